@@ -1,0 +1,62 @@
+#include "platform/core/FolderListing.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+bool HasKindExtension(const QString& name, PictureKind kind) {
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (kind == PictureKind::Bmp) return suffix == QLatin1String("bmp");
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+}  // namespace
+
+// Compares runs of digits by their value and everything else case-insensitively.
+static int CompareNatural(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype iEnd = i, jEnd = j;
+            while (iEnd < a.size() && a[iEnd].isDigit()) ++iEnd;
+            while (jEnd < b.size() && b[jEnd].isDigit()) ++jEnd;
+            QStringView x = QStringView(a).mid(i, iEnd - i), y = QStringView(b).mid(j, jEnd - j);
+            while (x.size() > 1 && x.front() == u'0') x = x.mid(1);
+            while (y.size() > 1 && y.front() == u'0') y = y.mid(1);
+            if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+            if (const int order = x.compare(y); order != 0) return order;
+            i = iEnd;
+            j = jEnd;
+            continue;
+        }
+        const QChar x = a[i].toCaseFolded(), y = b[j].toCaseFolded();
+        if (x != y) return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
+
+void SortNatural(QStringList& names) {
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int order = CompareNatural(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
+QStringList ListPictures(const QString& folder, PictureKind kind) {
+    if (folder.isEmpty()) return {};
+    const QDir dir(folder);
+    QStringList names;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (HasKindExtension(name, kind)) names << name;
+    }
+    SortNatural(names);
+    return names;
+}
+
+}  // namespace platform

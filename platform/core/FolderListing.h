@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The kinds of picture file that a folder listing can ask for.
+enum class PictureKind { Bmp, Jpg };
+
+// Names (without folder) of the normal, visible files of `folder` whose extension is that of
+// `kind` in any letter case (".jpeg" counts as ".jpg"), in natural name order: "img2" before
+// "img10", letter case ignored. A folder that cannot be listed gives an empty list.
+QStringList ListPictures(const QString& folder, PictureKind kind);
+
+// Sorts names in natural order (the order of ListPictures).
+void SortNatural(QStringList& names);
+
+}  // namespace platform

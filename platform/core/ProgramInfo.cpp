@@ -1,0 +1,60 @@
+#include "platform/core/ProgramInfo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryFile>
+
+namespace platform {
+namespace {
+QString& ProgramFolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+bool IsWritableFolder(const QString& folder) {
+    if (!QDir().mkpath(folder)) return false;
+    QTemporaryFile probe(folder + QStringLiteral("/.reelkin-probe-XXXXXX"));
+    return probe.open();
+}
+}  // namespace
+
+QString ExecutableBaseName() {
+    if (QCoreApplication::instance()) {
+        const QString base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        if (!base.isEmpty()) return base;
+    }
+    return QStringLiteral("reelkin");
+}
+
+QString ProgramFolder() {
+    if (!ProgramFolderOverride().isEmpty()) return ProgramFolderOverride();
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+void SetProgramFolderOverride(const QString& folder) {
+    QString cleaned = folder;
+    while (cleaned.size() > 1 && cleaned.endsWith(QLatin1Char('/'))) cleaned.chop(1);
+    ProgramFolderOverride() = cleaned;
+}
+
+QString VaneAviFolder() {
+    const QString besideProgram = ProgramFolder() + QStringLiteral("/VaneAvi");
+    if (IsWritableFolder(besideProgram)) return besideProgram;
+    QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (movies.isEmpty()) movies = QDir::homePath();
+    const QString inMovies = movies + QStringLiteral("/VaneAvi");
+    QDir().mkpath(inMovies);
+    return inMovies;
+}
+
+QString CommandLineText(int argc, char** argv) {
+    QStringList words;
+    for (int i = 1; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+    return words.join(QLatin1Char(' '));
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Base name of the running executable, without folder or extension ("reelkin").
+QString ExecutableBaseName();
+
+// The folder that holds the program file, without a trailing separator.
+QString ProgramFolder();
+
+// Tests point the program folder somewhere harmless; an empty text restores the real one.
+void SetProgramFolderOverride(const QString& folder);
+
+// The folder for the program's own output, "VaneAvi": under the program folder when it can be
+// made and written there, else under the user's video folder. Created when missing.
+QString VaneAviFolder();
+
+// The command line after the program's name: the arguments joined by single spaces.
+QString CommandLineText(int argc, char** argv);
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Reelkin and runs every test twice: a plain build, then one with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Headless: tests use Qt's offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+run_suite() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+}
+
+echo "== build and test"
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== build and test with sanitizers"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DREELKIN_SANITIZE=ON
