@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// Controls are laid out in twips, 15 to the pixel; a position is rounded to the nearest pixel.
+inline int TwipsToPixels(int twips) {
+    return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15);
+}
+
+inline void PlaceInTwips(QWidget* control, int left, int top, int width, int height) {
+    control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                         TwipsToPixels(height));
+}
+
+// Makes a control named `name` (its name in the window, array index included, "lblInfo(10)")
+// inside `parent`, at a place given in twips.
+template <typename Control>
+Control* MakeControl(QWidget* parent, const QString& name, int left, int top, int width,
+                     int height) {
+    auto* control = new Control(parent);
+    control->setObjectName(name);
+    PlaceInTwips(control, left, top, width, height);
+    return control;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/gdi/Gdi.h"
+
+#include <QWidget>
+
+namespace platform {
+
+// The forms runtime's picture box: a widget that keeps its drawing in a 32-bit device bitmap
+// the size of its inner area. Programs draw through hdc() (GDI calls) or FillBox; the widget
+// shows the kept drawing whenever it repaints. Cls() clears the drawing to the background
+// colour; Refresh() shows what was drawn.
+class PictureBox : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class ScaleMode { Twips, Pixels };
+
+    explicit PictureBox(QWidget* parent = nullptr);
+    ~PictureBox() override;
+
+    // The device context that draws into the kept drawing. It changes when the box is resized.
+    gdi::HDC hdc() const { return dc_; }
+    gdi::HBITMAP Image() const { return bitmap_; }
+
+    void Cls();
+    void Refresh();
+
+    // A thin sunken border around the inner area (off by default).
+    void SetBorder(bool border);
+    bool Border() const { return border_; }
+
+    void SetBackColor(gdi::COLORREF colour);
+    gdi::COLORREF BackColor() const { return backColour_; }
+
+    void SetScaleMode(ScaleMode mode) { scaleMode_ = mode; }
+    ScaleMode scaleMode() const { return scaleMode_; }
+    // The inner area in the box's scale.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    // The inner area in pixels.
+    int InnerWidth() const;
+    int InnerHeight() const;
+
+    // Draws a filled box with both corners included (the runtime's Line (x1,y1)-(x2,y2),c,BF),
+    // corners in the box's scale.
+    void FillBox(double x1, double y1, double x2, double y2, gdi::COLORREF colour);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void MakeSurface();
+    void ReleaseSurface();
+    int ToPixels(double units) const;
+
+    gdi::HBITMAP bitmap_ = nullptr;
+    gdi::HDC dc_ = nullptr;
+    gdi::COLORREF backColour_;
+    ScaleMode scaleMode_ = ScaleMode::Twips;
+    bool border_ = false;
+};
+
+}  // namespace platform
