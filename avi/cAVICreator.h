@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/gdi/Gdi.h"
+#include "platform/vfw/AviFile.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <variant>
+#include <vector>
+
+class cBmp;
+class cPalette;
+
+// Writes one AVI file: a single video stream, compressed with the chosen compressor, from
+// pictures handed over one by one (StreamCreate, StreamAdd, StreamClose) or from the frame
+// collection in one call (CreateFromCollection).
+//
+// Failures raise ReelkinError with number 0x800532F9 + code and source
+// "<executable>.cAVIFrameExtract" (codes 2, 7, 8, 9, 10, 11, 12), or one of the runtime's
+// standard errors (5, 9, 11, 91, 457).
+class cAVICreator {
+public:
+    // A frame of the collection named by its position (from 1) or by its key.
+    using FrameIndex = std::variant<int32_t, QString>;
+
+    cAVICreator();
+    ~cAVICreator();
+    cAVICreator(const cAVICreator&) = delete;
+    cAVICreator& operator=(const cAVICreator&) = delete;
+
+    // --- Settings: stored as given, read by StreamCreate and every frame write. ---
+    std::shared_ptr<cPalette> Palette() const { return palette_; }
+    void SetPalette(std::shared_ptr<cPalette> cPal) { palette_ = std::move(cPal); }
+    int32_t Width() const { return width_; }
+    void SetWidth(int32_t lWidth) { width_ = lWidth; }
+    int32_t Height() const { return height_; }
+    void SetHeight(int32_t lHeight) { height_ = lHeight; }
+    QString Name() const { return name_; }
+    void SetName(const QString& sName) { name_ = sName; }
+    int32_t VideoHandlerFourCC() const { return videoHandlerFourCC_; }
+    void SetVideoHandlerFourCC(int32_t lFourCC) { videoHandlerFourCC_ = lFourCC; }
+    int32_t VideoTypeFourCC() const { return videoTypeFourCC_; }
+    void SetVideoTypeFourCC(int32_t lFourCC) { videoTypeFourCC_ = lFourCC; }
+
+    // --- The frame collection: shared pictures, positions from 1, optional unique keys that
+    //     compare without regard to case. A failing call leaves the collection as it was. ---
+    int32_t FrameCount() const { return int32_t(frames_.size()); }
+    // Error 9 for a position outside 1 to FrameCount or an unknown key.
+    std::shared_ptr<cBmp> Frame(const FrameIndex& Index) const;
+    void RemoveFrame(const FrameIndex& Index);
+    // Error 457 when `key` is already in use; an empty key means no key.
+    void AddFrame(std::shared_ptr<cBmp> cb, const QString& key = QString());
+    void InsertFrameBefore(std::shared_ptr<cBmp> cb, const FrameIndex& keyBefore,
+                           const QString& key = QString());
+    void InsertFrameAfter(std::shared_ptr<cBmp> cb, const FrameIndex& keyAfter,
+                          const QString& key = QString());
+
+    int32_t FrameDuration() const { return frameDuration_; }
+    void SetFrameDuration(int32_t lDuration) { frameDuration_ = lDuration; }
+    int32_t bitsPerPixel() const { return bitsPerPixel_; }
+    void SetBitsPerPixel(int32_t lBitsPerPixel) { bitsPerPixel_ = lBitsPerPixel; }
+    QString Filename() const { return filename_; }
+    void SetFilename(const QString& sFileName) { filename_ = sFileName; }
+
+    // Error 5 for a text of fewer than four characters.
+    static int32_t FourCCFromString(const QString& sString);
+    static QString FourCCToString(int32_t lFourCC);
+
+    // --- Writing ---
+    // Opens Filename, sets the stream up at the size of `cFirstImage` and writes it as frame 0.
+    void StreamCreate(const cBmp& cFirstImage);
+    // Writes `cImage` as the next frame (error 11 when no stream is open).
+    void StreamAdd(const cBmp& cImage);
+    // Completes the file and releases the streams and the file; harmless when nothing is open.
+    void StreamClose();
+    // Writes every frame of the collection at Width x Height; releases what it made before
+    // it raises.
+    void CreateFromCollection();
+
+    // Bytes of one bottom-up row of a frame, padded to a multiple of 4.
+    static int32_t BytesPerScanLine24(int32_t lWidth);
+    static int32_t BytesPerScanLine8(int32_t lWidth);
+
+    // The records handed to the file library by the last stream set-up.
+    const platform::vfw::AVISTREAMINFOA& StreamHeader() const { return streamInfo_; }
+    const platform::vfw::AVICOMPRESSOPTIONS& CompressOptions() const { return compressOptions_; }
+    const platform::gdi::BITMAPINFOHEADER& FrameFormat() const { return frameFormat_; }
+
+private:
+    void OpenFile();
+    void CreateStream();
+    void MakeCompressedStream();
+    platform::vfw::HRESULT SetFormat8();
+    void WriteFrame(const cBmp& cImage, int32_t lPos);
+    void WriteFrame24(const cBmp& cImage, int32_t lPos);
+    void WriteFrame8(const cBmp& cImage, int32_t lPos);
+    void WriteFrameBytes(const void* bytes, int32_t lPos);
+    [[noreturn]] void RaiseError(int32_t code, const QString& reason = QString()) const;
+    size_t FramePosition(const FrameIndex& index) const;
+    void InsertFrame(size_t position, std::shared_ptr<cBmp> cb, const QString& key);
+
+    struct FrameEntry {
+        std::shared_ptr<cBmp> picture;
+        QString key;
+    };
+
+    std::shared_ptr<cPalette> palette_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    QString name_;
+    int32_t videoHandlerFourCC_ = 0;
+    int32_t videoTypeFourCC_ = 0;
+    int32_t frameDuration_ = 0;
+    int32_t bitsPerPixel_ = 0;
+    QString filename_;
+    std::vector<FrameEntry> frames_;
+
+    platform::vfw::PAVIFILE file_ = nullptr;
+    platform::vfw::PAVISTREAM stream_ = nullptr;
+    platform::vfw::PAVISTREAM compressedStream_ = nullptr;
+    int32_t framePosition_ = 0;
+    platform::vfw::AVISTREAMINFOA streamInfo_{};
+    platform::vfw::AVICOMPRESSOPTIONS compressOptions_{};
+    platform::gdi::BITMAPINFOHEADER frameFormat_{};
+    std::vector<uint8_t> frameBuffer_;
+};

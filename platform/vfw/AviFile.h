@@ -1,0 +1,120 @@
+#pragma once
+
+// The AVI file library: an AVI file made of one video stream, written through libavformat's AVI
+// muxer (OpenDML, so files past 1 GiB and 4 GiB stay valid), with frames compressed by the
+// compression manager's encoders (CompressionManager.h).
+//
+// Calls return an HRESULT: negative is a failure. After a failure, AVILastErrorReason() tells
+// what went wrong in words a user can read (empty when there is nothing to add).
+//
+// A file is written to a temporary file beside its target and takes the target's place when its
+// last reference is released; until then an existing file of that name is left as it was, and
+// a file that cannot be completed never replaces it.
+
+#include "platform/gdi/Gdi.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace platform::vfw {
+
+using HRESULT = int32_t;
+constexpr HRESULT AVIERR_OK = 0;
+constexpr HRESULT AVIERR_BADFORMAT = int32_t(0x80044066);
+constexpr HRESULT AVIERR_MEMORY = int32_t(0x80044067);
+constexpr HRESULT AVIERR_NOCOMPRESSOR = int32_t(0x80044071);
+constexpr HRESULT AVIERR_FILEWRITE = int32_t(0x80044068);
+constexpr HRESULT AVIERR_FILEOPEN = int32_t(0x8004406D);
+constexpr HRESULT AVIERR_BADPARAM = int32_t(0x8004406A);
+constexpr HRESULT AVIERR_UNSUPPORTED = int32_t(0x80044065);
+
+constexpr uint32_t OF_WRITE = 0x0001;
+constexpr uint32_t OF_CREATE = 0x1000;
+
+constexpr uint32_t AVIIF_KEYFRAME = 0x10;
+
+#pragma pack(push, 1)
+// The stream header, in its ANSI form (140 bytes).
+struct AVISTREAMINFOA {
+    int32_t fccType;
+    int32_t fccHandler;
+    uint32_t dwFlags;
+    uint32_t dwCaps;
+    uint16_t wPriority;
+    uint16_t wLanguage;
+    uint32_t dwScale;
+    uint32_t dwRate;
+    uint32_t dwStart;
+    uint32_t dwLength;
+    uint32_t dwInitialFrames;
+    uint32_t dwSuggestedBufferSize;
+    uint32_t dwQuality;
+    uint32_t dwSampleSize;
+    gdi::RECT rcFrame;
+    uint32_t dwEditCount;
+    uint32_t dwFormatChangeCount;
+    char szName[64];  // the stream name's bytes (UTF-8 here), zero-padded; no terminator when full
+};
+#pragma pack(pop)
+static_assert(sizeof(AVISTREAMINFOA) == 140);
+
+// The compression options of a compressed stream.
+struct AVICOMPRESSOPTIONS {
+    int32_t fccType;
+    int32_t fccHandler;
+    uint32_t dwKeyFrameEvery;
+    uint32_t dwQuality;  // 0: the compressor's default quality
+    uint32_t dwBytesPerSecond;
+    uint32_t dwFlags;
+    void* lpFormat;
+    uint32_t cbFormat;
+    void* lpParms;
+    uint32_t cbParms;
+    uint32_t dwInterleaveEvery;
+};
+
+class AviFile;
+class AviStream;
+using PAVIFILE = AviFile*;
+using PAVISTREAM = AviStream*;
+
+// The library's use count; the library works without them, they are kept for symmetry.
+void AVIFileInit();
+void AVIFileExit();
+
+// Opens `path` for writing (mode OF_CREATE | OF_WRITE): a missing or unwritable folder, or a
+// path that names a folder, is a failure (AVIERR_FILEOPEN) and leaves *file null.
+HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode);
+
+// Makes the file's video stream from `info` (type, handler, rate dwRate/dwScale, frame
+// rectangle, name). The file holds one video stream; a second one is refused.
+HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info);
+
+// A stream over `source` whose frames are compressed with the compressor of
+// options->fccHandler (AVIERR_NOCOMPRESSOR when none has that code).
+HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
+                                const AVICOMPRESSOPTIONS* options);
+
+// Sets the uncompressed input format: a BITMAPINFOHEADER of 24 bits (40 bytes), or of 8 bits
+// followed by a 256-entry colour table (1064 bytes). A size the compressor cannot take fails
+// with AVIERR_BADFORMAT and a reason.
+HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t position, const void* format,
+                           int32_t formatSize);
+
+// Writes `samples` (1) frame at `start`: `size` bytes of bottom-up rows in the format set.
+// Positions go forward; a skipped position becomes an empty (repeat) frame.
+HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const void* buffer,
+                       int32_t size, uint32_t flags, int32_t* samplesWritten,
+                       int32_t* bytesWritten);
+
+// Drops one reference. A compressed stream's last release sends its held-back frames to the
+// file; the file is completed and put in place when its last reference goes (each stream holds
+// one on it). Returns the references left.
+uint32_t AVIStreamRelease(PAVISTREAM stream);
+uint32_t AVIFileRelease(PAVIFILE file);
+
+// Why the last failing call of this thread failed, for people to read; empty when unknown.
+QString AVILastErrorReason();
+
+}  // namespace platform::vfw
