@@ -1,0 +1,40 @@
+#include "imaging/cBmp.h"
+
+#include "platform/picture/BmpDecoder.h"
+
+namespace gdi = platform::gdi;
+
+cBmp::~cBmp() { Dispose(); }
+
+void cBmp::Load(const QString& sFile) { Init(platform::picture::LoadBmpFile(sFile)); }
+
+void cBmp::Create(int32_t lWidth, int32_t lHeight) {
+    Dispose();
+    gdi::HDC screen = gdi::CreateDisplayDC();
+    hBmp_ = gdi::CreateCompatibleBitmap(screen, lWidth, lHeight);
+    width_ = lWidth;
+    height_ = lHeight;
+    gdi::DeleteDC(screen);
+}
+
+void cBmp::Init(gdi::HBITMAP hBmp) {
+    Dispose();
+    hBmp_ = hBmp;
+    gdi::BITMAP record{};
+    gdi::GetObject(hBmp, &record);
+    width_ = record.bmWidth;
+    height_ = record.bmHeight;
+}
+
+gdi::HBITMAP cBmp::ExtracthBmp() {
+    gdi::HBITMAP handle = hBmp_;
+    hBmp_ = nullptr;
+    return handle;
+}
+
+void cBmp::Dispose() {
+    if (hBmp_ != nullptr) {
+        gdi::DeleteObject(hBmp_);
+        hBmp_ = nullptr;
+    }
+}
