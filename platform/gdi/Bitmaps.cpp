@@ -11,9 +11,8 @@ namespace platform::gdi {
 
 HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
     if (dc != nullptr && registry::Live(dc) == nullptr) return nullptr;
-    Bitmap* bitmap = Bitmap::NewDevice(width, height);
-    if (bitmap != nullptr) registry::Add(bitmap);
-    return bitmap;
+    BitmapObject* bitmap = BitmapObject::NewDevice(width, height);
+    return bitmap != nullptr ? registry::Add(bitmap) : nullptr;
 }
 
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO256* info, uint32_t usage, uint8_t** bits) {
@@ -22,28 +21,27 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO256* info, uint32_t usage, uint
     if (dc != nullptr && registry::Live(dc) == nullptr) return nullptr;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biBitCount != 8 || h.biCompression != BI_RGB || h.biPlanes != 1) return nullptr;
-    Bitmap* bitmap = Bitmap::NewSection(h.biWidth, h.biHeight, info->bmiColors);
+    BitmapObject* bitmap = BitmapObject::NewSection(h.biWidth, h.biHeight, info->bmiColors);
     if (bitmap == nullptr) return nullptr;
-    registry::Add(bitmap);
     if (bits != nullptr) *bits = bitmap->Bits();
-    return bitmap;
+    return registry::Add(bitmap);
 }
 
 namespace {
 struct TargetOf {
-    Bitmap* bitmap;
+    BitmapObject* bitmap;
 };
-void DetachTarget(DeviceContext* dc, void* context) {
-    if (dc->kind == DeviceContext::Kind::BitmapTarget &&
+void DetachTarget(DcObject* dc, void* context) {
+    if (dc->kind == DcObject::Kind::BitmapTarget &&
         dc->bitmap == static_cast<TargetOf*>(context)->bitmap)
         dc->bitmap = nullptr;
 }
 }  // namespace
 
 bool DeleteObject(HBITMAP handle) {
-    Bitmap* bitmap = registry::Live(handle);
+    BitmapObject* bitmap = registry::Live(handle);
     if (bitmap == nullptr || bitmap->stock || bitmap->selectedInto != nullptr) return false;
-    if (!registry::Remove(bitmap)) return false;
+    if (registry::Remove(handle) != bitmap) return false;
     TargetOf target{bitmap};
     registry::ForEachDC(DetachTarget, &target);
     delete bitmap;
@@ -51,7 +49,7 @@ bool DeleteObject(HBITMAP handle) {
 }
 
 bool GetObject(HBITMAP handle, BITMAP* info) {
-    Bitmap* bitmap = registry::Live(handle);
+    BitmapObject* bitmap = registry::Live(handle);
     if (bitmap == nullptr || info == nullptr) return false;
     info->bmWidth = bitmap->Width();
     info->bmHeight = bitmap->Height();
@@ -61,7 +59,7 @@ bool GetObject(HBITMAP handle, BITMAP* info) {
 }
 
 uint32_t* BitmapPixels32(HBITMAP handle, int32_t* stridePixels) {
-    Bitmap* bitmap = registry::Live(handle);
+    BitmapObject* bitmap = registry::Live(handle);
     if (bitmap == nullptr || bitmap->IsSection() || bitmap->stock) return nullptr;
     if (stridePixels != nullptr) *stridePixels = bitmap->Stride();
     return bitmap->Pixels();
@@ -70,7 +68,7 @@ uint32_t* BitmapPixels32(HBITMAP handle, int32_t* stridePixels) {
 int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, void* bits,
                   const BITMAPINFOHEADER* header, uint32_t usage) {
     (void)dc;
-    Bitmap* bitmap = registry::Live(handle);
+    BitmapObject* bitmap = registry::Live(handle);
     if (bitmap == nullptr || bits == nullptr || header == nullptr || usage != DIB_RGB_COLORS)
         return 0;
     const int bpp = header->biBitCount;
@@ -110,7 +108,7 @@ int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, vo
 }
 
 uint32_t SetDIBColorTable(HDC handle, uint32_t start, uint32_t count, const RGBQUAD* colours) {
-    DeviceContext* dc = registry::Live(handle);
+    DcObject* dc = registry::Live(handle);
     if (dc == nullptr || colours == nullptr || dc->bitmap == nullptr ||
         !dc->bitmap->IsSection() || start >= 256)
         return 0;
@@ -124,7 +122,7 @@ uint32_t SetDIBColorTable(HDC handle, uint32_t start, uint32_t count, const RGBQ
 }
 
 uint32_t GetDIBColorTable(HDC handle, uint32_t start, uint32_t count, RGBQUAD* colours) {
-    DeviceContext* dc = registry::Live(handle);
+    DcObject* dc = registry::Live(handle);
     if (dc == nullptr || colours == nullptr || dc->bitmap == nullptr ||
         !dc->bitmap->IsSection() || start >= 256)
         return 0;

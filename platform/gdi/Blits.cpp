@@ -11,8 +11,8 @@ namespace platform::gdi {
 namespace {
 
 // The bitmap a DC draws into, or null when there is none or it must not be drawn into.
-Bitmap* Surface(HDC handle, bool forWriting) {
-    DeviceContext* dc = registry::Live(handle);
+BitmapObject* Surface(HDC handle, bool forWriting) {
+    DcObject* dc = registry::Live(handle);
     if (dc == nullptr || dc->bitmap == nullptr) return nullptr;
     if (forWriting && dc->bitmap->stock) return nullptr;
     return dc->bitmap;
@@ -34,8 +34,8 @@ Span Clip(int64_t dst, int64_t src, int64_t length, int64_t dstLimit, int64_t sr
 
 bool BitBlt(HDC dstDC, int32_t x, int32_t y, int32_t w, int32_t h, HDC srcDC, int32_t sx,
             int32_t sy, uint32_t rop) {
-    Bitmap* dst = Surface(dstDC, true);
-    Bitmap* src = Surface(srcDC, false);
+    BitmapObject* dst = Surface(dstDC, true);
+    BitmapObject* src = Surface(srcDC, false);
     if (dst == nullptr || src == nullptr || rop != SRCCOPY || w < 0 || h < 0) return false;
     const Span cols = Clip(x, sx, w, dst->Width(), src->Width());
     const Span rows = Clip(y, sy, h, dst->Height(), src->Height());
@@ -60,8 +60,8 @@ bool BitBlt(HDC dstDC, int32_t x, int32_t y, int32_t w, int32_t h, HDC srcDC, in
 
 bool StretchBlt(HDC dstDC, int32_t x, int32_t y, int32_t w, int32_t h, HDC srcDC, int32_t sx,
                 int32_t sy, int32_t sw, int32_t sh, uint32_t rop) {
-    Bitmap* dst = Surface(dstDC, true);
-    Bitmap* src = Surface(srcDC, false);
+    BitmapObject* dst = Surface(dstDC, true);
+    BitmapObject* src = Surface(srcDC, false);
     if (dst == nullptr || src == nullptr || rop != SRCCOPY || w < 0 || h < 0 || sw < 0 ||
         sh < 0)
         return false;
@@ -128,21 +128,20 @@ bool StretchBlt(HDC dstDC, int32_t x, int32_t y, int32_t w, int32_t h, HDC srcDC
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
-    auto* brush = new (std::nothrow) Brush(colour & 0xFFFFFF);
-    if (brush != nullptr) registry::Add(brush);
-    return brush;
+    auto* brush = new (std::nothrow) BrushObject(colour & 0xFFFFFF);
+    return brush != nullptr ? registry::Add(brush) : nullptr;
 }
 
 bool DeleteObject(HBRUSH handle) {
-    Brush* brush = registry::Live(handle);
-    if (brush == nullptr || !registry::Remove(brush)) return false;
+    BrushObject* brush = registry::Remove(handle);
+    if (brush == nullptr) return false;
     delete brush;
     return true;
 }
 
 bool FillRect(HDC dc, const RECT* rect, HBRUSH handle) {
-    Bitmap* dst = Surface(dc, true);
-    Brush* brush = registry::Live(handle);
+    BitmapObject* dst = Surface(dc, true);
+    BrushObject* brush = registry::Live(handle);
     if (dst == nullptr || brush == nullptr || rect == nullptr) return false;
     const int64_t left = std::max<int64_t>(rect->left, 0);
     const int64_t right = std::min<int64_t>(rect->right, dst->Width());

@@ -8,33 +8,32 @@ namespace platform::gdi {
 
 namespace {
 
-HDC NewDC(DeviceContext::Kind kind, Bitmap* bitmap) {
-    auto* dc = new (std::nothrow) DeviceContext(kind);
+HDC NewDC(DcObject::Kind kind, BitmapObject* bitmap) {
+    auto* dc = new (std::nothrow) DcObject(kind);
     if (dc == nullptr) return nullptr;
     dc->bitmap = bitmap;
-    registry::Add(dc);
-    return dc;
+    return registry::Add(dc);
 }
 
 }  // namespace
 
-HDC CreateDisplayDC() { return NewDC(DeviceContext::Kind::Display, nullptr); }
+HDC CreateDisplayDC() { return NewDC(DcObject::Kind::Display, nullptr); }
 
 HDC CreateCompatibleDC(HDC dc) {
     if (dc != nullptr && registry::Live(dc) == nullptr) return nullptr;
-    return NewDC(DeviceContext::Kind::Memory, StockBitmap());
+    return NewDC(DcObject::Kind::Memory, StockBitmap());
 }
 
 HDC CreateBitmapDC(HBITMAP target) {
-    Bitmap* bitmap = registry::Live(target);
+    BitmapObject* bitmap = registry::Live(target);
     if (bitmap == nullptr || bitmap->stock) return nullptr;
-    return NewDC(DeviceContext::Kind::BitmapTarget, bitmap);
+    return NewDC(DcObject::Kind::BitmapTarget, bitmap);
 }
 
 bool DeleteDC(HDC handle) {
-    DeviceContext* dc = registry::Live(handle);
-    if (dc == nullptr || !registry::Remove(dc)) return false;
-    if (dc->kind == DeviceContext::Kind::Memory && dc->bitmap != nullptr &&
+    DcObject* dc = registry::Remove(handle);
+    if (dc == nullptr) return false;
+    if (dc->kind == DcObject::Kind::Memory && dc->bitmap != nullptr &&
         dc->bitmap->selectedInto == dc)
         dc->bitmap->selectedInto = nullptr;
     delete dc;
@@ -42,22 +41,22 @@ bool DeleteDC(HDC handle) {
 }
 
 HBITMAP SelectObject(HDC handle, HBITMAP bitmapHandle) {
-    DeviceContext* dc = registry::Live(handle);
-    Bitmap* bitmap = registry::Live(bitmapHandle);
-    if (dc == nullptr || bitmap == nullptr || dc->kind != DeviceContext::Kind::Memory)
+    DcObject* dc = registry::Live(handle);
+    BitmapObject* bitmap = registry::Live(bitmapHandle);
+    if (dc == nullptr || bitmap == nullptr || dc->kind != DcObject::Kind::Memory)
         return nullptr;
     if (!bitmap->stock && bitmap->selectedInto != nullptr && bitmap->selectedInto != dc)
         return nullptr;
-    Bitmap* previous = dc->bitmap;
+    BitmapObject* previous = dc->bitmap;
     if (previous != nullptr && !previous->stock) previous->selectedInto = nullptr;
     dc->bitmap = bitmap;
     if (!bitmap->stock) bitmap->selectedInto = dc;
-    return previous;
+    return previous != nullptr ? previous->handle : nullptr;
 }
 
 HBITMAP CurrentBitmap(HDC handle) {
-    DeviceContext* dc = registry::Live(handle);
-    return dc != nullptr ? dc->bitmap : nullptr;
+    DcObject* dc = registry::Live(handle);
+    return dc != nullptr && dc->bitmap != nullptr ? dc->bitmap->handle : nullptr;
 }
 
 }  // namespace platform::gdi

@@ -11,9 +11,10 @@
 // Nearest-colour matching (a blit into a DIB section, GetNearestPaletteIndex) is exact: the
 // smallest squared distance in red, green and blue, the lowest index on a tie.
 //
-// Handles are opaque typed pointers. Whoever creates one releases it (DeleteDC, DeleteObject).
-// Calls given a null or stale handle fail the way the original functions do (0 / false), never
-// crash.
+// Handles are opaque typed pointers that are never dereferenced by callers; a released handle is
+// never given out again. Whoever creates one releases it (DeleteDC, DeleteObject). Calls given
+// a null, stale or wrongly typed handle fail the way the original functions do (0 / false),
+// never crash.
 
 #include <cstdint>
 

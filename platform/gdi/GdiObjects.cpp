@@ -11,15 +11,10 @@ namespace {
 
 enum class Type { Bitmap, DeviceContext, Brush, Palette };
 
-template <class T> constexpr Type TypeOf();
-template <> constexpr Type TypeOf<Bitmap>() { return Type::Bitmap; }
-template <> constexpr Type TypeOf<DeviceContext>() { return Type::DeviceContext; }
-template <> constexpr Type TypeOf<Brush>() { return Type::Brush; }
-template <> constexpr Type TypeOf<Palette>() { return Type::Palette; }
-
 struct Registry {
     std::mutex mutex;
-    std::unordered_map<const void*, Type> live;
+    uintptr_t lastHandle = 0x10000;
+    std::unordered_map<uintptr_t, std::pair<Type, void*>> live;
 };
 
 Registry& TheRegistry() {
@@ -27,28 +22,24 @@ Registry& TheRegistry() {
     return registry;
 }
 
-template <class T> void AddLive(const T* object) {
+template <class Handle> Handle AddLive(Type type, void* object) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    r.live[object] = TypeOf<T>();
+    r.lastHandle += 16;
+    r.live.emplace(r.lastHandle, std::pair{type, object});
+    // The handle is an opaque number: it is only ever compared and looked up, never followed.
+    return reinterpret_cast<Handle>(r.lastHandle);
 }
 
-template <class T> bool RemoveLive(const T* object) {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    auto it = r.live.find(object);
-    if (it == r.live.end() || it->second != TypeOf<T>()) return false;
-    r.live.erase(it);
-    return true;
-}
-
-// The handle is only compared as an address until the registry vouches for it.
-template <class T> T* FindLive(T* handle) {
+template <class Object, class Handle> Object* FindLive(Type type, Handle handle, bool remove) {
     if (handle == nullptr) return nullptr;
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    auto it = r.live.find(static_cast<const void*>(handle));
-    return it != r.live.end() && it->second == TypeOf<T>() ? handle : nullptr;
+    auto it = r.live.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == r.live.end() || it->second.first != type) return nullptr;
+    auto* object = static_cast<Object*>(it->second.second);
+    if (remove) r.live.erase(it);
+    return object;
 }
 
 uint32_t TableColour(const RGBQUAD& q) {
@@ -58,32 +49,31 @@ uint32_t TableColour(const RGBQUAD& q) {
 }  // namespace
 
 namespace registry {
-void Add(const Bitmap* object) { AddLive(object); }
-void Add(const DeviceContext* object) { AddLive(object); }
-void Add(const Brush* object) { AddLive(object); }
-void Add(const Palette* object) { AddLive(object); }
-bool Remove(const Bitmap* object) { return RemoveLive(object); }
-bool Remove(const DeviceContext* object) { return RemoveLive(object); }
-bool Remove(const Brush* object) { return RemoveLive(object); }
-bool Remove(const Palette* object) { return RemoveLive(object); }
-Bitmap* Live(HBITMAP handle) { return FindLive(handle); }
-DeviceContext* Live(HDC handle) { return FindLive(handle); }
-Brush* Live(HBRUSH handle) { return FindLive(handle); }
-Palette* Live(HPALETTE handle) { return FindLive(handle); }
+HBITMAP Add(BitmapObject* o) { return o->handle = AddLive<HBITMAP>(Type::Bitmap, o); }
+HDC Add(DcObject* o) { return o->handle = AddLive<HDC>(Type::DeviceContext, o); }
+HBRUSH Add(BrushObject* o) { return AddLive<HBRUSH>(Type::Brush, o); }
+HPALETTE Add(PaletteObject* o) { return AddLive<HPALETTE>(Type::Palette, o); }
+BitmapObject* Remove(HBITMAP h) { return FindLive<BitmapObject>(Type::Bitmap, h, true); }
+DcObject* Remove(HDC h) { return FindLive<DcObject>(Type::DeviceContext, h, true); }
+BrushObject* Remove(HBRUSH h) { return FindLive<BrushObject>(Type::Brush, h, true); }
+PaletteObject* Remove(HPALETTE h) { return FindLive<PaletteObject>(Type::Palette, h, true); }
+BitmapObject* Live(HBITMAP h) { return FindLive<BitmapObject>(Type::Bitmap, h, false); }
+DcObject* Live(HDC h) { return FindLive<DcObject>(Type::DeviceContext, h, false); }
+BrushObject* Live(HBRUSH h) { return FindLive<BrushObject>(Type::Brush, h, false); }
+PaletteObject* Live(HPALETTE h) { return FindLive<PaletteObject>(Type::Palette, h, false); }
 
-void ForEachDC(void (*visit)(DeviceContext*, void*), void* context) {
+void ForEachDC(void (*visit)(DcObject*, void*), void* context) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    for (auto& [address, type] : r.live) {
-        if (type == Type::DeviceContext)
-            visit(static_cast<DeviceContext*>(const_cast<void*>(address)), context);
+    for (auto& [handle, entry] : r.live) {
+        if (entry.first == Type::DeviceContext) visit(static_cast<DcObject*>(entry.second), context);
     }
 }
 }  // namespace registry
 
-Bitmap* StockBitmap() {
-    static Bitmap* stock = [] {
-        Bitmap* b = Bitmap::NewDevice(1, 1);
+BitmapObject* StockBitmap() {
+    static BitmapObject* stock = [] {
+        BitmapObject* b = BitmapObject::NewDevice(1, 1);
         b->stock = true;
         registry::Add(b);
         return b;
@@ -91,9 +81,9 @@ Bitmap* StockBitmap() {
     return stock;
 }
 
-Bitmap* Bitmap::NewDevice(int32_t width, int32_t height) {
+BitmapObject* BitmapObject::NewDevice(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxBitmapPixels) return nullptr;
-    auto* b = new (std::nothrow) Bitmap;
+    auto* b = new (std::nothrow) BitmapObject;
     if (b == nullptr) return nullptr;
     try {
         b->pixels_.assign(size_t(width) * size_t(height), 0u);
@@ -107,9 +97,9 @@ Bitmap* Bitmap::NewDevice(int32_t width, int32_t height) {
     return b;
 }
 
-Bitmap* Bitmap::NewSection(int32_t width, int32_t height, const RGBQUAD* table) {
+BitmapObject* BitmapObject::NewSection(int32_t width, int32_t height, const RGBQUAD* table) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxBitmapPixels) return nullptr;
-    auto* b = new (std::nothrow) Bitmap;
+    auto* b = new (std::nothrow) BitmapObject;
     if (b == nullptr) return nullptr;
     const int32_t stride = (width + 3) & ~3;
     try {
@@ -126,12 +116,12 @@ Bitmap* Bitmap::NewSection(int32_t width, int32_t height, const RGBQUAD* table) 
     return b;
 }
 
-const NearestColour& Bitmap::Matcher() {
+const NearestColour& BitmapObject::Matcher() {
     if (!matcher_) matcher_ = NearestColour::For(table_.data());
     return *matcher_;
 }
 
-void Bitmap::ReadRow(int32_t x, int32_t y, int32_t count, uint32_t* out) const {
+void BitmapObject::ReadRow(int32_t x, int32_t y, int32_t count, uint32_t* out) const {
     if (!isSection_) {
         std::memcpy(out, pixels_.data() + size_t(y) * size_t(stride_) + size_t(x),
                     size_t(count) * sizeof(uint32_t));
@@ -141,7 +131,7 @@ void Bitmap::ReadRow(int32_t x, int32_t y, int32_t count, uint32_t* out) const {
     for (int32_t i = 0; i < count; ++i) out[i] = TableColour(table_[row[i]]);
 }
 
-void Bitmap::WriteRow(int32_t x, int32_t y, int32_t count, const uint32_t* in) {
+void BitmapObject::WriteRow(int32_t x, int32_t y, int32_t count, const uint32_t* in) {
     if (!isSection_) {
         std::memcpy(pixels_.data() + size_t(y) * size_t(stride_) + size_t(x), in,
                     size_t(count) * sizeof(uint32_t));

@@ -1,7 +1,8 @@
 #pragma once
 
-// The objects behind the GDI handles, and the registry of live handles that lets every call
-// refuse a null, stale or wrongly typed handle instead of touching freed memory.
+// The objects behind the GDI handles, and the registry of live handles. A handle is a number
+// that is never given out twice, so a null, stale or wrongly typed handle is refused instead of
+// reaching freed memory or a newer object at the same address.
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/NearestColour.h"
@@ -13,12 +14,14 @@
 
 namespace platform::gdi {
 
-class Bitmap {
+class DcObject;
+
+class BitmapObject {
 public:
     // A device bitmap: 32-bit pixels 0x00RRGGBB, rows top-down, stride = width.
-    static Bitmap* NewDevice(int32_t width, int32_t height);
+    static BitmapObject* NewDevice(int32_t width, int32_t height);
     // An 8-bit section: bottom-up rows of `stride` bytes, a 256-entry colour table.
-    static Bitmap* NewSection(int32_t width, int32_t height, const RGBQUAD* table);
+    static BitmapObject* NewSection(int32_t width, int32_t height, const RGBQUAD* table);
 
     bool IsSection() const { return isSection_; }
     int32_t Width() const { return width_; }
@@ -38,11 +41,12 @@ public:
     // Writes `count` pixels 0x00RRGGBB into row y from column x (nearest colour in a section).
     void WriteRow(int32_t x, int32_t y, int32_t count, const uint32_t* in);
 
-    DeviceContext* selectedInto = nullptr;
+    HBITMAP handle = nullptr;
+    DcObject* selectedInto = nullptr;
     bool stock = false;
 
 private:
-    Bitmap() = default;
+    BitmapObject() = default;
 
     bool isSection_ = false;
     int32_t width_ = 0;
@@ -54,23 +58,24 @@ private:
     std::shared_ptr<const NearestColour> matcher_;
 };
 
-class DeviceContext {
+class DcObject {
 public:
     enum class Kind { Display, Memory, BitmapTarget };
-    explicit DeviceContext(Kind k) : kind(k) {}
+    explicit DcObject(Kind k) : kind(k) {}
 
     Kind kind;
+    HDC handle = nullptr;
     // The selected bitmap of a memory DC, or the target of a bitmap DC; null for the display.
-    Bitmap* bitmap = nullptr;
+    BitmapObject* bitmap = nullptr;
 };
 
-class Brush {
+class BrushObject {
 public:
-    explicit Brush(COLORREF c) : colour(c) {}
+    explicit BrushObject(COLORREF c) : colour(c) {}
     COLORREF colour;
 };
 
-class Palette {
+class PaletteObject {
 public:
     std::vector<PALETTEENTRY> entries;
 };
@@ -80,25 +85,27 @@ public:
 constexpr int64_t kMaxBitmapPixels = int64_t(1) << 28;
 
 namespace registry {
-void Add(const Bitmap* object);
-void Add(const DeviceContext* object);
-void Add(const Brush* object);
-void Add(const Palette* object);
-// Forgets a handle; true when it was live with that type.
-bool Remove(const Bitmap* object);
-bool Remove(const DeviceContext* object);
-bool Remove(const Brush* object);
-bool Remove(const Palette* object);
-// The handle when it is live with that type, otherwise null.
-Bitmap* Live(HBITMAP handle);
-DeviceContext* Live(HDC handle);
-Brush* Live(HBRUSH handle);
-Palette* Live(HPALETTE handle);
+// Gives the object a new handle (and stores it in the object where it keeps one).
+HBITMAP Add(BitmapObject* object);
+HDC Add(DcObject* object);
+HBRUSH Add(BrushObject* object);
+HPALETTE Add(PaletteObject* object);
+// Forgets a handle and returns its object (null when it was not live with that type); the
+// caller deletes the object.
+BitmapObject* Remove(HBITMAP handle);
+DcObject* Remove(HDC handle);
+BrushObject* Remove(HBRUSH handle);
+PaletteObject* Remove(HPALETTE handle);
+// The object of a live handle of that type, otherwise null.
+BitmapObject* Live(HBITMAP handle);
+DcObject* Live(HDC handle);
+BrushObject* Live(HBRUSH handle);
+PaletteObject* Live(HPALETTE handle);
 // Calls `visit` for every live device context.
-void ForEachDC(void (*visit)(DeviceContext*, void*), void* context);
+void ForEachDC(void (*visit)(DcObject*, void*), void* context);
 }  // namespace registry
 
 // The 1x1 bitmap a new memory DC holds; shared by all memory DCs, never deleted or drawn into.
-Bitmap* StockBitmap();
+BitmapObject* StockBitmap();
 
 }  // namespace platform::gdi

@@ -8,22 +8,21 @@ namespace platform::gdi {
 
 HPALETTE CreatePalette(const PALETTEENTRY* entries, uint16_t count) {
     if (entries == nullptr && count > 0) return nullptr;
-    auto* palette = new (std::nothrow) Palette;
+    auto* palette = new (std::nothrow) PaletteObject;
     if (palette == nullptr) return nullptr;
     palette->entries.assign(entries, entries + count);
-    registry::Add(palette);
-    return palette;
+    return registry::Add(palette);
 }
 
 bool DeleteObject(HPALETTE handle) {
-    Palette* palette = registry::Live(handle);
-    if (palette == nullptr || !registry::Remove(palette)) return false;
+    PaletteObject* palette = registry::Remove(handle);
+    if (palette == nullptr) return false;
     delete palette;
     return true;
 }
 
 uint32_t GetNearestPaletteIndex(HPALETTE handle, COLORREF colour) {
-    Palette* palette = registry::Live(handle);
+    PaletteObject* palette = registry::Live(handle);
     if (palette == nullptr || palette->entries.empty()) return CLR_INVALID;
     return NearestIndexByScan(palette->entries.data(), uint32_t(palette->entries.size()), colour);
 }

@@ -1,0 +1,106 @@
+#include "platform/gdi/NearestColour.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+using namespace platform::gdi;
+
+namespace {
+
+using Table = std::vector<RGBQUAD>;
+
+Table SixteenColoursThenBlack() {
+    const uint8_t colours[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                    {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                    {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                    {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+    Table t(256, RGBQUAD{0, 0, 0, 0});
+    for (int i = 0; i < 16; ++i) t[i] = RGBQUAD{colours[i][2], colours[i][1], colours[i][0], 0};
+    return t;
+}
+
+Table RandomTable(std::mt19937& rng, int distinct) {
+    Table t(256);
+    std::uniform_int_distribution<int> byte(0, 255), pick(0, distinct - 1);
+    for (int i = 0; i < distinct; ++i)
+        t[i] = RGBQUAD{uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), 0};
+    for (int i = distinct; i < 256; ++i) t[i] = t[pick(rng)];  // repeated colours
+    return t;
+}
+
+Table GreyRamp() {
+    Table t(256);
+    for (int i = 0; i < 256; ++i) t[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+    return t;
+}
+
+// Colours on and next to the cell boundaries, where a wrong candidate list would show first,
+// plus random ones.
+std::vector<uint32_t> ProbeColours(std::mt19937& rng) {
+    std::vector<uint32_t> probes;
+    const int levels[] = {0, 1, 6, 7, 8, 9, 63, 64, 65, 127, 128, 129, 191, 192, 193, 247, 248, 254, 255};
+    for (int r : levels)
+        for (int g : levels)
+            for (int b : levels) probes.push_back(uint32_t(r << 16 | g << 8 | b));
+    std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFF);
+    for (int i = 0; i < 200000; ++i) probes.push_back(colour(rng));
+    return probes;
+}
+
+}  // namespace
+
+TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTable) {
+    std::mt19937 rng(20240611);
+    struct Case {
+        const char* name;
+        Table table;
+    };
+    std::vector<Case> cases = {{"16 colours then black", SixteenColoursThenBlack()},
+                               {"grey ramp", GreyRamp()},
+                               {"all black", Table(256, RGBQUAD{0, 0, 0, 0})}};
+    for (int distinct : {2, 16, 100, 256})
+        cases.push_back({"random", RandomTable(rng, distinct)});
+    const std::vector<uint32_t> probes = ProbeColours(rng);
+
+    for (const Case& c : cases) {
+        const NearestColour matcher(c.table.data());
+        int mismatches = 0;
+        for (uint32_t colour : probes) {
+            const uint32_t expected = NearestIndexByScan(c.table.data(), 256, colour);
+            if (matcher.Index(colour) != expected && ++mismatches <= 5)
+                ADD_FAILURE() << c.name << ": colour " << std::hex << colour << " gave "
+                              << std::dec << int(matcher.Index(colour)) << ", scan gives "
+                              << expected;
+        }
+        EXPECT_EQ(mismatches, 0) << c.name;
+    }
+}
+
+TEST(NearestColour, TiesGoToTheLowestIndexAndTheTopByteIsIgnored) {
+    Table t(256, RGBQUAD{0, 0, 0, 0});
+    t[3] = RGBQUAD{0, 0, 10, 0};   // red 10
+    t[7] = RGBQUAD{0, 0, 20, 0};   // red 20
+    t[9] = RGBQUAD{0, 0, 10, 0};   // the same as entry 3
+    const NearestColour matcher(t.data());
+    EXPECT_EQ(matcher.Index(0x0F0000), 3);  // 15: equally near 10 and 20
+    EXPECT_EQ(matcher.Index(0x0A0000), 3);
+    EXPECT_EQ(matcher.Index(0xFF0A0000), 3);
+    EXPECT_EQ(matcher.Index(0x000000), 0);
+
+    uint32_t row[] = {0x0A0000, 0x0A0000, 0x140000, 0x000000, 0x0F0000};
+    uint8_t out[5] = {};
+    matcher.MapRow(row, out, 5);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{3, 3, 7, 0, 3}));
+}
+
+TEST(NearestColour, RecentTablesShareOneMatcher) {
+    const Table a = SixteenColoursThenBlack();
+    Table b = a;
+    b[20] = RGBQUAD{1, 2, 3, 0};
+    const auto first = NearestColour::For(a.data());
+    EXPECT_EQ(NearestColour::For(a.data()), first);
+    EXPECT_NE(NearestColour::For(b.data()), first);
+    EXPECT_EQ(NearestColour::For(b.data())->Index(0x030201), 20);
+}
