@@ -1,0 +1,187 @@
+#include "avi/cAVICreator.h"
+
+#include "imaging/cBmp.h"
+#include "imaging/cDIBSection256.h"
+#include "imaging/cMemDC.h"
+#include "palette/cPalette.h"
+#include "platform/core/ReelkinError.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace gdi = platform::gdi;
+namespace vfw = platform::vfw;
+
+namespace {
+
+// The longest start of `text` in UTF-8 that fits `limit` bytes without cutting a character.
+QByteArray Utf8Prefix(const QString& text, qsizetype limit) {
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= limit)
+        return bytes;
+    qsizetype end = limit;
+    while (end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80)
+        --end;
+    bytes.truncate(end);
+    return bytes;
+}
+
+}  // namespace
+
+void cAVICreator::OpenFile() {
+    if (vfw::AVIFileOpen(&file_, filename_, vfw::OF_CREATE | vfw::OF_WRITE) < 0)
+        RaiseError(2, vfw::AVILastErrorReason());
+}
+
+void cAVICreator::CreateStream() {
+    // A name too long for the field is cut at a character boundary: the file name it usually
+    // comes from is no reason to fail the run.
+    const QByteArray name = Utf8Prefix(name_, qsizetype(sizeof streamInfo_.szName));
+    std::memset(streamInfo_.szName, 0, sizeof streamInfo_.szName);
+    std::memcpy(streamInfo_.szName, name.constData(), size_t(name.size()));
+
+    streamInfo_.fccType = videoTypeFourCC_;
+    streamInfo_.fccHandler = videoHandlerFourCC_;
+    streamInfo_.dwLength = uint32_t(FrameCount());
+    if (frameDuration_ == 0)
+        RaiseRuntimeError(RuntimeError::DivisionByZero);
+    streamInfo_.dwScale = 100000;
+    streamInfo_.dwRate =
+        uint32_t(int32_t(std::nearbyint(100000.0 * 1000.0 / double(frameDuration_))));
+    streamInfo_.rcFrame = platform::gdi::RECT{0, 0, width_, height_};
+    if (vfw::AVIFileCreateStream(file_, &stream_, &streamInfo_) < 0)
+        RaiseError(7, vfw::AVILastErrorReason());
+}
+
+void cAVICreator::MakeCompressedStream() {
+    compressOptions_.fccType = videoTypeFourCC_;
+    compressOptions_.fccHandler = videoHandlerFourCC_;
+    if (vfw::AVIMakeCompressedStream(&compressedStream_, stream_, &compressOptions_) < 0)
+        RaiseError(8, vfw::AVILastErrorReason());
+
+    frameFormat_.biSize = sizeof frameFormat_;
+    frameFormat_.biWidth = width_;
+    frameFormat_.biHeight = height_;
+    frameFormat_.biPlanes = 1;
+    frameFormat_.biBitCount = uint16_t(bitsPerPixel_);
+    vfw::HRESULT result;
+    if (bitsPerPixel_ == 24) {
+        frameFormat_.biSizeImage = uint32_t(BytesPerScanLine24(width_) * height_);
+        result = vfw::AVIStreamSetFormat(compressedStream_, 0, &frameFormat_,
+                                         int32_t(sizeof frameFormat_));
+    } else if (bitsPerPixel_ == 8) {
+        result = SetFormat8();
+    } else {
+        RaiseError(10);
+    }
+    if (result < 0)
+        RaiseError(9, vfw::AVILastErrorReason());
+}
+
+void cAVICreator::StreamCreate(const cBmp& cFirstImage) {
+    StreamClose();  // what an earlier failed run still holds
+    framePosition_ = 0;
+    width_ = cFirstImage.Width();
+    height_ = cFirstImage.Height();
+    OpenFile();
+    CreateStream();
+    MakeCompressedStream();
+    WriteFrame(cFirstImage, 0);
+}
+
+void cAVICreator::StreamAdd(const cBmp& cImage) {
+    if (!compressedStream_)
+        RaiseError(11);
+    ++framePosition_;
+    WriteFrame(cImage, framePosition_);
+}
+
+void cAVICreator::StreamClose() {
+    if (compressedStream_) {
+        vfw::AVIStreamRelease(compressedStream_);
+        compressedStream_ = nullptr;
+    }
+    if (stream_) {
+        vfw::AVIStreamRelease(stream_);
+        stream_ = nullptr;
+    }
+    if (file_) {
+        vfw::AVIFileRelease(file_);
+        file_ = nullptr;
+    }
+}
+
+void cAVICreator::CreateFromCollection() {
+    StreamClose();
+    try {
+        OpenFile();
+        CreateStream();
+        MakeCompressedStream();
+        for (size_t i = 0; i < frames_.size(); ++i)
+            WriteFrame(*frames_[i].picture, int32_t(i));
+    } catch (...) {
+        StreamClose();
+        throw;
+    }
+    StreamClose();
+}
+
+void cAVICreator::WriteFrameBytes(const void* bytes, int32_t lPos) {
+    if (vfw::AVIStreamWrite(compressedStream_, lPos, 1, bytes, int32_t(frameFormat_.biSizeImage),
+                            0, nullptr, nullptr) < 0)
+        RaiseError(12, vfw::AVILastErrorReason());
+}
+
+void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos) {
+    if (bitsPerPixel_ == 8)
+        WriteFrame8(cImage, lPos);
+    else
+        WriteFrame24(cImage, lPos);
+}
+
+// The picture's top-left Width x Height part as bottom-up 24-bit rows; what a smaller picture
+// does not cover stays black.
+void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
+    frameBuffer_.resize(frameFormat_.biSizeImage);
+    if (cImage.Width() < width_ || cImage.Height() < height_)
+        std::fill(frameBuffer_.begin(), frameBuffer_.end(), uint8_t(0));
+    gdi::HDC screen = gdi::CreateDisplayDC();
+    gdi::GetDIBits(screen, cImage.hBmp(), 0, uint32_t(height_), frameBuffer_.data(),
+                   &frameFormat_, gdi::DIB_RGB_COLORS);
+    gdi::DeleteDC(screen);
+    WriteFrameBytes(frameBuffer_.data(), lPos);
+}
+
+vfw::HRESULT cAVICreator::SetFormat8() {
+    if (!palette_)
+        RaiseRuntimeError(RuntimeError::ObjectNotSet);
+    frameFormat_.biSizeImage = uint32_t(BytesPerScanLine8(width_) * height_);
+    gdi::BITMAPINFO256 format{};
+    format.bmiHeader = frameFormat_;
+    palette_->CopyToRGBQuads(format.bmiColors);
+    return vfw::AVIStreamSetFormat(compressedStream_, 0, &format, int32_t(sizeof format));
+}
+
+// The picture reduced to the palette's nearest colours through an 8-bit section.
+void cAVICreator::WriteFrame8(const cBmp& cImage, int32_t lPos) {
+    if (!palette_)
+        RaiseRuntimeError(RuntimeError::ObjectNotSet);
+    cDIBSection256 section;
+    section.Create(width_, height_);
+    section.SetPalette(*palette_);
+    {
+        cMemDC source;
+        source.Create();
+        // The memory DC holds the caller's picture only for this copy; it does not own it.
+        source.SelectObject(std::shared_ptr<cBmp>(std::shared_ptr<cBmp>(),
+                                                  const_cast<cBmp*>(&cImage)));
+        section.LoadPictureBlt(source.hdc(), 0, 0, -1, -1, int32_t(gdi::SRCCOPY));
+        source.UnselectObject();
+    }
+    const uint8_t* bits = section.DIBSectionBitsPtr();
+    if (!bits) {
+        frameBuffer_.assign(frameFormat_.biSizeImage, 0);
+        bits = frameBuffer_.data();
+    }
+    WriteFrameBytes(bits, lPos);
+}

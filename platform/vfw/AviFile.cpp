@@ -1,0 +1,287 @@
+#include "platform/vfw/AviFile.h"
+
+#include "platform/vfw/AviOutput.h"
+#include "platform/vfw/CompressorTable.h"
+#include "platform/vfw/FourCC.h"
+#include "platform/vfw/FrameEncoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+}
+
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace platform::vfw {
+
+namespace {
+
+thread_local QString lastReason;
+
+HRESULT Fail(HRESULT result, const QString& reason) {
+    lastReason = reason;
+    return result;
+}
+
+void WriteLe32(char* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = char((value >> (8 * i)) & 0xFF);
+}
+
+// The stream name's bytes up to the first zero byte, as text (invalid UTF-8 is replaced).
+QString StreamName(const AVISTREAMINFOA& info) {
+    const size_t length = strnlen(info.szName, sizeof info.szName);
+    return QString::fromUtf8(info.szName, qsizetype(length));
+}
+
+}  // namespace
+
+class AviFile {
+public:
+    int references = 1;
+    AviOutput output;
+    AVFormatContext* format = nullptr;
+    AVStream* stream = nullptr;
+    AVISTREAMINFOA info{};
+    bool headerWritten = false;
+    std::vector<gdi::RGBQUAD> colourTable;  // of uncompressed 8-bit frames, for the format
+
+    ~AviFile() {
+        if (format) {
+            format->pb = nullptr;  // owned by `output`
+            avformat_free_context(format);
+        }
+    }
+
+    // Completes the file and puts it in place; a file that never got its format is dropped.
+    void Finish() {
+        if (!headerWritten || av_write_trailer(format) < 0 || !PatchHeaders())
+            output.Discard();
+        else
+            output.Commit();
+    }
+
+private:
+    // The muxer writes the rate in lowest terms and a zero handler for uncompressed frames;
+    // the stream header gets the caller's own scale, rate and handler, and 8-bit
+    // uncompressed frames their colour table.
+    bool PatchHeaders() {
+        avio_flush(format->pb);
+        const QByteArray& head = output.Head();
+        const qsizetype strh = head.indexOf("strh");
+        if (strh < 0 || strh + 8 + 28 > head.size())
+            return false;
+        char fields[4];
+        WriteLe32(fields, uint32_t(info.fccHandler));
+        if (!output.Patch(strh + 8 + 4, fields, 4))
+            return false;
+        WriteLe32(fields, info.dwScale);
+        if (!output.Patch(strh + 8 + 20, fields, 4))
+            return false;
+        WriteLe32(fields, info.dwRate);
+        if (!output.Patch(strh + 8 + 24, fields, 4))
+            return false;
+        if (!colourTable.empty()) {
+            const qsizetype strf = head.indexOf("strf", strh);
+            const int32_t tableSize = int32_t(colourTable.size() * sizeof(gdi::RGBQUAD));
+            if (strf < 0 || !output.Patch(strf + 8 + 40, colourTable.data(), tableSize))
+                return false;
+        }
+        return !output.Failed();
+    }
+};
+
+class AviStream {
+public:
+    int references = 1;
+    AviFile* file = nullptr;
+    AviStream* source = nullptr;                // of a compressed stream: the stream it feeds
+    const CompressorEntry* compressor = nullptr;  // of a compressed stream
+    std::unique_ptr<FrameEncoder> encoder;      // once the format is set
+    int64_t nextPosition = 0;
+
+    bool Send(AVPacket* packet) {
+        packet->stream_index = file->stream->index;
+        av_packet_rescale_ts(packet, encoder->TimeBase(), file->stream->time_base);
+        return av_write_frame(file->format, packet) >= 0;
+    }
+};
+
+void AVIFileInit() {}
+void AVIFileExit() {}
+
+HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode) {
+    *file = nullptr;
+    if ((mode & (OF_CREATE | OF_WRITE)) != (OF_CREATE | OF_WRITE))
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("AVI files can only be created here"));
+    auto made = std::make_unique<AviFile>();
+    QString reason;
+    if (!made->output.Open(path, &reason))
+        return Fail(AVIERR_FILEOPEN, reason);
+    if (avformat_alloc_output_context2(&made->format, nullptr, "avi", nullptr) < 0)
+        return Fail(AVIERR_MEMORY, QStringLiteral("the AVI writer is missing"));
+    made->format->pb = made->output.Io();
+    made->format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    *file = made.release();
+    return AVIERR_OK;
+}
+
+HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info) {
+    *stream = nullptr;
+    if (!file || !info)
+        return Fail(AVIERR_BADPARAM, QString());
+    if (file->stream)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the file already has its video stream"));
+    if (info->fccType != streamtypeVIDEO)
+        return Fail(AVIERR_UNSUPPORTED,
+                    QStringLiteral("streams of type \"%1\" are not supported")
+                        .arg(FourCCToString(info->fccType)));
+    if (info->dwScale == 0 || info->dwRate == 0 || info->dwScale > INT32_MAX ||
+        info->dwRate > INT32_MAX)
+        return Fail(AVIERR_BADPARAM,
+                    QStringLiteral("a frame rate of %1/%2 frames per second is not possible")
+                        .arg(int32_t(info->dwRate))
+                        .arg(info->dwScale));
+    file->stream = avformat_new_stream(file->format, nullptr);
+    if (!file->stream)
+        return Fail(AVIERR_MEMORY, QString());
+    file->info = *info;
+    file->stream->time_base = AVRational{int(info->dwScale), int(info->dwRate)};
+    const QString name = StreamName(*info);
+    if (!name.isEmpty())
+        av_dict_set(&file->stream->metadata, "title", name.toUtf8().constData(), 0);
+    auto* made = new AviStream;
+    made->file = file;
+    ++file->references;
+    *stream = made;
+    return AVIERR_OK;
+}
+
+HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
+                                const AVICOMPRESSOPTIONS* options) {
+    *compressed = nullptr;
+    if (!source || !options || source->source)
+        return Fail(AVIERR_BADPARAM, QString());
+    const CompressorEntry* compressor = FindCompressor(options->fccHandler);
+    if (!compressor)
+        return Fail(AVIERR_NOCOMPRESSOR,
+                    QStringLiteral("no installed compressor has the code \"%1\"")
+                        .arg(FourCCToString(options->fccHandler)));
+    auto* made = new AviStream;
+    made->file = source->file;
+    made->source = source;
+    made->compressor = compressor;
+    ++source->references;
+    *compressed = made;
+    return AVIERR_OK;
+}
+
+HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32_t formatSize) {
+    if (!stream || !stream->compressor || !format)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("frames go through a compressed stream"));
+    AviFile* file = stream->file;
+    if (file->headerWritten)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the frame format cannot change"));
+    if (formatSize < int32_t(sizeof(gdi::BITMAPINFOHEADER)))
+        return Fail(AVIERR_BADFORMAT, QStringLiteral("the frame format is incomplete"));
+    gdi::BITMAPINFOHEADER header;
+    std::memcpy(&header, format, sizeof header);
+    FrameEncoder::Input input;
+    input.width = header.biWidth;
+    input.height = header.biHeight;
+    input.bitCount = header.biBitCount;
+    input.frameDuration = AVRational{int(file->info.dwScale), int(file->info.dwRate)};
+    if (header.biCompression != gdi::BI_RGB || (input.bitCount != 24 && input.bitCount != 8))
+        return Fail(AVIERR_BADFORMAT,
+                    QStringLiteral("frames of %1 bits per pixel are not supported")
+                        .arg(input.bitCount));
+    if (input.bitCount == 8) {
+        if (formatSize < int32_t(sizeof(gdi::BITMAPINFO256)))
+            return Fail(AVIERR_BADFORMAT, QStringLiteral("8-bit frames need a colour table"));
+        const auto* table = reinterpret_cast<const gdi::BITMAPINFO256*>(format)->bmiColors;
+        input.colours.assign(table, table + 256);
+    }
+
+    QString reason;
+    if (!FrameEncoder::Accepts(*stream->compressor, input, &reason))
+        return Fail(AVIERR_BADFORMAT, reason);
+    stream->encoder = FrameEncoder::Open(*stream->compressor, input, &reason);
+    if (!stream->encoder)
+        return Fail(AVIERR_BADFORMAT, reason);
+    stream->encoder->FillParameters(file->stream->codecpar);
+    file->stream->avg_frame_rate = av_inv_q(stream->encoder->TimeBase());
+    if (!stream->compressor->encoder && input.bitCount == 8)
+        file->colourTable = input.colours;
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "flipped_raw_rgb", "1", 0);
+    const int written = avformat_write_header(file->format, &options);
+    av_dict_free(&options);
+    if (written < 0) {
+        stream->encoder.reset();
+        return Fail(AVIERR_FILEWRITE, QStringLiteral("the AVI file's header cannot be written"));
+    }
+    file->headerWritten = true;
+    return AVIERR_OK;
+}
+
+HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const void* buffer,
+                       int32_t size, uint32_t, int32_t* samplesWritten, int32_t* bytesWritten) {
+    if (samplesWritten)
+        *samplesWritten = 0;
+    if (bytesWritten)
+        *bytesWritten = 0;
+    if (!stream || !stream->encoder)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the stream has no frame format"));
+    if (samples != 1 || !buffer || size < stream->encoder->FrameBytes())
+        return Fail(AVIERR_BADPARAM, QStringLiteral("a frame is incomplete"));
+    if (start < stream->nextPosition)
+        return Fail(AVIERR_BADPARAM, QStringLiteral("frame %1 was written already").arg(start));
+    const auto send = [stream](AVPacket* packet) { return stream->Send(packet); };
+    if (!stream->encoder->Encode(static_cast<const uint8_t*>(buffer), start, send))
+        return Fail(AVIERR_FILEWRITE,
+                    stream->file->output.Failed()
+                        ? QStringLiteral("the file cannot be written (is the disk full?)")
+                        : QStringLiteral("%1 refused the frame").arg(stream->compressor->name));
+    stream->nextPosition = int64_t(start) + 1;
+    if (samplesWritten)
+        *samplesWritten = 1;
+    if (bytesWritten)
+        *bytesWritten = size;
+    return AVIERR_OK;
+}
+
+uint32_t AVIFileRelease(PAVIFILE file) {
+    if (!file)
+        return 0;
+    if (--file->references > 0)
+        return uint32_t(file->references);
+    file->Finish();
+    delete file;
+    return 0;
+}
+
+uint32_t AVIStreamRelease(PAVISTREAM stream) {
+    if (!stream)
+        return 0;
+    if (--stream->references > 0)
+        return uint32_t(stream->references);
+    if (stream->encoder)
+        stream->encoder->Flush([stream](AVPacket* packet) { return stream->Send(packet); });
+    if (stream->source)
+        AVIStreamRelease(stream->source);
+    else
+        AVIFileRelease(stream->file);
+    delete stream;
+    return 0;
+}
+
+QString AVILastErrorReason() {
+    return lastReason;
+}
+
+}  // namespace platform::vfw

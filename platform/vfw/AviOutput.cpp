@@ -1,0 +1,131 @@
+#include "platform/vfw/AviOutput.h"
+
+extern "C" {
+#include <libavformat/avio.h>
+#include <libavutil/error.h>
+#include <libavutil/mem.h>
+}
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::vfw {
+
+namespace {
+
+constexpr int kBufferSize = 1 << 20;
+// The headers of an AVI file (main header, stream header, format, name, index of indexes)
+// lie well within this.
+constexpr int64_t kHeadSize = 64 * 1024;
+
+}  // namespace
+
+AviOutput::~AviOutput() {
+    Discard();
+}
+
+bool AviOutput::Open(const QString& path, QString* reason) {
+    const QFileInfo info(path);
+    if (path.isEmpty()) {
+        *reason = QStringLiteral("no file name was given");
+        return false;
+    }
+    if (info.isDir()) {
+        *reason = QStringLiteral("\"%1\" is a folder").arg(path);
+        return false;
+    }
+    if (!info.absoluteDir().exists()) {
+        *reason = QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath());
+        return false;
+    }
+    file_.setFileName(path);
+    file_.setDirectWriteFallback(false);
+    if (!file_.open(QIODevice::WriteOnly)) {
+        *reason = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file_.errorString());
+        return false;
+    }
+    open_ = true;
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
+    io_ = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, WritePacket, Seek);
+    io_->seekable = AVIO_SEEKABLE_NORMAL;
+    return true;
+}
+
+bool AviOutput::WriteAt(int64_t position, const uint8_t* bytes, int64_t size) {
+    if (failed_)
+        return false;
+    if (file_.pos() != position && !file_.seek(position)) {
+        failed_ = true;
+        return false;
+    }
+    if (file_.write(reinterpret_cast<const char*>(bytes), size) != size) {
+        failed_ = true;
+        return false;
+    }
+    if (position < kHeadSize) {
+        const int64_t end = std::min(position + size, kHeadSize);
+        if (head_.size() < end)
+            head_.resize(end, '\0');
+        std::memcpy(head_.data() + position, bytes, size_t(end - position));
+    }
+    size_ = std::max(size_, position + size);
+    return true;
+}
+
+int AviOutput::WritePacket(void* opaque, uint8_t* buffer, int size) {
+    auto* self = static_cast<AviOutput*>(opaque);
+    if (!self->WriteAt(self->position_, buffer, size))
+        return AVERROR(EIO);
+    self->position_ += size;
+    return size;
+}
+
+int64_t AviOutput::Seek(void* opaque, int64_t offset, int whence) {
+    auto* self = static_cast<AviOutput*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return self->size_;
+    case SEEK_SET: self->position_ = offset; break;
+    case SEEK_CUR: self->position_ += offset; break;
+    case SEEK_END: self->position_ = self->size_ + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    return self->position_;
+}
+
+bool AviOutput::Patch(int64_t offset, const void* bytes, int32_t size) {
+    if (offset < 0 || offset + size > head_.size())
+        return false;
+    return WriteAt(offset, static_cast<const uint8_t*>(bytes), size);
+}
+
+bool AviOutput::Commit() {
+    if (!open_)
+        return false;
+    if (io_)
+        avio_flush(io_);
+    if (failed_ || (io_ && io_->error < 0)) {
+        Discard();
+        return false;
+    }
+    open_ = false;
+    const bool committed = file_.commit();
+    Discard();
+    return committed;
+}
+
+void AviOutput::Discard() {
+    if (io_) {
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+    if (open_) {
+        file_.cancelWriting();
+        file_.commit();  // with writing cancelled this removes the temporary file
+        open_ = false;
+    }
+}
+
+}  // namespace platform::vfw

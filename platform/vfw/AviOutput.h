@@ -1,0 +1,56 @@
+#pragma once
+
+// The byte sink of an AVI file being written: a temporary file beside the target that takes
+// the target's place only when the file is complete, so that a failed or abandoned file never
+// replaces what the user had under that name.
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstdint>
+
+struct AVIOContext;
+
+namespace platform::vfw {
+
+class AviOutput {
+public:
+    AviOutput() = default;
+    ~AviOutput();
+    AviOutput(const AviOutput&) = delete;
+    AviOutput& operator=(const AviOutput&) = delete;
+
+    // Starts the temporary file; false with a reason when the folder is missing or cannot be
+    // written, or `path` names a folder.
+    bool Open(const QString& path, QString* reason);
+    // The I/O context that libavformat writes through (seekable).
+    AVIOContext* Io() const { return io_; }
+    // Whether a write or seek has failed.
+    bool Failed() const { return failed_; }
+
+    // The first bytes of the file as written so far (the file's headers).
+    const QByteArray& Head() const { return head_; }
+    // Overwrites bytes inside the head (after the writer has finished with it).
+    bool Patch(int64_t offset, const void* bytes, int32_t size);
+
+    // Puts the file in place of the target; false (and the target untouched) when it fails.
+    bool Commit();
+    // Drops the temporary file; the target stays as it was.
+    void Discard();
+
+private:
+    static int WritePacket(void* opaque, uint8_t* buffer, int size);
+    static int64_t Seek(void* opaque, int64_t offset, int whence);
+    bool WriteAt(int64_t position, const uint8_t* bytes, int64_t size);
+
+    QSaveFile file_;
+    AVIOContext* io_ = nullptr;
+    int64_t position_ = 0;
+    int64_t size_ = 0;
+    bool failed_ = false;
+    bool open_ = false;
+    QByteArray head_;
+};
+
+}  // namespace platform::vfw

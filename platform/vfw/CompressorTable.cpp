@@ -1,0 +1,216 @@
+#include "platform/vfw/CompressorTable.h"
+
+#include "platform/vfw/FrameEncoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::vfw {
+
+namespace {
+
+// What a user would choose for each encoder when no quality is asked for: lossy encoders at a
+// visually near-lossless quality (a fixed quantiser of 2, or a low constant rate factor) rather
+// than the libraries' low default bit rates; no B-frames, so that players that read AVI files
+// frame by frame show every frame in order. `rank` decides between encoders of the same code.
+struct EncoderSetting {
+    const char* encoder;
+    const char* name;
+    const char* description;
+    AVPixelFormat pixelFormat;
+    const char* options;
+    int rank;
+};
+
+#define QSCALE_2 "flags=+qscale:global_quality=236:bf=0"  // 2 * FF_QP2LAMBDA
+
+const EncoderSetting kSettings[] = {
+    {"mjpeg", "Motion JPEG", "Motion JPEG, high quality", AV_PIX_FMT_YUV422P,
+     QSCALE_2 ":color_range=pc", 1},
+    {"mpeg4", "MPEG-4 Part 2", "MPEG-4 Part 2 (FFmpeg), high quality", AV_PIX_FMT_NONE, QSCALE_2,
+     2},
+    {"libxvid", "Xvid", "MPEG-4 Part 2 (Xvid), high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"msmpeg4v2", "MS MPEG-4 v2", "Microsoft MPEG-4 version 2, high quality", AV_PIX_FMT_NONE,
+     QSCALE_2, 1},
+    {"msmpeg4", "MS MPEG-4 v3", "Microsoft MPEG-4 version 3, high quality", AV_PIX_FMT_NONE,
+     QSCALE_2, 1},
+    {"wmv1", "WMV 7", "Windows Media Video 7, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"wmv2", "WMV 8", "Windows Media Video 8, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"mpeg1video", "MPEG-1", "MPEG-1 video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"mpeg2video", "MPEG-2", "MPEG-2 video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"h261", "H.261", "H.261 (176 x 144 or 352 x 288 only), high quality", AV_PIX_FMT_NONE,
+     QSCALE_2, 1},
+    {"h263", "H.263", "H.263 (standard sizes only), high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"h263p", "H.263+", "H.263+ (sizes in multiples of 4), high quality", AV_PIX_FMT_NONE,
+     QSCALE_2, 2},
+    {"flv", "Sorenson H.263", "Sorenson Spark (Flash video), high quality", AV_PIX_FMT_NONE,
+     QSCALE_2, 1},
+    {"amv", "AMV", "AMV video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"speedhq", "SpeedHQ", "NewTek SpeedHQ, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"snow", "Snow", "Snow wavelet video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"asv1", "ASUS V1", "ASUS V1, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"asv2", "ASUS V2", "ASUS V2, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"libx264", "H.264", "H.264 / AVC (x264), constant quality 18", AV_PIX_FMT_YUV420P,
+     "crf=18:preset=medium:bf=0", 2},
+    {"libx264rgb", "H.264 RGB", "H.264 / AVC in RGB (x264), lossless", AV_PIX_FMT_NONE,
+     "qp=0:preset=medium:bf=0", 1},
+    {"libvpx", "VP8", "VP8 (libvpx), constant quality 8", AV_PIX_FMT_NONE,
+     "crf=8:b=40M:deadline=good:cpu-used=4", 1},
+    {"libvpx-vp9", "VP9", "VP9 (libvpx), constant quality 20", AV_PIX_FMT_NONE,
+     "crf=20:b=0:deadline=good:cpu-used=4:row-mt=1", 1},
+    {"libsvtav1", "AV1", "AV1 (SVT-AV1), constant quality 25", AV_PIX_FMT_NONE,
+     "crf=25:preset=8", 3},
+    {"libaom-av1", "AV1 (libaom)", "AV1 (libaom), constant quality 25", AV_PIX_FMT_NONE,
+     "crf=25:cpu-used=8:row-mt=1", 2},
+    {"librav1e", "AV1 (rav1e)", "AV1 (rav1e), quantiser 60", AV_PIX_FMT_NONE,
+     "qp=60:speed=10", 1},
+    {"libtheora", "Theora", "Theora, quality 8 of 10", AV_PIX_FMT_NONE,
+     "flags=+qscale:global_quality=944", 1},
+    {"ffv1", "FFV1", "FFV1, lossless", AV_PIX_FMT_NONE, "", 1},
+    {"huffyuv", "HuffYUV", "HuffYUV, lossless", AV_PIX_FMT_NONE, "", 1},
+    {"ffvhuff", "FFVHuff", "HuffYUV (FFmpeg variant), lossless", AV_PIX_FMT_NONE, "", 1},
+    {"utvideo", "Ut Video", "Ut Video, lossless", AV_PIX_FMT_NONE, "", 1},
+    {"magicyuv", "MagicYUV", "MagicYUV, lossless", AV_PIX_FMT_NONE, "", 1},
+    {"zlib", "LCL ZLIB", "LossLess Codec Library (zlib), lossless", AV_PIX_FMT_NONE, "", 1},
+    {"zmbv", "ZMBV", "Zip Motion Blocks Video, lossless", AV_PIX_FMT_NONE, "", 1},
+    {"png", "PNG", "PNG frames, lossless", AV_PIX_FMT_NONE, "", 1},
+    {"jpegls", "JPEG-LS", "JPEG-LS, lossless", AV_PIX_FMT_NONE, "", 1},
+    {"ljpeg", "Lossless JPEG", "Lossless JPEG", AV_PIX_FMT_NONE, "", 1},
+    {"jpeg2000", "JPEG 2000", "JPEG 2000 (FFmpeg)", AV_PIX_FMT_NONE, "", 2},
+    {"libopenjpeg", "OpenJPEG", "JPEG 2000 (OpenJPEG)", AV_PIX_FMT_NONE, "", 1},
+};
+
+#undef QSCALE_2
+
+const EncoderSetting* SettingFor(const AVCodec* encoder) {
+    for (const EncoderSetting& setting : kSettings)
+        if (std::strcmp(setting.encoder, encoder->name) == 0)
+            return &setting;
+    return nullptr;
+}
+
+int RankOf(const AVCodec* encoder) {
+    const EncoderSetting* setting = SettingFor(encoder);
+    return setting ? setting->rank : 0;
+}
+
+CompressorEntry Uncompressed() {
+    CompressorEntry entry;
+    entry.fourCC = kUncompressedFourCC;
+    entry.name = QStringLiteral("Uncompressed");
+    entry.description = QStringLiteral("Full frames (uncompressed), 24 or 8 bits per pixel");
+    return entry;
+}
+
+// Every encoder must take a small frame at 24 and at 8 bits per pixel. 176 x 144 is a size
+// that even the encoders of fixed picture sizes take.
+bool WorksHere(const CompressorEntry& entry) {
+    for (int32_t bitCount : {24, 8}) {
+        FrameEncoder::Input input;
+        input.width = 176;
+        input.height = 144;
+        input.bitCount = bitCount;
+        input.colours.assign(256, gdi::RGBQUAD{0, 0, 0, 0});
+        input.frameDuration = AVRational{1, 25};
+        QString reason;
+        if (!FrameEncoder::Accepts(entry, input, &reason))
+            return false;
+    }
+    return true;
+}
+
+bool Excluded(const AVCodec* encoder) {
+    return (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL) != 0;
+}
+
+std::vector<CompressorEntry> ProbeCompressors() {
+    const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
+    std::vector<CompressorEntry> found;
+    std::vector<int> ranks;
+    found.push_back(Uncompressed());
+    ranks.push_back(0);
+
+    // Encoders that fail report it on the library's log; the catalogue leaves them out
+    // silently.
+    const int logLevel = av_log_get_level();
+    av_log_set_level(AV_LOG_QUIET);
+    void* iterator = nullptr;
+    while (const AVCodec* encoder = av_codec_iterate(&iterator)) {
+        if (encoder->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_encoder(encoder) ||
+            Excluded(encoder))
+            continue;
+        const int32_t fourCC = int32_t(av_codec_get_tag(tags, encoder->id));
+        if (fourCC == 0 || fourCC == kUncompressedFourCC)
+            continue;
+        auto same = std::find_if(found.begin(), found.end(), [&](const CompressorEntry& entry) {
+            return entry.fourCC == fourCC;
+        });
+        const int rank = RankOf(encoder);
+        if (same != found.end() && ranks[size_t(same - found.begin())] >= rank)
+            continue;
+        CompressorEntry entry = DescribeEncoder(encoder, fourCC);
+        if (!WorksHere(entry))
+            continue;
+        if (same != found.end()) {
+            *same = entry;
+            ranks[size_t(same - found.begin())] = rank;
+        } else {
+            found.push_back(entry);
+            ranks.push_back(rank);
+        }
+    }
+    av_log_set_level(logLevel);
+
+    std::stable_sort(found.begin(), found.end(),
+                     [](const CompressorEntry& a, const CompressorEntry& b) {
+                         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+                     });
+    return found;
+}
+
+}  // namespace
+
+CompressorEntry DescribeEncoder(const AVCodec* encoder, int32_t fourCC) {
+    CompressorEntry entry;
+    entry.fourCC = fourCC;
+    entry.encoder = encoder;
+    if (const EncoderSetting* setting = SettingFor(encoder)) {
+        entry.name = QString::fromUtf8(setting->name);
+        entry.description = QString::fromUtf8(setting->description);
+        entry.pixelFormat = setting->pixelFormat;
+        entry.options = setting->options;
+    } else {
+        entry.name = QString::fromUtf8(encoder->name);
+        entry.description = QString::fromUtf8(encoder->long_name ? encoder->long_name
+                                                                 : encoder->name);
+        entry.options = "flags=+qscale:global_quality=236:bf=0";
+    }
+    entry.name.truncate(16);
+    entry.description.truncate(128);
+    return entry;
+}
+
+const std::vector<CompressorEntry>& InstalledCompressors() {
+    static const std::vector<CompressorEntry> compressors = ProbeCompressors();
+    return compressors;
+}
+
+const CompressorEntry* FindCompressor(int32_t fourCC) {
+    for (const CompressorEntry& entry : InstalledCompressors())
+        if (entry.fourCC == fourCC)
+            return &entry;
+    return nullptr;
+}
+
+int32_t LocateCompressor(int32_t bitCount) {
+    const int32_t choice = bitCount == 8 ? kUncompressedFourCC : kMotionJpegFourCC;
+    return FindCompressor(choice) ? choice : 0;
+}
+
+}  // namespace platform::vfw

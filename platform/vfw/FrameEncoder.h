@@ -1,0 +1,79 @@
+#pragma once
+
+// Compresses uncompressed frames (bottom-up rows of 24-bit BGR, or 8-bit indexes into a colour
+// table) with one compressor of the table, converting them to the encoder's pixel format.
+// Uncompressed frames ("DIB ") pass through as they are.
+
+#include "platform/gdi/Gdi.h"
+#include "platform/vfw/CompressorTable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace platform::vfw {
+
+class FrameEncoder {
+public:
+    // Receives each compressed frame, its timestamps in the encoder's time base.
+    using PacketSink = std::function<bool(AVPacket* packet)>;
+
+    struct Input {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t bitCount = 24;                    // 24 or 8
+        std::vector<gdi::RGBQUAD> colours;        // 256 entries at 8 bits
+        AVRational frameDuration{1, 1};           // seconds per frame
+    };
+
+    // An encoder for that input, or null with `*reason` telling why it cannot take it.
+    static std::unique_ptr<FrameEncoder> Open(const CompressorEntry& compressor,
+                                              const Input& input, QString* reason);
+    // Opens an encoder for `input` and compresses one black frame through it: whether the
+    // compressor really takes that input. `*reason` tells why not.
+    static bool Accepts(const CompressorEntry& compressor, const Input& input, QString* reason);
+    ~FrameEncoder();
+
+    // The stream's parameters (codec, tag, size, bit depth, extradata).
+    void FillParameters(AVCodecParameters* parameters) const;
+    AVRational TimeBase() const { return timeBase_; }
+    // Bytes of one uncompressed frame (rows padded to 4 bytes).
+    int32_t FrameBytes() const;
+
+    // Compresses one frame shown from `position` on; false when the encoder refuses it or the
+    // sink fails.
+    bool Encode(const uint8_t* bottomUpRows, int64_t position, const PacketSink& sink);
+    // Sends the frames the encoder still holds.
+    bool Flush(const PacketSink& sink);
+
+private:
+    FrameEncoder(const CompressorEntry& compressor, const Input& input);
+    bool OpenEncoder(QString* reason);
+    AVFrame* FreeFrame();
+    bool Drain(const PacketSink& sink);
+
+    const CompressorEntry& compressor_;
+    Input input_;
+    AVRational timeBase_{1, 1};
+    int32_t stride_ = 0;
+    AVCodecContext* context_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    std::vector<AVFrame*> frames_;  // a few frames, reused once the encoder lets them go
+    uint32_t palette_[256] = {};    // the colour table for the converter (0xAARRGGBB)
+};
+
+}  // namespace platform::vfw
