@@ -23,3 +23,20 @@ Control* MakeControl(QWidget* parent, const QString& name, int left, int top, in
     PlaceInTwips(control, left, top, width, height);
     return control;
 }
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QStringList>
+#include <QVariant>
+
+// Fills a drop-down list as the forms runtime does: the lines in order, none selected, and no
+// selection handler run while filling. `itemData`, when given, holds one value per line.
+inline void FillList(QComboBox* list, const QStringList& lines,
+                     const QList<QVariant>& itemData = {}) {
+    const QSignalBlocker quiet(list);
+    list->clear();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        list->addItem(lines[i], i < itemData.size() ? itemData[i] : QVariant());
+    }
+    list->setCurrentIndex(-1);
+}

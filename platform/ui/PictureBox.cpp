@@ -28,6 +28,8 @@ PictureBox::PictureBox(QWidget* parent)
 
 PictureBox::~PictureBox() { ReleaseSurface(); }
 
+int PictureBox::InnerOffset() const { return border_ ? kBorderWidth : 0; }
+
 int PictureBox::InnerWidth() const {
     return std::max(0, width() - (border_ ? 2 * kBorderWidth : 0));
 }
@@ -71,6 +73,21 @@ void PictureBox::Cls() {
 }
 
 void PictureBox::Refresh() { update(); }
+
+void PictureBox::SetPicture(const QImage& picture) {
+    int32_t stride = 0;
+    uint32_t* pixels = bitmap_ ? gdi::BitmapPixels32(bitmap_, &stride) : nullptr;
+    if (!pixels) return;
+    const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = std::min(source.width(), InnerWidth());
+    const int h = std::min(source.height(), InnerHeight());
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
+        std::transform(row, row + w, pixels + qsizetype(y) * stride,
+                       [](uint32_t argb) { return argb & 0x00FFFFFFu; });
+    }
+    update();
+}
 
 void PictureBox::FillBox(double x1, double y1, double x2, double y2, gdi::COLORREF colour) {
     if (!dc_) return;
@@ -117,7 +134,7 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const int offset = border_ ? kBorderWidth : 0;
+    const int offset = InnerOffset();
     int32_t stride = 0;
     if (uint32_t* pixels = bitmap_ ? gdi::BitmapPixels32(bitmap_, &stride) : nullptr) {
         const QImage view(reinterpret_cast<const uchar*>(pixels), InnerWidth(), InnerHeight(),

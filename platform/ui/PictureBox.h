@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QImage;
+
 namespace platform {
 
 // The forms runtime's picture box: a widget that keeps its drawing in a 32-bit device bitmap
@@ -38,9 +40,13 @@ public:
     // The inner area in the box's scale.
     double ScaleWidth() const;
     double ScaleHeight() const;
-    // The inner area in pixels.
+    // The inner area in pixels, and where it starts inside the widget (past the border).
+    int InnerOffset() const;
     int InnerWidth() const;
     int InnerHeight() const;
+
+    // Paints `picture` into the kept drawing at its top-left corner (the box's Picture).
+    void SetPicture(const QImage& picture);
 
     // Draws a filled box with both corners included (the runtime's Line (x1,y1)-(x2,y2),c,BF),
     // corners in the box's scale.

@@ -1,0 +1,40 @@
+#include "app/PathTests.h"
+
+#include <QFileInfo>
+
+namespace {
+const QChar kSeparator = QLatin1Char('/');
+}
+
+bool DirExists(const QString& path) {
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+bool FileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo info(path);
+    return info.isFile() && !info.isHidden();
+}
+
+bool FolderExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo info(path);
+    return info.isDir();
+}
+
+QString ExtractPath(const QString& strPathFile) {
+    return strPathFile.left(strPathFile.lastIndexOf(kSeparator) + 1);
+}
+
+QString ExtractFile(const QString& strPathFile) {
+    return strPathFile.mid(strPathFile.lastIndexOf(kSeparator) + 1).left(512);
+}
+
+QString ExtractBaseName(const QString& file) {
+    const int separator = file.lastIndexOf(kSeparator);
+    if (separator < 0) return QString();
+    const QString name = file.mid(separator + 1);
+    // The dot nearest to the separator ends the base name.
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}

@@ -1,0 +1,111 @@
+// Page changes, the page checks and the summary of the last page.
+#include "app/MainPageRules.h"
+#include "app/PathTests.h"
+#include "app/frmReelkin.h"
+#include "avi/cAVICreator.h"
+#include "pages/SourceImagesPage.h"
+#include "pages/VideoColourPage.h"
+#include "platform/core/ProgramInfo.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/UserInterface.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+}
+
+void frmReelkin::ChangePage(int32_t direction) {
+    int32_t newPage = state_.currentPage - 1;
+    if (direction != -1) {
+        QString message;
+        QWidget* control = nullptr;
+        if (!CheckPage(state_.currentPage, message, control)) {
+            if (control) control->setFocus();
+            if (state_.renameRequested) message = QStringLiteral("Please change the filename.");
+            platform::Ui().MessageBox(this, message, platform::ApplicationTitle(),
+                                      platform::MessageButtons::Ok,
+                                      platform::MessageIcon::Information);
+            return;
+        }
+        newPage = state_.currentPage + 1;
+    }
+    if (newPage == state_.currentPage || newPage < 0 || newPage >= state_.pageCount) return;
+
+    platform::PictureBox* page = picTab(newPage);
+    page->setGeometry(picTab(0)->geometry());
+    page->SetBorder(false);
+    page->show();
+    if (newPage == 3) ShowSummary();
+    if (state_.currentPage >= 0) picTab(state_.currentPage)->hide();
+
+    state_.currentPage = newPage;
+    lblStage_->setText(state_.stageTitles.at(size_t(newPage)));
+    cmdBack_->setEnabled(state_.currentPage > 0);
+    cmdNext_->setEnabled(state_.currentPage < state_.pageCount - 1);
+
+    if (newPage == 2) {
+        lblInfo(11)->show();
+        cmdCreate_->show();
+        if (!txtDirectory()->text().isEmpty() && !state_.imagesChecked) sourcePage_->CheckIt();
+    }
+}
+
+bool frmReelkin::CheckPage(int32_t pageIndex, QString& message, QWidget*& control) {
+    switch (pageIndex) {
+        case 0: return CheckMainPage(message, control);
+        case 1: return videoPage_->CheckVideoPage(message, control);
+        case 2: return sourcePage_->CheckSourcePage(message, control);
+        default: return true;
+    }
+}
+
+bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
+    if (txtAVIFile_->text().isEmpty()) {
+        message = QStringLiteral("Must choose a file name to write to.");
+        control = txtAVIFile_;
+        return false;
+    }
+    const std::optional<int32_t> duration = WholeNumberFromText(txtFrameDuration_->text());
+    state_.renameRequested = false;
+    if (!duration || *duration <= 0) {
+        message = QStringLiteral("Frame duration must be entered.");
+        control = txtFrameDuration_;
+        return false;
+    }
+
+    txtAVIFile_->setText(CompleteAviFileName(txtAVIFile_->text(), platform::VaneAviFolder()));
+    const QString name = ExtractFile(txtAVIFile_->text());
+    aviWriter().SetFilename(txtAVIFile_->text());
+    aviWriter().SetName(name);
+    aviWriter().SetFrameDuration(*duration);
+
+    if (!FileExists(aviWriter().Filename())) return true;
+    const platform::MessageAnswer answer = platform::Ui().MessageBox(
+        this,
+        QStringLiteral("This file already exists.") + kCrLf +
+            QStringLiteral("Do you want to overwrite the file: ") + name + QStringLiteral(" ?"),
+        QStringLiteral("File Already Exist"), platform::MessageButtons::YesNo,
+        platform::MessageIcon::Information);
+    if (answer == platform::MessageAnswer::Yes) return true;
+    state_.renameRequested = true;
+    return false;
+}
+
+void frmReelkin::ShowSummary() {
+    cAVICreator& writer = aviWriter();
+    const QStringList lines{
+        QStringLiteral("File: ") + writer.Filename(),
+        QStringLiteral("Name: ") + ExtractBaseName(writer.Filename()),
+        QStringLiteral("Frame Length: ") + QString::number(writer.FrameDuration()),
+        QStringLiteral("Bits/pixel: ") + QString::number(writer.bitsPerPixel()),
+        QStringLiteral("Handler: ") + cboHandler()->currentText() + QLatin1Char(' ') +
+            cAVICreator::FourCCToString(writer.VideoHandlerFourCC()),
+        QStringLiteral("Image source: ") + QStringLiteral("Directory "),
+        QLatin1Char('\t') + txtDirectory()->text()};
+    lblSummary_->setText(lines.join(kCrLf));
+}

@@ -1,0 +1,176 @@
+#include "pages/VideoColourPage.h"
+
+#include "app/ControlLayout.h"
+#include "app/Artwork.h"
+#include "app/frmReelkin.h"
+#include "avi/cAVICreator.h"
+#include "codecs/cVideoHandlers.h"
+#include "palette/cPalette.h"
+#include "platform/ui/PictureBox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+constexpr int32_t kColourWindowText = int32_t(0x80000008u);
+constexpr int32_t kColourButtonShadow = int32_t(0x80000010u);
+constexpr int kCustomPalette = 3;
+constexpr double kPaletteBoxHeight = 16;  // twips, for palettes of up to 16 colours
+
+QColor SystemColour(int32_t oleColour) {
+    platform::gdi::COLORREF colour = 0;
+    platform::gdi::OleTranslateColor(oleColour, nullptr, &colour);
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+// A length in twips as a whole number (halves to even), as the runtime converts it.
+int32_t WholeTwips(double twips) { return int32_t(std::nearbyint(twips)); }
+}  // namespace
+
+VideoColourPage::VideoColourPage(QWidget* picTab1, frmReelkin& window)
+    : QObject(picTab1), window_(window) {
+    CreateControls(picTab1);
+}
+
+VideoColourPage::~VideoColourPage() = default;
+
+void VideoColourPage::CreateControls(QWidget* picTab1) {
+    auto* handlerLabel = MakeControl<QLabel>(picTab1, QStringLiteral("lblInfo(3)"), 60, 240, 915, 255);
+    handlerLabel->setText(QStringLiteral("&Handler"));
+    cboHandler_ = MakeControl<QComboBox>(picTab1, QStringLiteral("cboHandler"), 1080, 180, 4455, 315);
+    handlerLabel->setBuddy(cboHandler_);
+
+    auto* depthLabel = MakeControl<QLabel>(picTab1, QStringLiteral("lblInfo(2)"), 60, 780, 915, 255);
+    depthLabel->setText(QStringLiteral("Bits/pixel:"));
+    cboBitsPerPixel_ =
+        MakeControl<QComboBox>(picTab1, QStringLiteral("cboBitsPerPixel"), 1080, 720, 4455, 315);
+
+    // The palette controls exist, and follow the depth, but are never shown.
+    lblPalette_ = MakeControl<QLabel>(picTab1, QStringLiteral("lblPalette"), 60, 1320, 915, 255);
+    lblPalette_->setText(QStringLiteral("Palette:"));
+    lblPalette_->hide();
+    cboPalette_ = MakeControl<QComboBox>(picTab1, QStringLiteral("cboPalette"), 1080, 1260, 4455, 315);
+    cboPalette_->hide();
+    cboPalette_->setEnabled(false);
+    cmdLoadPalette_ =
+        MakeControl<QPushButton>(picTab1, QStringLiteral("cmdLoadPalette"), 1080, 3000, 975, 375);
+    cmdLoadPalette_->setText(QStringLiteral("&Load..."));
+    cmdLoadPalette_->hide();
+    cmdLoadPalette_->setEnabled(false);
+    picPalette_ =
+        MakeControl<platform::PictureBox>(picTab1, QStringLiteral("picPalette"), 360, 2760, 4335, 1335);
+    picPalette_->SetScaleMode(platform::PictureBox::ScaleMode::Twips);
+    picPalette_->hide();
+    picPalette_->setEnabled(false);
+
+    auto* image3 = MakeControl<QLabel>(picTab1, QStringLiteral("Image3"), 4500, 1860, 930, 1005);
+    image3->setPixmap(artwork::Decoration(artwork::Motif::Palette, image3->size()));
+    auto* image8 = MakeControl<QLabel>(picTab1, QStringLiteral("Image8"), 4020, 1980, 795, 960);
+    image8->setPixmap(artwork::Decoration(artwork::Motif::Monitor, image8->size()));
+    image8->lower();
+
+    connect(cboBitsPerPixel_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) cboBitsPerPixel_Click();
+    });
+    connect(cboPalette_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0) cboPalette_Click();
+    });
+}
+
+void VideoColourPage::FillHandlerList() {
+    cVideoHandlers& handlers = window_.videoHandlers();
+    QStringList lines;
+    for (int32_t i = 1; i <= handlers.HandlerCount(); ++i) {
+        const auto handler = handlers.Handler(i);
+        lines << handler->Name() + QStringLiteral(" (") + handler->Description() +
+                     QStringLiteral(")");
+    }
+    FillList(cboHandler_, lines);
+}
+
+void VideoColourPage::FillBitsPerPixelList() {
+    FillList(cboBitsPerPixel_, {QStringLiteral("8 Bits/Pixel"), QStringLiteral("24 Bits/Pixel")},
+             {8, 24});
+    cboBitsPerPixel_->setCurrentIndex(0);
+}
+
+void VideoColourPage::FillPaletteList() {
+    FillList(cboPalette_, {QStringLiteral("16 Colour"), QStringLiteral("Halftone"),
+                           QStringLiteral("Websafe"), QStringLiteral("Custom")});
+    cboPalette_->setCurrentIndex(0);
+}
+
+void VideoColourPage::cboBitsPerPixel_Click() {
+    const int32_t depth = cboBitsPerPixel_->currentData().toInt();
+    cVideoHandlers& handlers = window_.videoHandlers();
+    cboHandler_->setCurrentIndex(
+        handlers.IndexForFourCC(handlers.SuggestedVideoHandlerFourCC(depth)) - 1);
+
+    const bool eightBits = cboBitsPerPixel_->currentIndex() == 0;
+    QPalette colours = lblPalette_->palette();
+    colours.setColor(QPalette::WindowText,
+                     SystemColour(eightBits ? kColourWindowText : kColourButtonShadow));
+    lblPalette_->setPalette(colours);
+    cboPalette_->setEnabled(eightBits);
+    cmdLoadPalette_->setEnabled(eightBits && cboPalette_->currentIndex() == kCustomPalette);
+    if (eightBits) {
+        PaintPalettePreview();
+    } else {
+        picPalette_->Cls();
+    }
+}
+
+void VideoColourPage::cboPalette_Click() {
+    auto palette = std::make_shared<cPalette>();
+    palette->Create16Colour();
+    window_.aviWriter().SetPalette(palette);
+    cmdLoadPalette_->setEnabled(false);
+    PaintPalettePreview();
+}
+
+void VideoColourPage::PaintPalettePreview() {
+    picPalette_->Cls();
+    if (const std::shared_ptr<cPalette> palette = window_.aviWriter().Palette()) {
+        const double innerWidth = picPalette_->ScaleWidth();
+        const int32_t boxWidth = WholeTwips(innerWidth) / 16;
+        const int32_t count = palette->Count();
+        const int32_t rows = count / 16;
+        const double boxHeight = count <= 16 || rows == 0
+                                     ? kPaletteBoxHeight
+                                     : double(WholeTwips(picPalette_->ScaleHeight()) / rows);
+        double x = 0;
+        double y = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            picPalette_->FillBox(x, y, x + boxWidth, y + boxHeight,
+                                 platform::gdi::RGB(palette->Red(i), palette->Green(i),
+                                                    palette->Blue(i)));
+            x += boxWidth;
+            if (x + boxWidth > innerWidth) {
+                x = 0;
+                y += boxHeight;
+            }
+        }
+    }
+    picPalette_->Refresh();
+}
+
+bool VideoColourPage::CheckVideoPage(QString& message, QWidget*& control) {
+    if (cboHandler_->currentIndex() < 0) {
+        message = QStringLiteral("Must choose a video handler to write with.");
+        control = cboHandler_;
+        return false;
+    }
+    if (cboBitsPerPixel_->currentIndex() < 0) {
+        message = QStringLiteral("Must choose a colour depth for the AVI.");
+        control = cboBitsPerPixel_;
+        return false;
+    }
+    cAVICreator& writer = window_.aviWriter();
+    writer.SetBitsPerPixel(cboBitsPerPixel_->currentData().toInt());
+    writer.SetVideoHandlerFourCC(
+        window_.videoHandlers().Handler(cboHandler_->currentIndex() + 1)->FourCC());
+    return true;
+}
