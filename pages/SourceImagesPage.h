@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/PreviewStack.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,10 +11,17 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 class frmReelkin;
+namespace platform {
+class PictureBox;
+}
 
 // The source-images page of the wizard: the folder box with its browse button, the status
 // line and the folder preview, all inside the window's page container picTab(2), and the
 // check that Next runs before it leaves the page.
+//
+// The preview stacks the folder's .bmp pictures into the window's sourceBmp and paints it,
+// shrunk to fit, into the hidden box picDirectoryPreview; the user sees the scan only as the
+// busy pointer and the status line.
 class SourceImagesPage : public QObject {
     Q_OBJECT
 
@@ -23,6 +32,14 @@ public:
 
     QLineEdit* txtDirectory() const { return txtDirectory_; }
     QComboBox* cboImageSource() const { return cboImageSource_; }
+    QPushButton* cmdPickDirectory() const { return cmdPickDirectory_; }
+    QLabel* Label2() const { return Label2_; }
+    platform::PictureBox* picDirectoryPreview() const { return picDirectoryPreview_; }
+    platform::PictureBox* picStripPreview() const { return picStripPreview_; }
+    // The folder text of the last preview (the text box's Tag); empty before the first.
+    const QString& txtDirectoryTag() const { return directoryTag_; }
+    // How the last preview's stack was laid out.
+    const PreviewStackPlan& StackPlan() const { return stackPlan_; }
 
     // Shows the busy state, rebuilds and paints the folder preview and sets imagesChecked.
     void CheckIt();
@@ -31,17 +48,28 @@ public:
 
     // Shows the folder panel and hides the picture-strip panel (the source list's selection).
     void cboImageSource_Click();
+    // Lets the user pick the folder; a chosen folder is put in the box and checked.
+    void cmdPickDirectory_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls(QWidget* picTab2);
+    void BuildDirectoryPreview();
+    void DrawPictures(const QString& folder, const QStringList& names);
+    void PaintDirectoryPreview();
+    void DirectoryEdited();
 
     frmReelkin& window_;
     QComboBox* cboImageSource_ = nullptr;
-    QLineEdit* txtDirectory_ = nullptr;
     QWidget* pnlImageSource0_ = nullptr;
     QWidget* pnlImageSource1_ = nullptr;
-    QWidget* picStripPreview_ = nullptr;
-    QWidget* picDirectoryPreview_ = nullptr;
+    platform::PictureBox* picStripPreview_ = nullptr;
+    QLineEdit* txtDirectory_ = nullptr;
     QPushButton* cmdPickDirectory_ = nullptr;
     QLabel* Label2_ = nullptr;
+    platform::PictureBox* picDirectoryPreview_ = nullptr;
+    QString directoryTag_;
+    PreviewStackPlan stackPlan_;
 };
