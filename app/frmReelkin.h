@@ -24,6 +24,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class CreationRun;
 class cAVICreator;
 class cBmp;
 class cMemDC;
@@ -192,4 +193,8 @@ private:
     QLabel* lbltodo_ = nullptr;
     std::unique_ptr<VideoColourPage> videoPage_;
     std::unique_ptr<SourceImagesPage> sourcePage_;
+    // frmReelkinRun.cpp: the run under way (it lives inside cmdCreate_Click), and whether the
+    // window closes once it has stopped.
+    CreationRun* activeRun_ = nullptr;
+    bool closeAfterRun_ = false;
 };

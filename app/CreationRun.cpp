@@ -1,0 +1,167 @@
+#include "app/CreationRun.h"
+
+#include "app/RunView.h"
+#include "app/TemporaryBitmaps.h"
+#include "avi/cAVICreator.h"
+#include "imaging/cBmp.h"
+#include "platform/core/FolderListing.h"
+#include "platform/core/ReelkinError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+// The runtime's number for a folder that does not exist.
+constexpr int32_t kPathNotFound = 76;
+
+QString Number(qsizetype value) { return QString::number(value); }
+}  // namespace
+
+CreationRun::CreationRun(RunView& view, cAVICreator& writer) : view_(view), writer_(writer) {}
+
+CreationRun::~CreationRun() = default;
+
+CreationRun::Outcome CreationRun::Run(const QString& folder) {
+    if (state_ != State::Idle) return Outcome::Refused;
+    cancelRequested_ = false;
+    stopRequested_ = false;
+    framesWritten_ = 0;
+    frameTotal_ = 0;
+    folder_ = folder;
+    state_ = State::Preparing;
+
+    TemporaryBitmaps temporaries(folder);
+    Outcome outcome = Outcome::Failed;
+    try {
+        view_.SetMousePointer(platform::MousePointer::ArrowHourglass);
+        view_.SetCreateEnabled(false);
+        outcome = Prepare(temporaries, folder);
+        if (outcome != Outcome::Stopped) outcome = WriteFrames();
+        view_.SetMousePointer(platform::MousePointer::Default);
+        view_.SetCreateCaption(QStringLiteral("Create"));
+        view_.SetCreateEnabled(true);
+        temporaries.Remove();
+        Finish(outcome);
+    } catch (const ReelkinError& error) {
+        outcome = Fail(error.Description(), temporaries);
+    } catch (const std::exception& error) {
+        outcome = Fail(QString::fromLocal8Bit(error.what()), temporaries);
+    }
+    state_ = State::Idle;
+    return outcome;
+}
+
+CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        RaiseError(kPathNotFound, QString(),
+                   QStringLiteral("The picture folder %1 does not exist.")
+                       .arg(QDir::toNativeSeparators(folder)));
+    }
+    const QStringList jpgNames = platform::ListPictures(folder, platform::PictureKind::Jpg);
+    view_.SetProgressValue(0);
+    view_.SetProgressColour(kPreparingColour);
+    // One or two .jpg pictures are left alone; three or more take part as .bmp copies.
+    if (jpgNames.size() > 2) {
+        view_.SetProgressScale(int32_t(jpgNames.size()));
+        view_.SetProgressText(QStringLiteral("Preparing files..."));
+        temporaries.Start(jpgNames);
+        for (int k = 0; k < jpgNames.size(); ++k) {
+            temporaries.WaitFor(k);
+            view_.SetProgressText(QStringLiteral("preparing files ") + Number(k) +
+                                  QStringLiteral("..."));
+            view_.SetProgressValue(k);
+            view_.Yield();
+            if (stopRequested_) return Outcome::Stopped;
+        }
+    }
+    return Outcome::Created;
+}
+
+CreationRun::Outcome CreationRun::WriteFrames() {
+    view_.SetProgressColour(kWritingColour);
+    frameTotal_ = int32_t(platform::ListPictures(folder_, platform::PictureKind::Bmp).size());
+    view_.SetProgressScale(frameTotal_);
+    view_.SetProgressText(QString());
+    view_.SetProgressValue(0);
+
+    int32_t j = 1;
+    std::shared_ptr<cBmp> picture = LoadFrame(j);
+    if (!picture) return Outcome::NoPictures;
+
+    view_.PaintFrame(picture);
+    writer_.StreamCreate(*picture);
+    framesWritten_ = 1;
+    state_ = State::Writing;
+    view_.SetCreateCaption(QStringLiteral("Cancel"));
+    view_.SetCreateEnabled(true);
+    while (!cancelRequested_) {
+        view_.SetProgressValue(j);
+        view_.SetProgressText(Number(j) + QStringLiteral(" of ") + Number(frameTotal_) +
+                              QStringLiteral(" images"));
+        ++j;
+        picture.reset();  // only the next picture and the one loaded ahead stay in memory
+        picture = LoadFrame(j);
+        if (!picture) break;
+        view_.PaintFrame(picture);
+        view_.Yield();
+        writer_.StreamAdd(*picture);
+        ++framesWritten_;
+    }
+    frames_.Finish();
+    writer_.StreamClose();
+    return cancelRequested_ ? Outcome::CreatedPartially : Outcome::Created;
+}
+
+void CreationRun::Finish(Outcome outcome) {
+    if (stopRequested_) return;  // the window is closing or the command line was interrupted
+    if (outcome == Outcome::NoPictures) {
+        view_.ShowMessage(
+            QStringLiteral("No AVI was created: the folder %1 holds no pictures to make one "
+                           "from. It needs .bmp pictures, or three or more .jpg pictures.")
+                .arg(QDir::toNativeSeparators(folder_)),
+            platform::MessageIcon::Information);
+        return;
+    }
+    view_.ShowMessage(QStringLiteral("AVI created successfully") +
+                          (cancelRequested_ ? QStringLiteral(", but partially (user canceled).")
+                                            : QStringLiteral(".")),
+                      platform::MessageIcon::Information);
+    view_.ShowFinished();
+}
+
+CreationRun::Outcome CreationRun::Fail(const QString& description,
+                                       TemporaryBitmaps& temporaries) {
+    frames_.Finish();
+    writer_.StreamClose();  // also releases what a failed StreamCreate left held
+    view_.SetMousePointer(platform::MousePointer::Default);
+    view_.SetCreateCaption(QStringLiteral("Create"));
+    view_.SetCreateEnabled(true);
+    QString text = QStringLiteral("An error occurred whilst creating the AVI: ") + description;
+    try {
+        temporaries.Remove();
+    } catch (const ReelkinError& error) {
+        text += QStringLiteral("\r\n") + error.Description();
+    }
+    view_.ShowMessage(text, platform::MessageIcon::Exclamation);
+    return Outcome::Failed;
+}
+
+void CreationRun::Cancel() {
+    if (state_ != State::Writing) return;
+    view_.SetCreateCaption(QStringLiteral("Create"));
+    view_.SetProgressText(QStringLiteral("processing ") + Number(0) + QStringLiteral(" of ") +
+                          Number(frameTotal_) + QStringLiteral(" images"));
+    cancelRequested_ = true;
+    view_.SetMousePointer(platform::MousePointer::Default);
+}
+
+void CreationRun::Stop() {
+    if (state_ == State::Idle) return;
+    stopRequested_ = true;
+    if (state_ == State::Writing) cancelRequested_ = true;
+}
+
+std::shared_ptr<cBmp> CreationRun::LoadFrame(int32_t frameNumber) {
+    if (frameNumber == 1) frames_.Start(folder_);
+    return frames_.Next();
+}

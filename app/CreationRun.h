@@ -1,0 +1,80 @@
+#pragma once
+
+// The creation run behind the Create button, shared by the wizard window and the command line:
+// converts the folder's .jpg pictures (three or more) to temporary .bmp files beside them, hands
+// the folder's .bmp pictures one by one to the AVI writer, shows its progress through a RunView,
+// and can be cancelled between two frames.
+
+#include "app/FrameReader.h"
+#include "platform/gdi/Gdi.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class cAVICreator;
+class cBmp;
+class RunView;
+class TemporaryBitmaps;
+
+class CreationRun {
+public:
+    static constexpr platform::gdi::COLORREF kPreparingColour = platform::gdi::RGB(192, 192, 0);
+    static constexpr platform::gdi::COLORREF kWritingColour = platform::gdi::RGB(128, 128, 255);
+
+    enum class State { Idle, Preparing, Writing };
+    enum class Outcome {
+        Created,           // every frame written
+        CreatedPartially,  // cancelled: the frames written until then form the file
+        NoPictures,        // nothing to write; no file made
+        Stopped,           // stopped while preparing; no file made
+        Failed,            // an error ended the run
+        Refused,           // a run was already under way
+    };
+
+    // The writer is configured by the caller (file, name, duration, depth, compressor, palette)
+    // and must outlive the run.
+    CreationRun(RunView& view, cAVICreator& writer);
+    ~CreationRun();
+    CreationRun(const CreationRun&) = delete;
+    CreationRun& operator=(const CreationRun&) = delete;
+
+    // A press of Create while no run works: turns the pictures of `folder` into the writer's
+    // file and reports the end through the view. A call while a run works is refused.
+    Outcome Run(const QString& folder);
+    // A press of Cancel while frames are written: the run stops after the frame in hand.
+    void Cancel();
+    // Asks a run to end as soon as it can without a word to the view: while preparing, no
+    // further picture is converted and no file is made; while writing, as Cancel. For a window
+    // that is closing and for an interrupted command line.
+    void Stop();
+
+    State state() const { return state_; }
+    bool CancelRequested() const { return cancelRequested_; }
+    bool StopRequested() const { return stopRequested_; }
+    // Frames written by the last (or current) run, and the number of pictures it found.
+    int32_t FramesWritten() const { return framesWritten_; }
+    int32_t FrameTotal() const { return frameTotal_; }
+
+    // The picture of frame `frameNumber` of the folder of the current run: 1 starts the
+    // enumeration of the folder's .bmp pictures over, each higher number gives the next one.
+    // Null when there is none; raises when a picture cannot be loaded.
+    std::shared_ptr<cBmp> LoadFrame(int32_t frameNumber);
+
+private:
+    Outcome Prepare(TemporaryBitmaps& temporaries, const QString& folder);
+    Outcome WriteFrames();
+    void Finish(Outcome outcome);
+    Outcome Fail(const QString& description, TemporaryBitmaps& temporaries);
+
+    RunView& view_;
+    cAVICreator& writer_;
+    State state_ = State::Idle;
+    bool cancelRequested_ = false;
+    bool stopRequested_ = false;
+    int32_t framesWritten_ = 0;
+    int32_t frameTotal_ = 0;
+    QString folder_;
+    FrameReader frames_;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+// Converting a picture file (JPEG or any kind the picture loader reads) into a .bmp file.
+
+#include <QString>
+
+// Loads the picture `source` at its own size and saves it as the bitmap file `target`
+// (24 bits per pixel), replacing that file. Raises when the picture cannot be read or the file
+// cannot be written. Safe to call from several threads at once for different files.
+void ConvertPictureToBmp(const QString& source, const QString& target);

@@ -1,0 +1,71 @@
+#pragma once
+
+// The temporary .bmp copies of a folder's .jpg pictures that a creation run makes beside them,
+// so that they take part as frames, and removes afterwards.
+//
+// A copy takes the picture's name with ".bmp" in place of its last extension ("a.b.jpg" gives
+// "a.b.bmp"). When that name is taken (by a file of the user's, whatever its letter case, or by
+// another copy), the copy is named "a (2).bmp", "a (3).bmp", ... instead: nothing of the user's
+// is ever overwritten or deleted. Every name is claimed by creating the file before any picture
+// is converted, so a folder that cannot take new files fails before any work is done.
+//
+// The conversions run on worker threads, at most one picture per thread in memory at a time;
+// the caller waits for them in order.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class TemporaryBitmaps {
+public:
+    explicit TemporaryBitmaps(QString folder);
+    // Stops the conversions and removes every copy still there.
+    ~TemporaryBitmaps();
+    TemporaryBitmaps(const TemporaryBitmaps&) = delete;
+    TemporaryBitmaps& operator=(const TemporaryBitmaps&) = delete;
+
+    // Bytes of the .bmp copies of `jpgNames` (24 bits per pixel, sizes read from the pictures'
+    // headers; a picture whose header cannot be read counts 0).
+    static int64_t EstimatedBytes(const QString& folder, const QStringList& jpgNames);
+
+    // Checks that the folder has room for the copies, claims their names and starts converting.
+    // Raises (leaving nothing behind) when the folder lacks room or cannot take a new file.
+    void Start(const QStringList& jpgNames);
+    // Waits until copy k (in the order of `jpgNames`) is written; raises its failure.
+    void WaitFor(int k);
+    // Lets no further conversion begin and waits for those under way.
+    void Stop();
+    // Deletes every copy made. Raises when one cannot be deleted (after trying all).
+    void Remove();
+
+    // The names of the copies (without folder), in the order of `jpgNames`.
+    const QStringList& Names() const { return targets_; }
+
+private:
+    struct Job {
+        QString source;
+        QString target;
+        bool done = false;
+        std::exception_ptr failure;
+    };
+
+    void CheckRoom(const QStringList& jpgNames) const;
+    void ClaimNames(const QStringList& jpgNames);
+    void Work();
+
+    const QString folder_;
+    QStringList targets_;
+    std::vector<Job> jobs_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable jobDone_;
+    std::atomic<size_t> nextJob_{0};
+    std::atomic<bool> stopping_{false};
+};

@@ -1,0 +1,121 @@
+#include "cli/CliOptions.h"
+
+#include "app/MainPageRules.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+namespace {
+const QCommandLineOption kOutput({QStringLiteral("o"), QStringLiteral("output")},
+                                 QStringLiteral("The AVI file to write (default: MyAvi.avi in "
+                                                "the VaneAvi folder). A bare name goes into "
+                                                "VaneAvi; \".avi\" is added when missing."),
+                                 QStringLiteral("file"));
+const QCommandLineOption kDuration({QStringLiteral("d"), QStringLiteral("frame-duration")},
+                                   QStringLiteral("How long each picture is shown, in "
+                                                  "milliseconds (default: 50)."),
+                                   QStringLiteral("ms"));
+const QCommandLineOption kDepth({QStringLiteral("b"), QStringLiteral("bits-per-pixel")},
+                                QStringLiteral("Colour depth of the frames: 24, or 8 with a "
+                                               "16-colour palette (default: 24)."),
+                                QStringLiteral("8|24"));
+const QCommandLineOption kCodec({QStringLiteral("c"), QStringLiteral("codec")},
+                                QStringLiteral("The compressor, by its four-character code "
+                                               "(see --list-codecs; default: the one suggested "
+                                               "for the depth)."),
+                                QStringLiteral("fourcc"));
+const QCommandLineOption kOverwrite(QStringLiteral("overwrite"),
+                                    QStringLiteral("Replace the output file when it exists."));
+const QCommandLineOption kListCodecs(QStringLiteral("list-codecs"),
+                                     QStringLiteral("List the compressors (code, name, "
+                                                    "description) and exit."));
+const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
+                               QStringLiteral("Show this help and exit."));
+const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
+                                  QStringLiteral("Show the version and exit."));
+
+void Describe(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("Turns the pictures of a folder into an AVI video, as the Reelkin wizard "
+                       "does: every .bmp picture becomes one frame, in natural name order; when "
+                       "the folder holds three or more .jpg pictures, they are converted to "
+                       "temporary .bmp files beside them first and take part too.\n\n"
+                       "Exit status: 0 when the AVI was written, 1 when the run failed or "
+                       "found nothing to write, 2 for bad arguments, 130 after Ctrl-C (the AVI "
+                       "then holds the frames written so far)."));
+    parser.addOptions({kOutput, kDuration, kDepth, kCodec, kOverwrite, kListCodecs, kHelp,
+                       kVersion});
+    parser.addPositionalArgument(QStringLiteral("folder"),
+                                 QStringLiteral("The folder that holds the pictures."));
+}
+}  // namespace
+
+std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString& error) {
+    QCommandLineParser parser;
+    Describe(parser);
+    if (!parser.parse(arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    CliOptions options;
+    if (parser.isSet(kHelp)) {
+        options.action = CliOptions::Action::Help;
+        return options;
+    }
+    if (parser.isSet(kVersion)) {
+        options.action = CliOptions::Action::Version;
+        return options;
+    }
+    if (parser.isSet(kListCodecs)) {
+        options.action = CliOptions::Action::ListCodecs;
+        return options;
+    }
+
+    options.folder = parser.positionalArguments().join(QLatin1Char(' '));
+    if (options.folder.isEmpty()) {
+        error = QStringLiteral("Name the folder that holds the pictures.");
+        return std::nullopt;
+    }
+    options.output = parser.value(kOutput);
+    if (parser.isSet(kOutput) && options.output.trimmed().isEmpty()) {
+        error = QStringLiteral("The output file name is empty.");
+        return std::nullopt;
+    }
+    if (parser.isSet(kDuration)) {
+        const std::optional<int32_t> duration = WholeNumberFromText(parser.value(kDuration));
+        if (!duration || *duration <= 0) {
+            error = QStringLiteral("The frame duration must be a number of milliseconds greater "
+                                   "than 0, not \"%1\".")
+                        .arg(parser.value(kDuration));
+            return std::nullopt;
+        }
+        options.frameDuration = *duration;
+    }
+    if (parser.isSet(kDepth)) {
+        const QString depth = parser.value(kDepth).trimmed();
+        if (depth != QLatin1String("8") && depth != QLatin1String("24")) {
+            error = QStringLiteral("The colour depth must be 8 or 24, not \"%1\".")
+                        .arg(parser.value(kDepth));
+            return std::nullopt;
+        }
+        options.bitsPerPixel = depth.toInt();
+    }
+    if (parser.isSet(kCodec)) {
+        options.fourCC = parser.value(kCodec);
+        // Codes shorter than four characters end in blanks ("DIB ").
+        if (options.fourCC.isEmpty() || options.fourCC.size() > 4) {
+            error = QStringLiteral("A compressor code has four characters, not \"%1\".")
+                        .arg(options.fourCC);
+            return std::nullopt;
+        }
+        options.fourCC = options.fourCC.leftJustified(4, QLatin1Char(' '));
+    }
+    options.overwrite = parser.isSet(kOverwrite);
+    return options;
+}
+
+QString CliHelpText() {
+    QCommandLineParser parser;
+    Describe(parser);
+    return parser.helpText();
+}

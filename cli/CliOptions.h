@@ -1,0 +1,32 @@
+#pragma once
+
+// The command line of reelkin-cli.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+struct CliOptions {
+    enum class Action { Create, ListCodecs, Help, Version };
+
+    Action action = Action::Create;
+    // The picture folder: the words that are not options, joined by single spaces.
+    QString folder;
+    // The output file as given (completed later like the wizard's first page); empty for the
+    // default.
+    QString output;
+    int32_t frameDuration = 50;
+    int32_t bitsPerPixel = 24;
+    // The compressor's four-character code; empty for the one suggested for the depth.
+    QString fourCC;
+    bool overwrite = false;
+};
+
+// The options of `arguments` (the program's name first), or an explanation of what is wrong
+// with them in `error`.
+std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString& error);
+
+// The text of --help.
+QString CliHelpText();

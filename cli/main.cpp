@@ -1,0 +1,151 @@
+// reelkin-cli: turns the pictures of a folder into an AVI without a window, with the wizard's
+// own creation run, messages and files.
+#include "app/CreationRun.h"
+#include "app/MainPageRules.h"
+#include "app/PathTests.h"
+#include "avi/cAVICreator.h"
+#include "cli/CliOptions.h"
+#include "cli/ConsoleRunView.h"
+#include "codecs/cVideoHandlers.h"
+#include "palette/cPalette.h"
+#include "platform/core/ProgramInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <memory>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+enum ExitStatus { kSucceeded = 0, kRunFailed = 1, kBadArguments = 2, kInterrupted = 130 };
+
+void PrintLine(std::FILE* stream, const QString& line) {
+    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+}
+
+int BadArguments(const QString& error) {
+    PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error);
+    PrintLine(stderr, QStringLiteral("Try 'reelkin-cli --help' for more information."));
+    return kBadArguments;
+}
+
+int ListCodecs() {
+    const cVideoHandlers handlers;
+    for (int32_t i = 1; i <= handlers.HandlerCount(); ++i) {
+        const auto handler = handlers.Handler(i);
+        PrintLine(stdout, QStringLiteral("%1  %2  %3")
+                              .arg(QLatin1Char('"') +
+                                       cVideoHandlers::FourCCToString(handler->FourCC()) +
+                                       QLatin1Char('"'),
+                                   handler->Name().leftJustified(8), handler->Description()));
+    }
+    return kSucceeded;
+}
+
+// The output file as the wizard's first page completes it; the default is MyAvi.avi in VaneAvi.
+QString OutputFile(const QString& given) {
+    const QString text = given.isEmpty() ? QStringLiteral("MyAvi.avi") : given;
+    const QString folder = ExtractPath(text).isEmpty() ? platform::VaneAviFolder() : QString();
+    return QFileInfo(CompleteAviFileName(text, folder)).absoluteFilePath();
+}
+
+int Create(const CliOptions& options) {
+    if (!FolderExists(options.folder)) {
+        return BadArguments(QStringLiteral("The folder %1 does not exist.")
+                                .arg(QDir::toNativeSeparators(options.folder)));
+    }
+    const cVideoHandlers handlers;
+    int32_t fourCC = 0;
+    if (options.fourCC.isEmpty()) {
+        fourCC = handlers.SuggestedVideoHandlerFourCC(options.bitsPerPixel);
+        if (fourCC == 0) {
+            PrintLine(stderr, QStringLiteral("reelkin-cli: no compressor on this machine takes "
+                                             "%1-bit frames.")
+                                  .arg(options.bitsPerPixel));
+            return kRunFailed;
+        }
+    } else {
+        fourCC = cVideoHandlers::FourCCFromString(options.fourCC);
+        if (handlers.IndexForFourCC(fourCC) == 0) {
+            return BadArguments(QStringLiteral("No compressor has the code \"%1\" (see "
+                                               "--list-codecs).")
+                                    .arg(options.fourCC));
+        }
+    }
+
+    const QString output = OutputFile(options.output);
+    if (QFileInfo::exists(output) && !options.overwrite) {
+        PrintLine(stderr, QStringLiteral("reelkin-cli: the file %1 already exists; use "
+                                         "--overwrite to replace it.")
+                              .arg(QDir::toNativeSeparators(output)));
+        return kRunFailed;
+    }
+
+    cAVICreator writer;
+    writer.SetFilename(output);
+    writer.SetName(ExtractFile(output));
+    writer.SetFrameDuration(options.frameDuration);
+    writer.SetBitsPerPixel(options.bitsPerPixel);
+    writer.SetVideoHandlerFourCC(fourCC);
+    auto palette = std::make_shared<cPalette>();
+    palette->Create16Colour();
+    writer.SetPalette(palette);
+
+    ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
+    CreationRun run(view, writer);
+    view.SetRun(&run);
+    ConsoleRunView::CatchInterrupt();
+    switch (run.Run(options.folder)) {
+        case CreationRun::Outcome::Created:
+        case CreationRun::Outcome::CreatedPartially:
+            PrintLine(stdout, QStringLiteral("Wrote %1 of %2 frames to %3")
+                                  .arg(run.FramesWritten())
+                                  .arg(run.FrameTotal())
+                                  .arg(QDir::toNativeSeparators(output)));
+            return run.CancelRequested() ? kInterrupted : kSucceeded;
+        case CreationRun::Outcome::Stopped:
+            PrintLine(stderr, QStringLiteral("Interrupted while preparing the pictures: no AVI "
+                                             "was written, and the temporary files are gone."));
+            return kInterrupted;
+        case CreationRun::Outcome::NoPictures:
+        case CreationRun::Outcome::Failed:
+        case CreationRun::Outcome::Refused:
+            break;
+    }
+    return kRunFailed;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No window is ever shown: the run needs Qt's picture readers, not a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("reelkin-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+
+    QString error;
+    const std::optional<CliOptions> options = ParseCliOptions(app.arguments(), error);
+    if (!options) return BadArguments(error);
+    switch (options->action) {
+        case CliOptions::Action::Help:
+            PrintLine(stdout, CliHelpText());
+            return kSucceeded;
+        case CliOptions::Action::Version:
+            PrintLine(stdout, QStringLiteral("reelkin-cli 1.0"));
+            return kSucceeded;
+        case CliOptions::Action::ListCodecs:
+            return ListCodecs();
+        case CliOptions::Action::Create:
+            break;
+    }
+    return Create(*options);
+}

@@ -1,0 +1,85 @@
+#include "tests/app/CreationRunFixtures.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStorageInfo>
+
+namespace runfixtures {
+
+void WritePictures(const QString& folder, const QStringList& names, QSize size) {
+    QDir().mkpath(folder);
+    int index = 0;
+    for (const QString& name : names) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor::fromHsv((index++ * 47) % 360, 200, 220));
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        const char* format = suffix == QLatin1String("bmp") ? "BMP" : "JPG";
+        if (!picture.save(QDir(folder).filePath(name), format)) {
+            qFatal("cannot write the test picture %s", qPrintable(name));
+        }
+    }
+}
+
+int PicturesBeyondFreeSpace(const QString& folder) {
+    QByteArray jpeg;
+    {
+        QImage small(16, 16, QImage::Format_RGB32);
+        small.fill(Qt::gray);
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "JPG");
+    }
+    // The start-of-frame segment: FF C0, length, precision, then height and width.
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0) qFatal("no start-of-frame segment in the test JPEG");
+    for (const qsizetype at : {sof + 5, sof + 7}) {
+        jpeg[at] = char(0xFD);  // 65000 = 0xFDE8
+        jpeg[at + 1] = char(0xE8);
+    }
+    const int64_t copyBytes = int64_t(65000) * 65000 * 3;
+    const int count = int(QStorageInfo(folder).bytesAvailable() / copyBytes) + 3;
+    for (int i = 1; i <= count; ++i) {
+        QFile file(QDir(folder).filePath(QStringLiteral("huge%1.jpg").arg(i)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
+            qFatal("cannot write a test picture");
+        }
+    }
+    return count;
+}
+
+QStringList NumberedNames(int count, const QString& extension, const QString& stem) {
+    QStringList names;
+    for (int i = 1; i <= count; ++i) names << QStringLiteral("%1%2.%3").arg(stem).arg(i).arg(extension);
+    return names;
+}
+
+QMap<QString, QByteArray> FolderContents(const QString& folder) {
+    QMap<QString, QByteArray> contents;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) contents.insert(name, file.readAll());
+        else contents.insert(name, QByteArray("<unreadable>"));
+    }
+    return contents;
+}
+
+int FrameCount(const QString& file) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                 QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                 QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return -1;
+    bool ok = false;
+    const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
+    return ok ? frames : -1;
+}
+
+}  // namespace runfixtures

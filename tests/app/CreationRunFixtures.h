@@ -1,0 +1,28 @@
+#pragma once
+
+// Picture folders for the creation run's tests, and an independent look at the AVI files it
+// writes (ffprobe).
+
+#include <QByteArray>
+#include <QMap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace runfixtures {
+
+// Writes one small picture per name into `folder`, its kind taken from the extension (.bmp or
+// .jpg/.jpeg); each picture has its own colour, so that frames differ.
+void WritePictures(const QString& folder, const QStringList& names, QSize size = QSize(32, 24));
+// Writes .jpg pictures whose headers claim 65000 x 65000 pixels, so many that their .bmp
+// copies would not fit into the free space of the folder's disk; returns how many.
+int PicturesBeyondFreeSpace(const QString& folder);
+// "img1.bmp", "img2.bmp", ... "img<count>.bmp" (or another extension).
+QStringList NumberedNames(int count, const QString& extension, const QString& stem = "img");
+// Every file of `folder` (hidden ones too) with its bytes.
+QMap<QString, QByteArray> FolderContents(const QString& folder);
+
+// The number of video frames ffprobe decodes in `file`, or -1 when it cannot read it.
+int FrameCount(const QString& file);
+
+}  // namespace runfixtures

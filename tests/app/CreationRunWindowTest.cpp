@@ -1,0 +1,355 @@
+// The creation run through the real window: the Create button of page 3, its progress bar and
+// the scripted message boxes; the files checked with ffprobe.
+#include "app/frmReelkin.h"
+#include "avi/cAVICreator.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/app/CreationRunFixtures.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::MessageIcon;
+using platform::MousePointer;
+using runfixtures::FolderContents;
+using runfixtures::FrameCount;
+using runfixtures::NumberedNames;
+using runfixtures::WritePictures;
+
+namespace {
+
+const QString kSuccess = QStringLiteral("AVI created successfully.");
+const QString kPartial = QStringLiteral("AVI created successfully, but partially (user canceled).");
+const QString kErrorPrefix = QStringLiteral("An error occurred whilst creating the AVI: ");
+
+// The wizard started on a picture folder, walked to page 3 with `clip.avi` as its output.
+class RunWindow {
+public:
+    explicit RunWindow(const QString& folder)
+        : output_(testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi")),
+          window_(std::make_unique<frmReelkin>(folder)) {
+        window_->Load();
+        window_->txtAVIFile()->setText(output_);
+        for (int page = 0; page < 3; ++page) window_->ChangePage(+1);
+        ui_.ClearRecords();
+    }
+
+    frmReelkin& window() { return *window_; }
+    platform::ScriptedUserInterface& ui() { return ui_; }
+    const QString& output() const { return output_; }
+
+    void PressCreate() { window_->cmdCreate_Click(); }
+    QString LastMessage() const {
+        return ui_.Messages().empty() ? QString() : ui_.Messages().back().text;
+    }
+    QString ProgressText() const { return window_->lbltodo()->text(); }
+    QColor BarColour() const {
+        return window_->lblPercent()->palette().color(QPalette::Window);
+    }
+
+private:
+    platform::ScriptedUserInterface ui_;
+    QString output_;
+    std::unique_ptr<frmReelkin> window_;
+};
+
+QStringList Names(const QMap<QString, QByteArray>& contents) { return contents.keys(); }
+
+struct FolderCase {
+    const char* title;
+    QStringList pictures;
+    int frames;
+};
+
+class RunFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(RunFolderTest, WritesOneFrameForEachPictureAndLeavesTheFolderAsItWas) {
+    const FolderCase& c = GetParam();
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, c.pictures);
+    const auto before = FolderContents(folder);
+    RunWindow run(folder);
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_EQ(run.ui().Messages().back().icon, MessageIcon::Information);
+    EXPECT_EQ(FrameCount(run.output()), c.frames);
+    EXPECT_EQ(FolderContents(folder), before)
+        << "left behind or changed: " << Names(FolderContents(folder)).join(' ').toStdString();
+    EXPECT_TRUE(run.window().cmdCreate()->isHidden());
+    EXPECT_TRUE(run.window().lblInfo(11)->isHidden());
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RunFolderTest,
+    ::testing::Values(
+        FolderCase{"two_jpg_are_left_alone", {"a.jpg", "b.jpg", "1.bmp", "2.bmp", "3.bmp",
+                                              "4.bmp", "5.bmp"}, 5},
+        FolderCase{"three_jpg_become_frames", {"a.jpg", "b.JPG", "c.jpeg"}, 3},
+        FolderCase{"jpg_and_bmp_together", {"p1.jpg", "p2.bmp", "p3.jpg", "p4.jpg"}, 4},
+        FolderCase{"jpg_named_like_a_bmp", {"a.jpg", "a.bmp", "b.jpg", "c.jpg"}, 4},
+        FolderCase{"bmp_in_any_letter_case", {"x.BMP", "y.Bmp"}, 2}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(CreationRunWindow, ConvertsADottedJpgNameToTheSameNameWithBmp) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"a.b.jpg", "c.jpg", "d.jpg"});
+    RunWindow run(folder);
+    QStringList seen;
+    run.ui().OnYield([&](int) {
+        if (seen.isEmpty()) seen = QDir(folder).entryList(QDir::Files);
+    });
+
+    run.PressCreate();
+
+    // The first yield comes once the first copy is made; all names are claimed up front.
+    EXPECT_TRUE(seen.contains(QStringLiteral("a.b.bmp"))) << seen.join(' ').toStdString();
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/a.b.bmp")));
+}
+
+TEST(CreationRunWindow, NeverOverwritesOrDeletesABmpOfTheSameNameAsAJpg) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"a.jpg", "b.jpg", "c.jpg"});
+    WritePictures(folder, {"a.bmp"}, QSize(40, 30));  // the user's own, of another size
+    const QByteArray users = FolderContents(folder).value(QStringLiteral("a.bmp"));
+    RunWindow run(folder);
+    QStringList during;
+    run.ui().OnYield([&](int) { during = QDir(folder).entryList(QDir::Files); });
+
+    run.PressCreate();
+
+    EXPECT_TRUE(during.contains(QStringLiteral("a (2).bmp"))) << during.join(' ').toStdString();
+    EXPECT_EQ(FolderContents(folder).value(QStringLiteral("a.bmp")), users);
+    EXPECT_EQ(Names(FolderContents(folder)),
+              QStringList({"a.bmp", "a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(FrameCount(run.output()), 4);
+}
+
+TEST(CreationRunWindow, CancelDuringFrameSevenWritesSevenFramesAndALaterRunWritesAll) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(20, QStringLiteral("bmp")));
+    RunWindow run(folder);
+    QStringList texts;
+    run.ui().OnYield([&](int) {
+        texts << run.ProgressText();
+        EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Cancel"));
+        // Frame 7 is in hand once the text tells that 6 are done.
+        if (run.ProgressText() == QStringLiteral("6 of 20 images")) run.PressCreate();
+    });
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kPartial);
+    EXPECT_EQ(FrameCount(run.output()), 7);
+    EXPECT_EQ(run.ProgressText(), QStringLiteral("processing 0 of 20 images"));
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.front(), QStringLiteral("1 of 20 images"));
+
+    // Page 2 shows Create again; a run without Cancel writes every frame over the same file.
+    run.ui().OnYield(nullptr);
+    run.window().ChangePage(-1);
+    run.window().ChangePage(+1);
+    ASSERT_FALSE(run.window().cmdCreate()->isHidden());
+    run.PressCreate();
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_EQ(FrameCount(run.output()), 20);
+    EXPECT_EQ(run.ProgressText(), QStringLiteral("20 of 20 images"));
+}
+
+TEST(CreationRunWindow, ShowsThePreparingThenTheWritingProgress) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg", "4.bmp"});
+    RunWindow run(folder);
+    QStringList texts;
+    QList<QColor> colours;
+    QList<bool> createEnabled;
+    run.ui().OnYield([&](int) {
+        texts << run.ProgressText();
+        colours << run.BarColour();
+        createEnabled << run.window().cmdCreate()->isEnabled();
+    });
+
+    run.PressCreate();
+
+    EXPECT_EQ(texts, QStringList({"preparing files 0...", "preparing files 1...",
+                                  "preparing files 2...", "1 of 4 images", "2 of 4 images",
+                                  "3 of 4 images"}));
+    const QColor preparing(192, 192, 0), writing(128, 128, 255);
+    EXPECT_EQ(colours, QList<QColor>({preparing, preparing, preparing, writing, writing,
+                                      writing}));
+    // A second Create is refused while the pictures are prepared; Cancel works while writing.
+    EXPECT_EQ(createEnabled, QList<bool>({false, false, false, true, true, true}));
+    EXPECT_EQ(run.ProgressText(), QStringLiteral("4 of 4 images"));
+    EXPECT_EQ(run.window().lblPercent()->width(), run.window().picPercent()->InnerWidth());
+    EXPECT_EQ(FrameCount(run.output()), 4);
+}
+
+TEST(CreationRunWindow, APressOfCreateWhilePreparingStartsNoSecondRun) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
+    RunWindow run(folder);
+    run.ui().OnYield([&](int count) {
+        if (count == 1) run.PressCreate();
+    });
+
+    run.PressCreate();
+
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_EQ(FrameCount(run.output()), 3);
+}
+
+TEST(CreationRunWindow, APictureThatDoesNotLoadEndsTheRunWithItsDescription) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg", "4.bmp"});
+    QFile broken(folder + QStringLiteral("/5.bmp"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("BM this is no bitmap");
+    broken.close();
+    const auto before = FolderContents(folder);
+    RunWindow run(folder);
+
+    run.PressCreate();
+
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    const auto& message = run.ui().Messages().back();
+    EXPECT_TRUE(message.text.startsWith(kErrorPrefix)) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QStringLiteral("5.bmp"))) << message.text.toStdString();
+    EXPECT_EQ(message.icon, MessageIcon::Exclamation);
+    EXPECT_EQ(message.title, QStringLiteral("Reelkin"));
+    EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_FALSE(run.window().cmdCreate()->isHidden());
+    EXPECT_EQ(FolderContents(folder), before);
+    // The four frames before the broken picture form a complete file.
+    EXPECT_EQ(FrameCount(run.output()), 4);
+}
+
+TEST(CreationRunWindow, AFolderWithoutPicturesWritesNoFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"only.jpg", "two.jpg"});
+    RunWindow run(folder);
+
+    run.PressCreate();
+
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("holds no pictures")))
+        << run.LastMessage().toStdString();
+    EXPECT_EQ(run.ui().Messages().back().icon, MessageIcon::Information);
+    EXPECT_FALSE(QFile::exists(run.output()));
+    EXPECT_FALSE(run.window().cmdCreate()->isHidden());
+    EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
+}
+
+TEST(CreationRunWindow, AFolderThatCannotTakeTheCopiesFailsBeforeConvertingAnything) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
+    const auto before = FolderContents(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    {
+        QFile probe(folder + QStringLiteral("/probe"));
+        if (probe.open(QIODevice::WriteOnly)) {
+            probe.remove();
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            GTEST_SKIP() << "this user may write into read-only folders";
+        }
+    }
+    RunWindow run(folder);
+
+    run.PressCreate();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix));
+    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("cannot take")))
+        << run.LastMessage().toStdString();
+    EXPECT_EQ(run.ui().YieldCount(), 0);
+    EXPECT_EQ(FolderContents(folder), before);
+    EXPECT_FALSE(QFile::exists(run.output()));
+}
+
+TEST(CreationRunWindow, AFolderWithoutRoomForTheCopiesFailsBeforeConvertingAnything) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    // Pictures whose headers claim 65000 x 65000 pixels: more copies than the disk can hold.
+    const int count = runfixtures::PicturesBeyondFreeSpace(folder);
+    const auto before = FolderContents(folder);
+    RunWindow run(folder);
+
+    run.PressCreate();
+
+    ASSERT_EQ(run.ui().Messages().size(), 1u) << count;
+    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix));
+    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("not enough free space")))
+        << run.LastMessage().toStdString();
+    EXPECT_EQ(run.ui().YieldCount(), 0);
+    EXPECT_EQ(FolderContents(folder), before);
+    EXPECT_FALSE(QFile::exists(run.output()));
+}
+
+TEST(CreationRunWindow, ClosingTheWindowStopsTheRunAfterTheFrameInHand) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
+    WritePictures(folder, NumberedNames(10, QStringLiteral("bmp")));
+    const auto before = FolderContents(folder);
+    RunWindow run(folder);
+    run.window().show();
+    run.ui().OnYield([&](int) {
+        if (run.ProgressText() == QStringLiteral("2 of 13 images")) run.window().close();
+    });
+
+    run.PressCreate();
+
+    EXPECT_TRUE(run.ui().Messages().empty());
+    EXPECT_FALSE(run.window().isVisible());
+    EXPECT_EQ(FrameCount(run.output()), 3);
+    EXPECT_EQ(FolderContents(folder), before);
+}
+
+TEST(CreationRunWindow, ClosingTheWindowWhilePreparingWritesNoFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg", "4.jpg"});
+    const auto before = FolderContents(folder);
+    RunWindow run(folder);
+    run.window().show();
+    run.ui().OnYield([&](int count) {
+        if (count == 1) run.window().close();
+    });
+
+    run.PressCreate();
+
+    EXPECT_TRUE(run.ui().Messages().empty());
+    EXPECT_FALSE(run.window().isVisible());
+    EXPECT_FALSE(QFile::exists(run.output()));
+    EXPECT_EQ(FolderContents(folder), before);
+}
+
+TEST(CreationRunWindow, BackAndNextAreLockedWhileARunWorks) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(3, QStringLiteral("bmp")));
+    RunWindow run(folder);
+    bool backEnabled = true;
+    run.ui().OnYield([&](int) { backEnabled = run.window().cmdBack()->isEnabled(); });
+
+    run.PressCreate();
+
+    EXPECT_FALSE(backEnabled);
+    EXPECT_TRUE(run.window().cmdBack()->isEnabled());
+    EXPECT_FALSE(run.window().cmdNext()->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// reelkin-cli as a user runs it: a child process on picture folders, its exit status, its
+// output, and the AVI it writes (read back with ffprobe).
+#include "tests/app/CreationRunFixtures.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using runfixtures::FolderContents;
+using runfixtures::FrameCount;
+using runfixtures::NumberedNames;
+using runfixtures::WritePictures;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+void Configure(QProcess& cli, const QStringList& arguments,
+               const QString& program = QStringLiteral(REELKIN_CLI_PATH)) {
+    cli.setProgram(program);
+    cli.setArguments(arguments);
+    // Standard output is a pipe here, so the tool prints one line per phase.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), testenv::Sandbox() + QStringLiteral("/home"));
+    cli.setProcessEnvironment(environment);
+}
+
+Result RunCli(const QStringList& arguments,
+              const QString& program = QStringLiteral(REELKIN_CLI_PATH)) {
+    QProcess cli;
+    Configure(cli, arguments, program);
+    cli.start();
+    Result result;
+    if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit) return result;
+    result.status = cli.exitCode();
+    result.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(cli.readAllStandardError());
+    return result;
+}
+
+QString Output() { return testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi"); }
+
+TEST(ReelkinCli, TurnsAFolderIntoAnAviWithTheWizardsRules) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"a.jpg", "b.jpg", "1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp"});
+    const auto before = FolderContents(folder);
+    const QString output = Output();
+
+    const Result result = RunCli({QStringLiteral("-o"), output, folder});
+
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("AVI created successfully.")));
+    EXPECT_TRUE(result.out.contains(output)) << result.out.toStdString();
+    EXPECT_EQ(FrameCount(output), 5);
+    EXPECT_EQ(FolderContents(folder), before);
+}
+
+TEST(ReelkinCli, ConvertsThreeJpgsAndLeavesNoTemporaryFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"a.b.jpg", "c.jpg", "d.JPG", "e.bmp"});
+    const auto before = FolderContents(folder);
+    const QString output = Output();
+
+    const Result result = RunCli({QStringLiteral("--frame-duration"), QStringLiteral("40"),
+                                  QStringLiteral("--bits-per-pixel"), QStringLiteral("8"),
+                                  QStringLiteral("--output"), output, folder});
+
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(FrameCount(output), 4);
+    EXPECT_EQ(FolderContents(folder), before);
+}
+
+TEST(ReelkinCli, ABareNameGoesIntoVaneAviBesideTheProgramWithAviAppended) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(2, QStringLiteral("bmp")));
+    // A copy of the tool in the sandbox, so that its VaneAvi folder is made there.
+    const QString program = testenv::ProgramFolder() + QStringLiteral("/reelkin-cli");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(REELKIN_CLI_PATH), program));
+
+    const Result result = RunCli({QStringLiteral("-o"), QStringLiteral("holiday"), folder}, program);
+
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    const QString expected = testenv::ProgramFolder() + QStringLiteral("/VaneAvi/holiday.avi");
+    EXPECT_TRUE(result.out.contains(expected)) << result.out.toStdString();
+    EXPECT_EQ(FrameCount(expected), 2);
+}
+
+struct BadArguments {
+    const char* title;
+    QStringList arguments;
+};
+
+class ReelkinCliBadArguments : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(ReelkinCliBadArguments, AreRefusedWithStatusTwoAndNoFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(2, QStringLiteral("bmp")));
+    const QString output = Output();
+    QStringList arguments = GetParam().arguments;
+    arguments.replaceInStrings(QStringLiteral("FOLDER"), folder);
+    arguments.replaceInStrings(QStringLiteral("OUTPUT"), output);
+
+    const Result result = RunCli(arguments);
+
+    EXPECT_EQ(result.status, 2) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("--help"))) << result.err.toStdString();
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReelkinCliBadArguments,
+    ::testing::Values(
+        BadArguments{"no_folder", {"-o", "OUTPUT"}},
+        BadArguments{"missing_folder", {"-o", "OUTPUT", "FOLDER/nothing-here"}},
+        BadArguments{"unknown_option", {"--colour", "red", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"duration_zero", {"-d", "0", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"duration_not_a_number", {"-d", "abc", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"depth_sixteen", {"-b", "16", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"unknown_codec", {"-c", "QQQQ", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"codec_too_long", {"-c", "MJPGX", "-o", "OUTPUT", "FOLDER"}}),
+    [](const auto& info) { return std::string(info.param.title); });
+
+TEST(ReelkinCli, RefusesToOverwriteAnExistingFileUnlessAsked) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(3, QStringLiteral("bmp")));
+    const QString output = Output();
+    QFile existing(output);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("the user's own file");
+    existing.close();
+
+    const Result refused = RunCli({QStringLiteral("-o"), output, folder});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("--overwrite"))) << refused.err.toStdString();
+    EXPECT_EQ(FolderContents(QDir(output).filePath(QStringLiteral(".."))).value("clip.avi"),
+              QByteArray("the user's own file"));
+
+    const Result replaced = RunCli({QStringLiteral("--overwrite"), QStringLiteral("-o"), output, folder});
+    EXPECT_EQ(replaced.status, 0) << replaced.err.toStdString();
+    EXPECT_EQ(FrameCount(output), 3);
+}
+
+TEST(ReelkinCli, AFailedRunEndsWithStatusOneAndTheWizardsMessage) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg", "4.bmp"});
+    QFile broken(folder + QStringLiteral("/5.bmp"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    const auto before = FolderContents(folder);
+
+    const Result result = RunCli({QStringLiteral("-o"), Output(), folder});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("An error occurred whilst creating the AVI: ")))
+        << result.err.toStdString();
+    EXPECT_EQ(FolderContents(folder), before);
+}
+
+TEST(ReelkinCli, AFolderWithoutPicturesEndsWithStatusOneAndNoFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg"});
+    const QString output = Output();
+
+    const Result result = RunCli({QStringLiteral("-o"), output, folder});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(result.out.contains(QStringLiteral("holds no pictures"))) << result.out.toStdString();
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST(ReelkinCli, ListsTheCompressorsAndExplainsItself) {
+    const Result codecs = RunCli({QStringLiteral("--list-codecs")});
+    EXPECT_EQ(codecs.status, 0);
+    EXPECT_TRUE(codecs.out.contains(QStringLiteral("\"MJPG\""))) << codecs.out.toStdString();
+
+    const Result help = RunCli({QStringLiteral("--help")});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--output", "--frame-duration", "--bits-per-pixel", "--codec",
+                               "--overwrite", "--list-codecs"}) {
+        EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
+    }
+}
+
+TEST(ReelkinCli, CtrlCWhileWritingLeavesAShorterCompleteAviAndNoTemporaryFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"}, QSize(320, 240));
+    WritePictures(folder, NumberedNames(150, QStringLiteral("bmp")), QSize(320, 240));
+    const auto before = FolderContents(folder);
+    const QString output = Output();
+    QProcess cli;
+    Configure(cli, {QStringLiteral("--bits-per-pixel"), QStringLiteral("8"), QStringLiteral("-o"),
+                    output, folder});
+    cli.start();
+    ASSERT_TRUE(cli.waitForStarted());
+
+    // The writing line comes once the first frame is in the file.
+    QByteArray printed;
+    while (!printed.contains("Writing") && cli.state() == QProcess::Running) {
+        cli.waitForReadyRead(-1);
+        printed += cli.readAllStandardOutput();
+    }
+    ASSERT_TRUE(printed.contains("Writing")) << printed.toStdString();
+    ::kill(pid_t(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(120000));
+    printed += cli.readAllStandardOutput();
+
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 130);
+    EXPECT_TRUE(printed.contains("AVI created successfully, but partially (user canceled)."))
+        << printed.toStdString();
+    const int frames = FrameCount(output);
+    EXPECT_GE(frames, 1);
+    EXPECT_LT(frames, 153);
+    EXPECT_EQ(FolderContents(folder), before);
+}
+
+}  // namespace
