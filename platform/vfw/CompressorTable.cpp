@@ -65,7 +65,7 @@ const EncoderSetting kSettings[] = {
     {"libvpx-vp9", "VP9", "VP9 (libvpx), constant quality 20", AV_PIX_FMT_NONE,
      "crf=20:b=0:deadline=good:cpu-used=4:row-mt=1", 1},
     {"libsvtav1", "AV1", "AV1 (SVT-AV1), constant quality 25", AV_PIX_FMT_NONE,
-     "crf=25:preset=8", 3},
+     "crf=25:preset=8:svtav1-params=pred-struct=1", 3},
     {"libaom-av1", "AV1 (libaom)", "AV1 (libaom), constant quality 25", AV_PIX_FMT_NONE,
      "crf=25:cpu-used=8:row-mt=1", 2},
     {"librav1e", "AV1 (rav1e)", "AV1 (rav1e), quantiser 60", AV_PIX_FMT_NONE,
@@ -136,8 +136,13 @@ std::vector<CompressorEntry> ProbeCompressors() {
     found.push_back(Uncompressed());
     ranks.push_back(0);
 
-    // Encoders that fail report it on the library's log; the catalogue leaves them out
-    // silently.
+    // A desktop program has no console to report the encoders' progress on: only errors
+    // are logged, unless the user asked for more.
+    if (av_log_get_level() == AV_LOG_INFO)
+        av_log_set_level(AV_LOG_ERROR);
+    if (qEnvironmentVariableIsEmpty("SVT_LOG"))
+        qputenv("SVT_LOG", "1");
+    // Encoders that fail here report it on the log; the catalogue leaves them out silently.
     const int logLevel = av_log_get_level();
     av_log_set_level(AV_LOG_QUIET);
     void* iterator = nullptr;

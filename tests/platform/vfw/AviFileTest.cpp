@@ -1,0 +1,210 @@
+#include "platform/vfw/AviFile.h"
+#include "platform/vfw/FourCC.h"
+
+#include "tests/platform/vfw/support/AviProbe.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace platform::vfw;
+namespace gdi = platform::gdi;
+
+namespace {
+
+// A file with one compressed stream over `handler`, at `width` x `height` 24-bit frames.
+struct Writer {
+    PAVIFILE file = nullptr;
+    PAVISTREAM stream = nullptr;
+    PAVISTREAM compressed = nullptr;
+
+    HRESULT Open(const QString& path) { return AVIFileOpen(&file, path, OF_CREATE | OF_WRITE); }
+
+    HRESULT MakeStreams(const char* handler, uint32_t scale = 100000, uint32_t rate = 2000000,
+                        const char* name = "") {
+        AVISTREAMINFOA info{};
+        info.fccType = streamtypeVIDEO;
+        info.fccHandler = FourCCFromString(handler);
+        info.dwScale = scale;
+        info.dwRate = rate;
+        std::strncpy(info.szName, name, sizeof info.szName);
+        HRESULT result = AVIFileCreateStream(file, &stream, &info);
+        if (result < 0)
+            return result;
+        AVICOMPRESSOPTIONS options{};
+        options.fccType = streamtypeVIDEO;
+        options.fccHandler = info.fccHandler;
+        return AVIMakeCompressedStream(&compressed, stream, &options);
+    }
+
+    HRESULT SetFormat24(int32_t width, int32_t height) {
+        gdi::BITMAPINFOHEADER header{};
+        header.biSize = 40;
+        header.biWidth = width;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        header.biSizeImage = uint32_t(((width * 3 + 3) & ~3) * height);
+        return AVIStreamSetFormat(compressed, 0, &header, 40);
+    }
+
+    HRESULT Write(int32_t position, const std::vector<uint8_t>& frame) {
+        return AVIStreamWrite(compressed, position, 1, frame.data(), int32_t(frame.size()), 0,
+                              nullptr, nullptr);
+    }
+
+    void Release() {
+        AVIStreamRelease(compressed);
+        AVIStreamRelease(stream);
+        AVIFileRelease(file);
+        compressed = stream = nullptr;
+        file = nullptr;
+    }
+};
+
+QString Scratch(const QString& name) {
+    return testenv::MakeFolder("vfw") + "/" + name;
+}
+
+TEST(AviFile, OpenFailsForAMissingFolderAFolderAndAnUnwritableFolder) {
+    const QString locked = testenv::MakeFolder("locked");
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool lockHolds = !QFileInfo(locked).isWritable();  // not when run as root
+    struct Case {
+        QString path;
+        bool skip;
+    } cases[] = {
+        {testenv::Sandbox() + "/missing/out.avi", false},
+        {testenv::MakeFolder("folder"), false},
+        {locked + "/out.avi", !lockHolds},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        if (c.skip)
+            continue;
+        PAVIFILE file = reinterpret_cast<PAVIFILE>(1);
+        EXPECT_LT(AVIFileOpen(&file, c.path, OF_CREATE | OF_WRITE), 0) << c.path.toStdString();
+        EXPECT_EQ(file, nullptr);
+        EXPECT_FALSE(AVILastErrorReason().isEmpty());
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                      QFileDevice::ExeOwner);
+}
+
+TEST(AviFile, AnExistingFileIsReplacedOnlyByACompleteFile) {
+    const QString path = Scratch("keep.avi");
+    {
+        QFile existing(path);
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("the user's own file");
+    }
+    // A file whose stream never got a format is not written at all.
+    Writer abandoned;
+    ASSERT_GE(abandoned.Open(path), 0);
+    ASSERT_GE(abandoned.MakeStreams("DIB "), 0);
+    abandoned.Release();
+    QFile kept(path);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the user's own file"));
+    kept.close();
+
+    Writer complete;
+    ASSERT_GE(complete.Open(path), 0);
+    ASSERT_GE(complete.MakeStreams("DIB "), 0);
+    ASSERT_GE(complete.SetFormat24(8, 8), 0);
+    ASSERT_GE(complete.Write(0, std::vector<uint8_t>(8 * 24, 0x40)), 0);
+    complete.Release();
+    EXPECT_EQ(aviprobe::ProbeVideoStream(path).value("nb_read_frames").toString(), "1");
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(AviFile, TheStreamHeaderKeepsTheRateAndHandlerAsGiven) {
+    struct Case {
+        uint32_t rate;
+        const char* frameRate;  // ffprobe's r_frame_rate
+    } cases[] = {{2000000, "20/1"}, {33333333, "33333333/100000"}, {195312, "12207/6250"}};
+    for (const Case& c : cases) {
+        const QString path = Scratch("rate.avi");
+        Writer writer;
+        ASSERT_GE(writer.Open(path), 0);
+        ASSERT_GE(writer.MakeStreams("MJPG", 100000, c.rate, "clip"), 0);
+        ASSERT_GE(writer.SetFormat24(16, 16), 0);
+        for (int32_t i = 0; i < 3; ++i)
+            ASSERT_GE(writer.Write(i, std::vector<uint8_t>(16 * 48, uint8_t(i * 50))), 0);
+        writer.Release();
+        const aviprobe::Chunks chunks = aviprobe::ReadChunks(path);
+        EXPECT_EQ(chunks.dwScale, 100000u);
+        EXPECT_EQ(chunks.dwRate, c.rate);
+        EXPECT_EQ(chunks.fccHandler, uint32_t(FourCCFromString("MJPG")));
+        EXPECT_EQ(chunks.biCompression, uint32_t(FourCCFromString("MJPG")));
+        EXPECT_EQ(chunks.dwLength, 3u);
+        EXPECT_EQ(chunks.name, QByteArray("clip"));
+        const QJsonObject stream = aviprobe::ProbeVideoStream(path);
+        EXPECT_EQ(stream.value("r_frame_rate").toString(), c.frameRate);
+        EXPECT_EQ(stream.value("avg_frame_rate").toString(), c.frameRate);
+    }
+}
+
+TEST(AviFile, WritingRefusesWhatTheFileCannotHold) {
+    {
+        Writer unknown;
+        ASSERT_GE(unknown.Open(Scratch("unknown.avi")), 0);
+        EXPECT_EQ(unknown.MakeStreams("ZZZZ"), AVIERR_NOCOMPRESSOR);
+        EXPECT_NE(AVILastErrorReason().indexOf("ZZZZ"), -1);
+        unknown.Release();
+    }
+    {
+        Writer noRate;
+        ASSERT_GE(noRate.Open(Scratch("rate.avi")), 0);
+        EXPECT_EQ(noRate.MakeStreams("DIB ", 100000, 0), AVIERR_BADPARAM);
+        EXPECT_EQ(noRate.stream, nullptr);
+        noRate.Release();
+    }
+    Writer writer;
+    ASSERT_GE(writer.Open(Scratch("refuse.avi")), 0);
+    ASSERT_GE(writer.MakeStreams("DIB "), 0);
+    std::vector<uint8_t> frame(4 * 12, 0);
+    EXPECT_LT(writer.Write(0, frame), 0);  // no format yet
+    ASSERT_GE(writer.SetFormat24(4, 4), 0);
+    EXPECT_LT(writer.SetFormat24(4, 4), 0);  // the format cannot change
+    EXPECT_LT(writer.Write(0, std::vector<uint8_t>(3)), 0);  // too short
+    EXPECT_GE(writer.Write(0, frame), 0);
+    EXPECT_LT(writer.Write(0, frame), 0);  // the same position again
+    writer.Release();
+}
+
+TEST(AviFile, KeyFramesAreMarkedAndHeldBackFramesAreDrained) {
+    // x264 holds frames back for its look-ahead: all must reach the file.
+    for (const char* handler : {"H264", "MJPG", "FMP4"}) {
+        const QString path = Scratch("drain.avi");
+        Writer writer;
+        ASSERT_GE(writer.Open(path), 0);
+        const HRESULT made = writer.MakeStreams(handler);
+        if (made == AVIERR_NOCOMPRESSOR) {
+            AVIStreamRelease(writer.stream);
+            AVIFileRelease(writer.file);
+            continue;  // not installed here
+        }
+        ASSERT_GE(made, 0);
+        ASSERT_GE(writer.SetFormat24(64, 48), 0);
+        for (int32_t i = 0; i < 30; ++i)
+            ASSERT_GE(writer.Write(i, std::vector<uint8_t>(64 * 48 * 3, uint8_t(i * 8))), 0);
+        writer.Release();
+        const QByteArray keyFrames = aviprobe::Run(
+            "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                        "packet=flags", "-of", "csv=p=0", path});
+        const QList<QByteArray> flags = keyFrames.trimmed().split('\n');
+        EXPECT_EQ(flags.size(), 30) << handler;
+        ASSERT_FALSE(flags.isEmpty());
+        EXPECT_TRUE(flags.first().startsWith('K')) << handler;
+    }
+}
+
+}  // namespace
