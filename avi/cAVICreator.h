@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/cBmp.h"
+#include "palette/cPalette.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vfw/AviFile.h"
 
@@ -9,9 +11,6 @@
 #include <memory>
 #include <variant>
 #include <vector>
-
-class cBmp;
-class cPalette;
 
 // Writes one AVI file: a single video stream, compressed with the chosen compressor, from
 // pictures handed over one by one (StreamCreate, StreamAdd, StreamClose) or from the frame

@@ -109,8 +109,9 @@ CompressorEntry Uncompressed() {
 }
 
 // Every encoder must take a small frame at 24 and at 8 bits per pixel. 176 x 144 is a size
-// that even the encoders of fixed picture sizes take.
-bool WorksHere(const CompressorEntry& entry) {
+// that even the encoders of fixed picture sizes take. An encoder that names its pixel format
+// in its code (Ut Video: "ULRG" for RGB) is listed under that code.
+bool WorksHere(CompressorEntry& entry) {
     for (int32_t bitCount : {24, 8}) {
         FrameEncoder::Input input;
         input.width = 176;
@@ -119,8 +120,11 @@ bool WorksHere(const CompressorEntry& entry) {
         input.colours.assign(256, gdi::RGBQUAD{0, 0, 0, 0});
         input.frameDuration = AVRational{1, 25};
         QString reason;
-        if (!FrameEncoder::Accepts(entry, input, &reason))
+        int32_t ownCode = 0;
+        if (!FrameEncoder::Accepts(entry, input, &reason, &ownCode))
             return false;
+        if (ownCode != 0)
+            entry.fourCC = ownCode;
     }
     return true;
 }

@@ -119,7 +119,6 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
     context_->framerate = av_inv_q(timeBase_);
     context_->sample_aspect_ratio = AVRational{1, 1};
     context_->thread_count = 0;
-    context_->codec_tag = uint32_t(compressor_.fourCC);
     AVDictionary* options = nullptr;
     av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
     const int opened = avcodec_open2(context_, compressor_.encoder, &options);
@@ -147,10 +146,12 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
 }
 
 bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input,
-                           QString* reason) {
+                           QString* reason, int32_t* ownCode) {
     std::unique_ptr<FrameEncoder> encoder = Open(compressor, input, reason);
     if (!encoder)
         return false;
+    if (ownCode)
+        *ownCode = encoder->context_ ? int32_t(encoder->context_->codec_tag) : 0;
     std::vector<uint8_t> black(size_t(encoder->FrameBytes()), 0);
     const PacketSink discard = [](AVPacket*) { return true; };
     if (!encoder->Encode(black.data(), 0, discard) || !encoder->Flush(discard)) {

@@ -44,7 +44,10 @@ public:
                                               const Input& input, QString* reason);
     // Opens an encoder for `input` and compresses one black frame through it: whether the
     // compressor really takes that input. `*reason` tells why not.
-    static bool Accepts(const CompressorEntry& compressor, const Input& input, QString* reason);
+    // `*ownCode` receives the code that the encoder itself gives this input (0 for none):
+    // some encoders name their pixel format in it.
+    static bool Accepts(const CompressorEntry& compressor, const Input& input, QString* reason,
+                        int32_t* ownCode = nullptr);
     ~FrameEncoder();
 
     // The stream's parameters (codec, tag, size, bit depth, extradata).

@@ -1,45 +1,275 @@
 #include "avi/cAVICreator.h"
 
-#include "platform/core/ReelkinError.h"
+#include "tests/avi/AviTestSupport.h"
 #include "tests/avi/Pictures.h"
 #include "tests/platform/vfw/support/AviProbe.h"
-#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <numeric>
+
+using avitest::Configure;
+using avitest::ErrorOf;
+using avitest::Scratch;
+using avitest::WriterError;
+
 namespace {
 
-QString Scratch(const QString& file) {
-    return testenv::MakeFolder("out") + "/" + file;
+// Writes `count` test cards through the writer and returns them.
+std::vector<std::shared_ptr<cBmp>> WriteCards(cAVICreator& writer, int32_t width,
+                                              int32_t height, int32_t count) {
+    std::vector<std::shared_ptr<cBmp>> cards;
+    for (int32_t i = 0; i < count; ++i)
+        cards.push_back(pictures::TestCard(width, height, i));
+    writer.StreamCreate(*cards[0]);
+    for (int32_t i = 1; i < count; ++i)
+        writer.StreamAdd(*cards[size_t(i)]);
+    writer.StreamClose();
+    return cards;
 }
 
-void Configure(cAVICreator& writer, const QString& path, const char* handler, int32_t bits = 24,
-               int32_t duration = 50) {
-    writer.SetFilename(path);
-    writer.SetName("test");
-    writer.SetFrameDuration(duration);
-    writer.SetBitsPerPixel(bits);
-    writer.SetVideoHandlerFourCC(cAVICreator::FourCCFromString(handler));
+void PutFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
 }
 
-TEST(StreamWriting, UncompressedFramesDecodeToTheSourcePicturesTopRowFirst) {
-    const QString path = Scratch("plain.avi");
+QByteArray FileContent(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(StreamWriting, LosslessFramesDecodeToTheSourcePicturesTopRowFirst) {
+    for (const char* handler : {"DIB ", "FFV1", "HFYU", "ULRG", "MAGY"}) {
+        if (!avitest::Installed(handler))
+            continue;
+        for (auto [width, height] : {std::pair{101, 75}, std::pair{64, 48}}) {
+            const QString path = Scratch("lossless.avi");
+            cAVICreator writer;
+            Configure(writer, path, handler);
+            const auto cards = WriteCards(writer, width, height, 3);
+            const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, width, height);
+            ASSERT_EQ(frames.size(), 3u) << handler;
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_EQ(frames[i], pictures::ExpectedFrame(*cards[i], width, height))
+                    << handler << " frame " << i << " at " << width << "x" << height;
+        }
+    }
+}
+
+TEST(StreamWriting, LossyFramesStayCloseToTheSourcePictures) {
+    for (const char* handler : {"MJPG", "FMP4", "H264"}) {
+        if (!avitest::Installed(handler))
+            continue;
+        const QString path = Scratch("lossy.avi");
+        cAVICreator writer;
+        Configure(writer, path, handler);
+        const auto cards = WriteCards(writer, 160, 120, 4);
+        const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 160, 120);
+        ASSERT_EQ(frames.size(), 4u) << handler;
+        for (size_t i = 0; i < 4; ++i) {
+            const QByteArray expected = pictures::ExpectedFrame(*cards[i], 160, 120);
+            EXPECT_LT(aviprobe::MeanDifference(frames[i], expected), 3.0) << handler;
+        }
+        EXPECT_EQ(aviprobe::ReadChunks(path).fccHandler,
+                  uint32_t(cAVICreator::FourCCFromString(handler)));
+    }
+}
+
+TEST(StreamWriting, MediaInfoAgreesOnTheContainer) {
+    const QString path = Scratch("container.avi");
+    cAVICreator writer;
+    Configure(writer, path, "MJPG");
+    WriteCards(writer, 90, 60, 5);
+    EXPECT_EQ(aviprobe::MediaInfo(path, "Video;%FrameCount% %Width% %Height% %CodecID%"),
+              "5 90 60 MJPG");
+    EXPECT_EQ(aviprobe::MediaInfo(path, "Video;%FrameRate%"), "20.000");
+}
+
+TEST(StreamWriting, TheRateIsExactlyTheFrameDuration) {
+    struct Case {
+        int32_t duration;
+        uint32_t rate;
+    } cases[] = {{50, 2000000}, {40, 2500000}, {3, 33333333},
+                 {7, 14285714}, {512, 195312}, {2560, 39062}};
+    for (const Case& c : cases) {
+        const QString path = Scratch("rate.avi");
+        cAVICreator writer;
+        Configure(writer, path, "DIB ", 24, c.duration);
+        WriteCards(writer, 8, 8, 2);
+        EXPECT_EQ(writer.StreamHeader().dwScale, 100000u);
+        EXPECT_EQ(writer.StreamHeader().dwRate, c.rate) << c.duration;
+        const aviprobe::Chunks chunks = aviprobe::ReadChunks(path);
+        EXPECT_EQ(chunks.dwScale, 100000u);
+        EXPECT_EQ(chunks.dwRate, c.rate);
+        const uint32_t divisor = std::gcd(c.rate, 100000u);
+        const QString rate = QStringLiteral("%1/%2").arg(c.rate / divisor).arg(100000u / divisor);
+        const QJsonObject stream = aviprobe::ProbeVideoStream(path);
+        EXPECT_EQ(stream.value("r_frame_rate").toString(), rate) << c.duration;
+        EXPECT_EQ(stream.value("avg_frame_rate").toString(), rate) << c.duration;
+        EXPECT_EQ(stream.value("nb_read_frames").toString(), "2");
+    }
+}
+
+TEST(StreamWriting, RecordsFollowTheFirstPicture) {
+    const QString path = Scratch("records.avi");
     cAVICreator writer;
     Configure(writer, path, "DIB ");
-    auto first = pictures::TestCard(101, 75, 0);
-    auto second = pictures::TestCard(101, 75, 1);
-    writer.StreamCreate(*first);
-    writer.StreamAdd(*second);
-    writer.StreamClose();
+    writer.SetName("clip");
+    WriteCards(writer, 101, 33, 1);
+    EXPECT_EQ(writer.Width(), 101);
+    EXPECT_EQ(writer.Height(), 33);
+    EXPECT_EQ(writer.FrameFormat().biSizeImage, 304u * 33u);
+    EXPECT_EQ(writer.FrameFormat().biBitCount, 24);
+    EXPECT_EQ(writer.StreamHeader().rcFrame.right, 101);
+    EXPECT_EQ(writer.StreamHeader().rcFrame.bottom, 33);
+    EXPECT_EQ(writer.StreamHeader().fccType, 0x73646976);
+    EXPECT_EQ(writer.CompressOptions().fccHandler, cAVICreator::FourCCFromString("DIB "));
+    EXPECT_EQ(QByteArray(writer.StreamHeader().szName), "clip");
+    const QJsonObject stream = aviprobe::ProbeVideoStream(path);
+    EXPECT_EQ(stream.value("width").toInt(), 101);
+    EXPECT_EQ(stream.value("height").toInt(), 33);
+    EXPECT_EQ(stream.value("tags").toObject().value("title").toString(), "clip");
+}
 
-    const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 101, 75);
+TEST(StreamWriting, LongStreamNamesAreCutAtACharacterBoundary) {
+    struct Case {
+        QString name;
+        QByteArray stored;
+    } cases[] = {
+        {QString(64, 'a'), QByteArray(64, 'a')},
+        {QString(65, 'a'), QByteArray(64, 'a')},
+        {QString(63, 'a') + QString::fromUtf8("é"), QByteArray(63, 'a')},
+        {QString::fromUtf8("Été"), QString::fromUtf8("Été").toUtf8()},
+    };
+    for (const Case& c : cases) {
+        const QString path = Scratch("name.avi");
+        cAVICreator writer;
+        Configure(writer, path, "DIB ");
+        writer.SetName(c.name);
+        WriteCards(writer, 8, 8, 1);
+        EXPECT_EQ(QByteArray(writer.StreamHeader().szName, 64).left(c.stored.size()), c.stored);
+        EXPECT_EQ(aviprobe::ReadChunks(path).name, c.stored) << c.name.toStdString();
+    }
+}
+
+TEST(StreamWriting, PicturesOfAnotherSizeGiveTheirTopLeftPartOnBlack) {
+    const QString path = Scratch("sizes.avi");
+    cAVICreator writer;
+    Configure(writer, path, "DIB ");
+    auto first = pictures::TestCard(40, 30, 0);
+    auto larger = pictures::TestCard(60, 50, 1);
+    auto smaller = pictures::TestCard(25, 12, 2);
+    writer.StreamCreate(*first);
+    writer.StreamAdd(*larger);
+    writer.StreamAdd(*smaller);
+    writer.StreamClose();
+    EXPECT_EQ(writer.FrameFormat().biSizeImage, 120u * 30u);
+    const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 40, 30);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1], pictures::ExpectedFrame(*larger, 40, 30));
+    EXPECT_EQ(frames[2], pictures::ExpectedFrame(*smaller, 40, 30));
+}
+
+TEST(StreamWriting, ANewRunStartsAtFrameZeroAgain) {
+    cAVICreator writer;
+    const QString firstPath = Scratch("first.avi");
+    Configure(writer, firstPath, "DIB ");
+    WriteCards(writer, 8, 8, 3);
+    const QString secondPath = Scratch("second.avi");
+    writer.SetFilename(secondPath);
+    const auto cards = WriteCards(writer, 8, 8, 2);
+    const std::vector<QByteArray> frames = aviprobe::DecodeFrames(secondPath, 8, 8);
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0], pictures::ExpectedFrame(*first, 101, 75));
-    EXPECT_EQ(frames[1], pictures::ExpectedFrame(*second, 101, 75));
-    const aviprobe::Chunks chunks = aviprobe::ReadChunks(path);
-    EXPECT_EQ(chunks.biHeight, 75);  // bottom-up rows
-    EXPECT_EQ(chunks.biCompression, 0u);
-    EXPECT_EQ(chunks.fccHandler, uint32_t(cAVICreator::FourCCFromString("DIB ")));
+    EXPECT_EQ(frames[0], pictures::ExpectedFrame(*cards[0], 8, 8));
+    EXPECT_EQ(aviprobe::ProbeVideoStream(firstPath).value("nb_read_frames").toString(), "3");
+}
+
+// Each failure of the set-up, what it raises, and what it leaves: the stream is usable only
+// when it was made; the user's existing file is never replaced by a failed run.
+TEST(StreamWriting, FailuresRaiseTheirErrorAndKeepTheUsersFile) {
+    struct Case {
+        const char* what;
+        std::function<void(cAVICreator&)> setUp;
+        int32_t error;
+        int32_t addError;  // what a StreamAdd raises afterwards
+    } cases[] = {
+        {"missing folder",
+         [](cAVICreator& w) { w.SetFilename(avitest::Scratch("") + "missing/x.avi"); },
+         WriterError(2), WriterError(11)},
+        {"duration 0", [](cAVICreator& w) { w.SetFrameDuration(0); }, 11, WriterError(11)},
+        {"negative duration", [](cAVICreator& w) { w.SetFrameDuration(-40); }, WriterError(7),
+         WriterError(11)},
+        {"stream type", [](cAVICreator& w) { w.SetVideoTypeFourCC(
+                                               cAVICreator::FourCCFromString("auds")); },
+         WriterError(7), WriterError(11)},
+        {"no compressor", [](cAVICreator& w) { w.SetVideoHandlerFourCC(
+                                                  cAVICreator::FourCCFromString("ZZZZ")); },
+         WriterError(8), WriterError(11)},
+        {"16 bits", [](cAVICreator& w) { w.SetBitsPerPixel(16); }, WriterError(10),
+         WriterError(12)},
+        {"8 bits without a palette", [](cAVICreator& w) { w.SetBitsPerPixel(8); }, 91, 91},
+    };
+    for (const Case& c : cases) {
+        const QString path = Scratch("kept.avi");
+        PutFile(path, "the user's own file");
+        cAVICreator writer;
+        Configure(writer, path, "DIB ");
+        c.setUp(writer);
+        auto picture = pictures::TestCard(16, 16);
+        QString description;
+        EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description), c.error)
+            << c.what << ": " << description.toStdString();
+        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), c.addError) << c.what;
+        writer.StreamClose();
+        writer.StreamClose();
+        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11)) << c.what;
+        if (c.error != WriterError(2)) {
+            EXPECT_EQ(FileContent(path), "the user's own file") << c.what;
+        }
+    }
+}
+
+TEST(StreamWriting, ASizeTheCompressorCannotTakeFailsTheFormatWithAReason) {
+    if (!avitest::Installed("H261"))
+        GTEST_SKIP() << "no H.261 compressor";
+    const QString path = Scratch("h261.avi");
+    cAVICreator writer;
+    Configure(writer, path, "H261");
+    auto picture = pictures::TestCard(100, 100);
+    QString description;
+    EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description), WriterError(9));
+    EXPECT_TRUE(description.startsWith("Failed to set compressed AVI stream format ("))
+        << description.toStdString();
+    EXPECT_NE(description.indexOf("100 x 100"), -1) << description.toStdString();
+    writer.StreamClose();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(StreamWriting, OddSizesNamedInTheReason) {
+    if (!avitest::Installed("H264"))
+        GTEST_SKIP() << "no H.264 compressor";
+    cAVICreator writer;
+    Configure(writer, Scratch("odd.avi"), "H264");
+    auto picture = pictures::TestCard(101, 75);
+    QString description;
+    EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description), WriterError(9));
+    EXPECT_NE(description.indexOf("even width and height"), -1) << description.toStdString();
+}
+
+TEST(StreamWriting, AddBeforeCreateAndCloseTwice) {
+    cAVICreator writer;
+    auto picture = pictures::TestCard(8, 8);
+    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11));
+    writer.StreamClose();
+    writer.StreamClose();
+    Configure(writer, Scratch("twice.avi"), "DIB ");
+    writer.StreamCreate(*picture);
+    writer.StreamClose();
+    writer.StreamClose();
+    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11));
 }
 
 }  // namespace
