@@ -70,6 +70,7 @@ struct FolderCase {
     QStringList pictures;
     int frames;
 };
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.title; }
 
 class RunFolderTest : public ::testing::TestWithParam<FolderCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -99,6 +100,7 @@ struct BadArguments {
     const char* title;
     QStringList arguments;
 };
+void PrintTo(const BadArguments& c, std::ostream* out) { *out << c.title; }
 
 class ReelkinCliBadArguments : public ::testing::TestWithParam<BadArguments> {};
 
@@ -142,7 +144,7 @@ TEST(ReelkinCli, RefusesToOverwriteAnExistingFileUnlessAsked) {
     const Result refused = RunCli({QStringLiteral("-o"), output, folder});
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("--overwrite"))) << refused.err.toStdString();
-    EXPECT_EQ(FolderContents(QDir(output).filePath(QStringLiteral(".."))).value("clip.avi"),
+    EXPECT_EQ(FolderContents(QFileInfo(output).absolutePath()).value("clip.avi"),
               QByteArray("the user's own file"));
 
     const Result replaced = RunCli({QStringLiteral("--overwrite"), QStringLiteral("-o"), output, folder});
