@@ -78,9 +78,12 @@ void PictureBox::SetPicture(const QImage& picture) {
     int32_t stride = 0;
     uint32_t* pixels = bitmap_ ? gdi::BitmapPixels32(bitmap_, &stride) : nullptr;
     if (!pixels) return;
+    // A hidden box gets no resize events, so its bitmap may not have the box's size yet.
+    gdi::BITMAP info{};
+    if (!gdi::GetObject(bitmap_, &info)) return;
     const QImage source = picture.convertToFormat(QImage::Format_RGB32);
-    const int w = std::min(source.width(), InnerWidth());
-    const int h = std::min(source.height(), InnerHeight());
+    const int w = std::min(source.width(), int(info.bmWidth));
+    const int h = std::min(source.height(), int(info.bmHeight));
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
         std::transform(row, row + w, pixels + qsizetype(y) * stride,

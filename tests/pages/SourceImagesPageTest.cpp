@@ -1,0 +1,355 @@
+// The source-images page, driven through the real wizard window on the offscreen platform.
+#include "pages/SourceImagesPage.h"
+
+#include "app/frmReelkin.h"
+#include "imaging/cBmp.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/FolderChooserDialog.h"
+#include "platform/ui/PictureBox.h"
+#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace gdi = platform::gdi;
+using platform::MousePointer;
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+
+// A 24-bit .bmp file of one colour, written by Qt's own BMP writer.
+void WritePicture(const QString& path, int width, int height, uint32_t rgb) {
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(QColor::fromRgb(rgb));
+    ASSERT_TRUE(image.save(path, "BMP")) << path.toStdString();
+}
+
+// A bitmap file whose header promises a picture that the file does not hold.
+void WriteHeaderOnly(const QString& path, int32_t width, int32_t height) {
+    QByteArray bytes(54, '\0');
+    auto put32 = [&](int at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54 + uint32_t(width) * 3 * uint32_t(height));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    bytes[26] = 1;
+    bytes[28] = 24;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+uint32_t PixelOf(gdi::HBITMAP bitmap, int x, int y) {
+    int32_t stride = 0;
+    const uint32_t* pixels = gdi::BitmapPixels32(bitmap, &stride);
+    return pixels ? pixels[qsizetype(y) * stride + x] & 0xFFFFFF : 0xDEADBEEF;
+}
+
+class SourceImagesPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_unique<frmReelkin>();
+        window->Load();
+        ui.ClearRecords();
+    }
+
+    SourceImagesPage& Page() { return window->sourcePage(); }
+    QLineEdit* Box() { return Page().txtDirectory(); }
+    cBmp& Stack() { return *window->sourceBmp(); }
+    uint32_t PreviewPixel(int x, int y) {
+        return PixelOf(Page().picDirectoryPreview()->Image(), x, y);
+    }
+    // Types `text` into the folder box and presses Enter in it.
+    void Enter(const QString& text) {
+        Box()->setText(text);
+        QTest::keyClick(Box(), Qt::Key_Return);
+    }
+
+    platform::ScriptedUserInterface ui;
+    std::unique_ptr<frmReelkin> window;
+};
+
+}  // namespace
+
+TEST_F(SourceImagesPageTest, ControlsSitWhereTheLayoutPutsThem) {
+    struct Case {
+        const char* name;
+        QRect pixels;
+        bool hidden;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Label1", {4, 8, 329, 17}, false, "Select the folder where the images are stored:"},
+        {"cboImageSource", {68, -4, 293, 21}, true, nullptr},
+        {"lblInfo(4)", {8, -8, 61, 17}, true, "Images:"},
+        {"pnlImageSource(0)", {0, 32, 369, 241}, false, nullptr},
+        {"pnlImageSource(1)", {0, 172, 365, 241}, true, nullptr},
+        {"picStripPreview", {68, 52, 265, 177}, true, nullptr},
+        {"lblDirectory", {4, 4, 61, 17}, false, "Directory:"},
+        {"txtDirectory", {68, 0, 277, 21}, false, ""},
+        {"cmdPickDirectory", {344, 0, 23, 21}, false, "..."},
+        {"Label2", {68, 80, 261, 21}, false, ""},
+        {"picDirectoryPreview", {56, 124, 293, 213}, true, nullptr},
+        {"Image4", {308, 104, 54, 52}, false, nullptr},
+        {"Image7", {280, 92, 48, 48}, false, nullptr},
+    };
+    QWidget* tab = window->picTab(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* control = tab->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->geometry(), c.pixels);
+        EXPECT_EQ(control->isHidden(), c.hidden);
+        if (!c.text) continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(control)) text = label->text();
+        if (auto* box = qobject_cast<QLineEdit*>(control)) text = box->text();
+        if (auto* button = qobject_cast<QPushButton*>(control)) text = button->text();
+        EXPECT_EQ(text, c.text);
+    }
+    EXPECT_EQ(Page().cboImageSource()->currentIndex(), 0);
+    EXPECT_EQ(Page().cboImageSource()->itemText(1), "Picture Strip");
+    EXPECT_TRUE(Page().txtDirectoryTag().isEmpty());
+}
+
+TEST_F(SourceImagesPageTest, TheCheckAsksForAnExistingFolder) {
+    const QString empty = testenv::MakeFolder(QStringLiteral("empty"));
+    const QString jpegs = testenv::MakeFolder(QStringLiteral("jpegs"));
+    WritePicture(jpegs + "/a.jpg", 4, 4, kRed);
+    struct Case {
+        QString text;
+        bool passes;
+    };
+    const Case cases[] = {
+        {empty, true},
+        {empty + "/", true},
+        {jpegs, true},
+        {empty + "/missing", false},
+        {jpegs + "/a.jpg", false},
+        {QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        Box()->setText(c.text);
+        QString message;
+        QWidget* control = nullptr;
+        EXPECT_EQ(Page().CheckSourcePage(message, control), c.passes);
+        EXPECT_EQ(message, c.passes ? QString() : "Choose a valid directory containing images.");
+        EXPECT_EQ(control, c.passes ? nullptr : Box());
+    }
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOrder) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pics"));
+    WritePicture(folder + "/img10.bmp", 6, 3, kBlue);
+    WritePicture(folder + "/img2.BMP", 10, 4, kRed);
+    WritePicture(folder + "/img3.bmp", 8, 5, kGreen);
+    WritePicture(folder + "/photo.jpg", 50, 50, kWhite);     // not a bitmap
+    QDir(folder).mkdir(QStringLiteral("folder.bmp"));          // not a file
+    QFile garbage(folder + "/broken.bmp");                     // does not load: no room
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a picture at all");
+    garbage.close();
+    WriteHeaderOnly(folder + "/img4.bmp", 30, 30);            // cut short: no room either
+
+    QString statusDuringScan;
+    ui.OnYield([&](int count) {
+        if (count == 1) statusDuringScan = Page().Label2()->text();
+    });
+    Box()->setText(folder);
+    Page().CheckIt();
+
+    EXPECT_EQ(statusDuringScan, "Checking images...Please wait...");
+    EXPECT_EQ(Page().Label2()->text(), "");
+    EXPECT_EQ(ui.YieldCount(), 2);
+    EXPECT_EQ(ui.Pointers(), (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
+    EXPECT_TRUE(window->State().imagesChecked);
+    EXPECT_EQ(Page().txtDirectoryTag(), folder);
+    EXPECT_TRUE(ui.Messages().empty());
+
+    // 10 wide (the widest), 4 + 5 + 3 high, in natural name order.
+    ASSERT_EQ(Stack().Width(), 10);
+    ASSERT_EQ(Stack().Height(), 12);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 9, 0), kRed);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 7, 4), kGreen);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 0, 8), kGreen);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 5, 9), kBlue);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 0, 11), kBlue);
+
+    // The small stack is painted at its own size into the hidden preview box.
+    EXPECT_TRUE(Page().picDirectoryPreview()->isHidden());
+    EXPECT_EQ(PreviewPixel(0, 0), kRed);
+    EXPECT_EQ(PreviewPixel(9, 3), kRed);
+    EXPECT_EQ(PreviewPixel(0, 11), kBlue);
+    const uint32_t background = Page().picDirectoryPreview()->BackColor();
+    const uint32_t backgroundRgb = ((background & 0xFF) << 16) | (background & 0xFF00) |
+                                   ((background >> 16) & 0xFF);
+    EXPECT_EQ(PreviewPixel(10, 0), backgroundRgb);
+    EXPECT_EQ(PreviewPixel(0, 12), backgroundRgb);
+}
+
+TEST_F(SourceImagesPageTest, FoldersWithoutBitmapsGiveABlankPreview) {
+    const QString jpegs = testenv::MakeFolder(QStringLiteral("jpegs"));
+    WritePicture(jpegs + "/a.jpg", 4, 4, kRed);
+    const QString folder = testenv::MakeFolder(QStringLiteral("pics"));
+    WritePicture(folder + "/a.bmp", 4, 4, kRed);
+    const uint32_t blank = PixelOf(Page().picDirectoryPreview()->Image(), 0, 0);
+
+    for (const QString& text :
+         {jpegs, testenv::MakeFolder(QStringLiteral("empty")), folder + "/no such folder"}) {
+        SCOPED_TRACE(text.toStdString());
+        Box()->setText(folder);
+        Page().CheckIt();
+        ASSERT_EQ(PreviewPixel(0, 0), kRed);
+
+        Box()->setText(text);
+        Page().CheckIt();
+        EXPECT_EQ(Stack().Width(), 0);
+        EXPECT_EQ(Stack().Height(), 0);
+        EXPECT_EQ(PreviewPixel(0, 0), blank);
+        EXPECT_TRUE(ui.Messages().empty());
+    }
+}
+
+TEST_F(SourceImagesPageTest, EditingTheFolderRebuildsOnlyForAnotherExistingFolder) {
+    const QString base = testenv::MakeFolder(QStringLiteral("base"));
+    QDir(base).mkpath(QStringLiteral("Pics"));
+    QDir(base).mkpath(QStringLiteral("pics"));
+    WritePicture(base + "/Pics/a.bmp", 5, 5, kRed);
+    WritePicture(base + "/pics/a.bmp", 7, 7, kGreen);
+
+    Enter(base + "/Pics");
+    ASSERT_EQ(Stack().Height(), 5);
+    EXPECT_EQ(Page().txtDirectoryTag(), base + "/Pics");
+
+    // Another picture appears; Enter on the same text does not look again.
+    WritePicture(base + "/Pics/b.bmp", 5, 2, kBlue);
+    Enter(base + "/Pics");
+    EXPECT_EQ(Stack().Height(), 5);
+
+    // A text that names no folder changes nothing, not even the Tag.
+    Enter(base + "/Pictures");
+    EXPECT_EQ(Stack().Height(), 5);
+    EXPECT_EQ(Page().txtDirectoryTag(), base + "/Pics");
+
+    // A trailing separator is another text for the same folder: it is listed again, the same.
+    Enter(base + "/Pics/");
+    EXPECT_EQ(Stack().Height(), 7);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 0, 6), kBlue);
+
+    // Letter case counts.
+    Enter(base + "/pics");
+    EXPECT_EQ(Stack().Height(), 7);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 0, 0), kGreen);
+
+    // Editing builds the preview without the busy state and without setting imagesChecked.
+    EXPECT_TRUE(ui.Pointers().empty());
+    EXPECT_EQ(ui.YieldCount(), 0);
+    EXPECT_FALSE(window->State().imagesChecked);
+}
+
+TEST_F(SourceImagesPageTest, LeavingTheFolderBoxRebuildsTheChangedFolder) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pics"));
+    WritePicture(folder + "/a.bmp", 3, 3, kRed);
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    Box()->setFocus();
+    Box()->setText(folder);
+    window->cmdNext()->setFocus();
+    EXPECT_EQ(Page().txtDirectoryTag(), folder);
+    EXPECT_EQ(Stack().Height(), 3);
+}
+
+TEST_F(SourceImagesPageTest, BrowsingForTheFolder) {
+    const QString base = testenv::MakeFolder(QStringLiteral("base"));
+    QDir(base).mkpath(QStringLiteral("one"));
+    QDir(base).mkpath(QStringLiteral("two"));
+    WritePicture(base + "/one/a.bmp", 2, 2, kRed);
+    WritePicture(base + "/two/a.bmp", 3, 3, kBlue);
+    Box()->setText(base + "/one");
+
+    // Cancelled: nothing changes.
+    QString initialSelection;
+    ui.QueueDialog([&](QDialog& d) {
+        auto& chooser = dynamic_cast<platform::FolderChooserDialog&>(d);
+        chooser.show();
+        initialSelection = chooser.SelectedPath();
+        chooser.reject();
+        return chooser.result();
+    });
+    Page().cmdPickDirectory()->click();
+    EXPECT_EQ(initialSelection, base + "/one");
+    EXPECT_EQ(Box()->text(), base + "/one");
+    EXPECT_TRUE(Page().txtDirectoryTag().isEmpty());
+    EXPECT_TRUE(ui.Pointers().empty());
+    EXPECT_FALSE(window->State().imagesChecked);
+
+    // Another folder chosen: it goes into the box and is checked.
+    auto choose = [&](const QString& path) {
+        ui.QueueDialog([path](QDialog& d) {
+            auto& chooser = dynamic_cast<platform::FolderChooserDialog&>(d);
+            chooser.show();
+            chooser.SetSelection(path);
+            chooser.OkButton()->click();
+            return chooser.result();
+        });
+        Page().cmdPickDirectory()->click();
+    };
+    choose(base + "/two");
+    EXPECT_EQ(Box()->text(), base + "/two");
+    EXPECT_EQ(Stack().Height(), 3);
+    EXPECT_TRUE(window->State().imagesChecked);
+
+    // The folder already shown, chosen again: checked again.
+    WritePicture(base + "/two/b.bmp", 3, 1, kBlue);
+    ui.ClearRecords();
+    choose(base + "/two");
+    EXPECT_EQ(ui.Pointers(), (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
+    EXPECT_EQ(Stack().Height(), 4);
+}
+
+TEST_F(SourceImagesPageTest, EnteringThePageScansTheFolderOnce) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pics"));
+    WritePicture(folder + "/a.bmp", 3, 3, kRed);
+    Box()->setText(folder);
+    window->txtAVIFile()->setText(testenv::Sandbox() + "/out.avi");
+    window->cmdNext()->click();
+    window->cmdNext()->click();
+    ASSERT_EQ(window->State().currentPage, 2);
+    EXPECT_EQ(ui.Pointers().size(), 2u);
+    EXPECT_EQ(Stack().Height(), 3);
+
+    window->cmdBack()->click();
+    window->cmdNext()->click();
+    EXPECT_EQ(ui.Pointers().size(), 2u);
+
+    // Next leaves the page for an existing folder only.
+    Box()->setText(folder + "/gone");
+    window->cmdNext()->click();
+    EXPECT_EQ(window->State().currentPage, 2);
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0].text, "Choose a valid directory containing images.");
+    Box()->setText(folder);
+    window->cmdNext()->click();
+    EXPECT_EQ(window->State().currentPage, 3);
+}
