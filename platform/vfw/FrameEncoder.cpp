@@ -152,15 +152,53 @@ bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input
         return false;
     if (ownCode)
         *ownCode = encoder->context_ ? int32_t(encoder->context_->codec_tag) : 0;
+    if (!encoder->context_)
+        return true;
+    // One black frame must compress and decode again at its size: some encoders take sizes
+    // that their own format cannot carry.
     std::vector<uint8_t> black(size_t(encoder->FrameBytes()), 0);
-    const PacketSink discard = [](AVPacket*) { return true; };
-    if (!encoder->Encode(black.data(), 0, discard) || !encoder->Flush(discard)) {
-        *reason = SizeReason(compressor, encoder->context_ ? encoder->context_->pix_fmt
-                                                           : AV_PIX_FMT_NONE,
-                             input.width, input.height);
+    std::vector<AVPacket*> packets;
+    const PacketSink keep = [&packets](AVPacket* packet) {
+        packets.push_back(av_packet_clone(packet));
+        return true;
+    };
+    const bool encoded = encoder->Encode(black.data(), 0, keep) && encoder->Flush(keep);
+    const bool decoded = encoded && encoder->DecodesAtItsSize(packets);
+    for (AVPacket* packet : packets)
+        av_packet_free(&packet);
+    if (!decoded) {
+        *reason = SizeReason(compressor, encoder->context_->pix_fmt, input.width, input.height);
         return false;
     }
     return true;
+}
+
+bool FrameEncoder::DecodesAtItsSize(const std::vector<AVPacket*>& packets) const {
+    if (packets.empty())
+        return false;
+    const AVCodec* decoder = avcodec_find_decoder(context_->codec_id);
+    if (!decoder)
+        return true;  // nothing here can read it back; the encoder's word is taken
+    AVCodecContext* reader = avcodec_alloc_context3(decoder);
+    AVCodecParameters* parameters = avcodec_parameters_alloc();
+    FillParameters(parameters);
+    avcodec_parameters_to_context(reader, parameters);
+    avcodec_parameters_free(&parameters);
+    reader->thread_count = 1;
+    bool decoded = false;
+    if (avcodec_open2(reader, decoder, nullptr) >= 0) {
+        AVFrame* frame = av_frame_alloc();
+        for (AVPacket* packet : packets)
+            avcodec_send_packet(reader, packet);
+        avcodec_send_packet(reader, nullptr);
+        while (avcodec_receive_frame(reader, frame) >= 0) {
+            decoded = decoded || (frame->width == input_.width && frame->height == input_.height);
+            av_frame_unref(frame);
+        }
+        av_frame_free(&frame);
+    }
+    avcodec_free_context(&reader);
+    return decoded;
 }
 
 int32_t FrameEncoder::FrameBytes() const {

@@ -67,6 +67,8 @@ private:
     bool OpenEncoder(QString* reason);
     AVFrame* FreeFrame();
     bool Drain(const PacketSink& sink);
+    // Whether a decoder reads `packets` back as frames of the input's size.
+    bool DecodesAtItsSize(const std::vector<AVPacket*>& packets) const;
 
     const CompressorEntry& compressor_;
     Input input_;

@@ -43,7 +43,7 @@ QJsonObject ProbeVideoStream(const QString& path) {
 }
 
 std::vector<QByteArray> DecodeFrames(const QString& path, int32_t width, int32_t height) {
-    const QByteArray raw = Run("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo",
+    const QByteArray raw = Run("ffmpeg", {"-v", "error", "-i", path, "-fps_mode", "passthrough", "-f", "rawvideo",
                                           "-pix_fmt", "bgr24", "-"});
     std::vector<QByteArray> frames;
     const qsizetype frameSize = qsizetype(width) * height * 3;
