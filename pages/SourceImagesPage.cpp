@@ -1,5 +1,6 @@
 #include "pages/SourceImagesPage.h"
 
+#include "app/Artwork.h"
 #include "app/ControlLayout.h"
 #include "app/PathTests.h"
 #include "app/frmReelkin.h"
@@ -73,8 +74,12 @@ void SourceImagesPage::CreateControls(QWidget* picTab2) {
         pnlImageSource0_, QStringLiteral("picDirectoryPreview"), 840, 1860, 4395, 3195);
     picDirectoryPreview_->hide();
     FitSurfaceOfHiddenBox(picDirectoryPreview_);
-    MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Image4"), 4620, 1560, 810, 780);
-    MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Image7"), 4200, 1380, 720, 720);
+    auto* image4 =
+        MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Image4"), 4620, 1560, 810, 780);
+    image4->setPixmap(artwork::Decoration(artwork::Motif::Photos, image4->size()));
+    auto* image7 =
+        MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Image7"), 4200, 1380, 720, 720);
+    image7->setPixmap(artwork::Decoration(artwork::Motif::Folder, image7->size()));
 
     connect(cboImageSource_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) cboImageSource_Click();
