@@ -21,9 +21,10 @@ public:
     explicit PictureBox(QWidget* parent = nullptr);
     ~PictureBox() override;
 
-    // The device context that draws into the kept drawing. It changes when the box is resized.
-    gdi::HDC hdc() const { return dc_; }
-    gdi::HBITMAP Image() const { return bitmap_; }
+    // The device context that draws into the kept drawing, and the drawing itself. Both change
+    // when the box is resized.
+    gdi::HDC hdc() const;
+    gdi::HBITMAP Image() const;
 
     void Cls();
     void Refresh();
@@ -57,12 +58,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void MakeSurface();
-    void ReleaseSurface();
+    // Makes the kept drawing the size of the inner area, keeping what overlaps.
+    void FitSurface() const;
+    void ReleaseSurface() const;
     int ToPixels(double units) const;
 
-    gdi::HBITMAP bitmap_ = nullptr;
-    gdi::HDC dc_ = nullptr;
+    // The kept drawing follows the widget's size lazily: a hidden widget gets no resize events.
+    mutable gdi::HBITMAP bitmap_ = nullptr;
+    mutable gdi::HDC dc_ = nullptr;
+    mutable QSize surfaceSize_;
     gdi::COLORREF backColour_;
     ScaleMode scaleMode_ = ScaleMode::Twips;
     bool border_ = false;

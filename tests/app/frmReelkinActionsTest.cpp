@@ -1,0 +1,79 @@
+// The About box, opening the AVI and its folder, and the output file picker.
+#include "tests/app/WizardFixture.h"
+
+#include <QFileDialog>
+#include <QUrl>
+
+namespace wizardtest {
+namespace {
+
+using ActionsTest = WizardTest;
+
+TEST_F(ActionsTest, AboutShowsTheCountAndOpensTheHomePageOnlyWhenOnline) {
+    for (const bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        frmReelkin& window = Start();
+        ui_.SetOnline(online);
+        window.Command1()->click();
+        ASSERT_EQ(ui_.Messages().size(), 1u);
+        const auto& about = ui_.Messages().front();
+        EXPECT_EQ(about.title, "About Reelkin");
+        EXPECT_EQ(about.icon, platform::MessageIcon::Information);
+        EXPECT_TRUE(about.text.contains(
+            "\r\n\r\nA simple to use picture (bitmap jpg or bmp) to AVI video tool! \r\n\r\n"));
+        const QString count = online ? "2" : "1";  // the second start counts itself
+        EXPECT_TRUE(about.text.endsWith("\r\n\r\nYou have used this tool " + count + " times."))
+            << about.text.toStdString();
+        const std::vector<QUrl> expected =
+            online ? std::vector<QUrl>{QUrl(frmReelkin::HomePageAddress())} : std::vector<QUrl>{};
+        EXPECT_EQ(ui_.OpenedTargets(), expected);
+    }
+}
+
+TEST_F(ActionsTest, ViewAndExploreOpenTheFileAndItsFolderAsData) {
+    struct Case {
+        QString file, folder;
+    };
+    const Case cases[] = {{"/films/my clip.avi", "/films"},
+                          {"/films/a\"b;rm -rf x.avi", "/films"},
+                          {"/clip.avi", "/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        frmReelkin& window = Start();
+        window.txtAVIFile()->setText(c.file);
+        window.cmdView_Click();
+        window.cmdExplore_Click();
+        EXPECT_EQ(ui_.OpenedTargets(),
+                  (std::vector<QUrl>{QUrl::fromLocalFile(c.file), QUrl::fromLocalFile(c.folder)}));
+    }
+}
+
+TEST_F(ActionsTest, ExploreWithABareNameOpensNothing) {
+    frmReelkin& window = Start();
+    window.txtAVIFile()->setText("clip.avi");
+    window.cmdExplore_Click();
+    EXPECT_TRUE(ui_.OpenedTargets().empty());
+}
+
+TEST_F(ActionsTest, ThePickerPutsTheChosenPathIntoTheFileBox) {
+    const QString chosen = testenv::MakeFolder("films") + "/clip.avi";
+    frmReelkin& window = Start();
+    ui_.QueueDialog([&](QDialog& dialog) {
+        auto& files = static_cast<QFileDialog&>(dialog);
+        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(files.defaultSuffix(), "AVI");
+        files.selectFile(chosen);
+        return int(QDialog::Accepted);
+    });
+    window.cmdPick()->click();
+    EXPECT_EQ(window.txtAVIFile()->text(), chosen);
+    EXPECT_EQ(window.State().currentPage, 0);
+
+    // Cancelled: nothing changes.
+    window.cmdPick()->click();
+    EXPECT_EQ(ui_.DialogCount(), 2);
+    EXPECT_EQ(window.txtAVIFile()->text(), chosen);
+}
+
+}  // namespace
+}  // namespace wizardtest
