@@ -13,25 +13,14 @@
 #include "platform/ui/UserInterface.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-// A picture box that stays hidden gets no resize events from Qt; hand it one so that its kept
-// drawing takes the size the box was given.
-void FitSurfaceOfHiddenBox(platform::PictureBox* box) {
-    QResizeEvent resized(box->size(), QSize());
-    QCoreApplication::sendEvent(box, &resized);
-}
-}  // namespace
 
 SourceImagesPage::SourceImagesPage(QWidget* picTab2, frmReelkin& window)
     : QObject(picTab2), window_(window) {
@@ -73,7 +62,6 @@ void SourceImagesPage::CreateControls(QWidget* picTab2) {
     picDirectoryPreview_ = MakeControl<PictureBox>(
         pnlImageSource0_, QStringLiteral("picDirectoryPreview"), 840, 1860, 4395, 3195);
     picDirectoryPreview_->hide();
-    FitSurfaceOfHiddenBox(picDirectoryPreview_);
     auto* image4 =
         MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Image4"), 4620, 1560, 810, 780);
     image4->setPixmap(artwork::Decoration(artwork::Motif::Photos, image4->size()));

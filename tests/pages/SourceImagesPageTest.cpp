@@ -353,3 +353,39 @@ TEST_F(SourceImagesPageTest, EnteringThePageScansTheFolderOnce) {
     window->cmdNext()->click();
     EXPECT_EQ(window->State().currentPage, 3);
 }
+
+TEST_F(SourceImagesPageTest, AFolderTooLargeToStackIsPreviewedWithinTheBudget) {
+    // 300 pictures of 4000 x 3000: 14 GB as one stack. Their headers tell the sizes; shown in
+    // the box they make a line too thin to see, so none of them is read.
+    const QString folder = testenv::MakeFolder(QStringLiteral("many"));
+    for (int i = 0; i < 300; ++i)
+        WriteHeaderOnly(folder + QStringLiteral("/frame%1.bmp").arg(i), 4000, 3000);
+    Enter(folder);
+    EXPECT_EQ(Page().txtDirectoryTag(), folder);
+    EXPECT_EQ(Page().StackPlan().fullWidth, 4000);
+    EXPECT_EQ(Page().StackPlan().fullHeight, 900000);
+    EXPECT_LE(int64_t(Stack().Width()) * Stack().Height() * 4, kPreviewStackBudgetBytes);
+    EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(SourceImagesPageTest, AStackOverTheBudgetIsShownAsTheFullOneWouldBe) {
+    // Three pictures of 2400 x 2400 (69 MB as one stack) shown in 59 x 177 pixels: three bands
+    // of 59 rows.
+    const QString folder = testenv::MakeFolder(QStringLiteral("large"));
+    WritePicture(folder + "/1.bmp", 2400, 2400, kRed);
+    WritePicture(folder + "/2.bmp", 2400, 2400, kGreen);
+    WritePicture(folder + "/3.bmp", 2400, 2400, kBlue);
+    Enter(folder);
+    ASSERT_FALSE(Page().StackPlan().AtFullSize());
+    EXPECT_EQ(Stack().Width(), 59);
+    EXPECT_EQ(Stack().Height(), 177);
+    struct Probe {
+        int x, y;
+        uint32_t rgb;
+    };
+    const Probe probes[] = {{0, 0, kRed},     {57, 57, kRed},    {0, 60, kGreen},
+                            {57, 116, kGreen}, {0, 119, kBlue},  {58, 176, kBlue}};
+    for (const Probe& p : probes) EXPECT_EQ(PreviewPixel(p.x, p.y), p.rgb) << p.x << "," << p.y;
+    EXPECT_NE(PreviewPixel(59, 0), kRed);
+    EXPECT_NE(PreviewPixel(0, 177), kBlue);
+}
