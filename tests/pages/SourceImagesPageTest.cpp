@@ -7,6 +7,7 @@
 #include "platform/ui/FolderChooserDialog.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ScriptedUserInterface.h"
+#include "tests/app/WizardFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ uint32_t PixelOf(gdi::HBITMAP bitmap, int x, int y) {
 class SourceImagesPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<frmReelkin>();
+        window = std::make_unique<frmReelkin>(QString(), &compressors);
         window->Load();
         ui.ClearRecords();
     }
@@ -85,6 +86,7 @@ protected:
     }
 
     platform::ScriptedUserInterface ui;
+    wizardtest::FakeCompressors compressors;
     std::unique_ptr<frmReelkin> window;
 };
 
