@@ -12,7 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <memory>
@@ -127,8 +127,7 @@ int Create(const CliOptions& options) {
 
 int main(int argc, char** argv) {
     // No window is ever shown: the run needs Qt's picture readers, not a display.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reelkin-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
