@@ -1,10 +1,10 @@
 // The preview's fit rule and the layout of its stack, with and without the memory budget.
 #include "pages/PreviewStack.h"
 
+#include "tests/pages/PictureFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
-#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -105,16 +105,9 @@ TEST(PlanPreviewStackTest, TheBudgetDecidesBetweenFullAndShownSize) {
 
 TEST(BitmapFileSizeTest, ReadsTheHeaderOrLoadsThePicture) {
     const QString folder = testenv::MakeFolder(QStringLiteral("sizes"));
-    ASSERT_TRUE(QImage(7, 3, QImage::Format_RGB888).save(folder + "/plain.bmp", "BMP"));
+    picturefiles::WritePicture(folder + "/plain.bmp", 7, 3, 0x123456);
     // A header that promises 4000 x 3000 with no pixels behind it: read without loading.
-    QByteArray header(54, '\0');
-    const unsigned char bytes[] = {'B', 'M', 0x36, 0x7E, 0x36, 0x02, 0, 0, 0, 0, 0x36, 0, 0, 0,
-                                   40, 0, 0, 0, 0xA0, 0x0F, 0, 0, 0xB8, 0x0B, 0, 0, 1, 0, 24, 0};
-    std::copy(std::begin(bytes), std::end(bytes), header.begin());
-    QFile file(folder + "/promise.bmp");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(header);
-    file.close();
+    picturefiles::WriteHeaderOnly(folder + "/promise.bmp", 4000, 3000);
     QFile junk(folder + "/junk.bmp");
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("junk");

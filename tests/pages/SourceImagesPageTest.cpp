@@ -8,13 +8,13 @@
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ScriptedUserInterface.h"
 #include "tests/app/WizardFixture.h"
+#include "tests/pages/PictureFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,37 +27,12 @@
 
 namespace gdi = platform::gdi;
 using platform::MousePointer;
+using picturefiles::WriteHeaderOnly;
+using picturefiles::WritePicture;
 
 namespace {
 
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
-
-// A 24-bit .bmp file of one colour, written by Qt's own BMP writer.
-void WritePicture(const QString& path, int width, int height, uint32_t rgb) {
-    QImage image(width, height, QImage::Format_RGB888);
-    image.fill(QColor::fromRgb(rgb));
-    ASSERT_TRUE(image.save(path, "BMP")) << path.toStdString();
-}
-
-// A bitmap file whose header promises a picture that the file does not hold.
-void WriteHeaderOnly(const QString& path, int32_t width, int32_t height) {
-    QByteArray bytes(54, '\0');
-    auto put32 = [&](int at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xFF);
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, 54 + uint32_t(width) * 3 * uint32_t(height));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    bytes[26] = 1;
-    bytes[28] = 24;
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 uint32_t PixelOf(gdi::HBITMAP bitmap, int x, int y) {
     int32_t stride = 0;
