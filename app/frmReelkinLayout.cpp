@@ -7,6 +7,7 @@
 #include "platform/ui/PictureBox.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,11 +55,15 @@ QLabel* MakeDecoration(QWidget* parent, const QString& name, artwork::Motif moti
     return image;
 }
 
-// Tahoma where the system has it, else a sans-serif of about the same width.
+// Tahoma where the system has it, else a condensed sans-serif of about the same width.
 QFont WindowFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
+        font.setFamily(QStringLiteral("Tahoma"));
+    } else {
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+        font.setStretch(QFont::Condensed);
+    }
     font.setPointSizeF(8.25);
     return font;
 }

@@ -4,6 +4,25 @@
 #include "platform/core/ProgramInfo.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+// For checking the layout on a virtual display: with REELKIN_SCREENSHOT set to a file name, the
+// program saves a picture of the screen once the window has been drawn, and closes.
+void ScreenshotAndCloseWhenAsked(frmReelkin* window) {
+    const QString file = qEnvironmentVariable("REELKIN_SCREENSHOT");
+    if (file.isEmpty()) return;
+    QTimer::singleShot(1500, window, [window, file] {
+        QScreen* screen = window->screen();
+        const QPixmap shot = screen ? screen->grabWindow(0) : window->grab();
+        shot.save(file);
+        window->close();
+    });
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -11,5 +30,6 @@ int main(int argc, char** argv) {
     auto* window = new frmReelkin(platform::CommandLineText(argc, argv));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Load();
+    ScreenshotAndCloseWhenAsked(window);
     return app.exec();
 }
