@@ -114,10 +114,7 @@ uint32_t SetDIBColorTable(HDC handle, uint32_t start, uint32_t count, const RGBQ
         return 0;
     const uint32_t n = std::min<uint32_t>(count, 256 - start);
     auto& table = dc->bitmap->Table();
-    if (std::memcmp(&table[start], colours, n * sizeof(RGBQUAD)) != 0) {
-        std::memcpy(&table[start], colours, n * sizeof(RGBQUAD));
-        dc->bitmap->TableChanged();
-    }
+    std::memcpy(&table[start], colours, n * sizeof(RGBQUAD));
     return n;
 }
 

@@ -50,10 +50,18 @@ bool BitBlt(HDC dstDC, int32_t x, int32_t y, int32_t w, int32_t h, HDC srcDC, in
     // Within one bitmap, copy downwards-moving areas from the bottom so no row is read after
     // it was overwritten.
     const bool backwards = dst == src && rows.dst > rows.src;
+    const auto matcher = dst->Matcher();
+    // A device bitmap's rows are read in place unless they are also being written.
+    const bool readInPlace = !src->IsSection() && dst != src;
     for (int64_t i = 0; i < rows.length; ++i) {
         const int64_t r = backwards ? rows.length - 1 - i : i;
-        src->ReadRow(int32_t(cols.src), int32_t(rows.src + r), int32_t(cols.length), row.data());
-        dst->WriteRow(int32_t(cols.dst), int32_t(rows.dst + r), int32_t(cols.length), row.data());
+        const uint32_t* in = row.data();
+        if (readInPlace)
+            in = src->DevicePixels(int32_t(cols.src), int32_t(rows.src + r));
+        else
+            src->ReadRow(int32_t(cols.src), int32_t(rows.src + r), int32_t(cols.length), row.data());
+        dst->WriteRow(int32_t(cols.dst), int32_t(rows.dst + r), int32_t(cols.length), in,
+                      matcher.get());
     }
     return true;
 }
@@ -107,6 +115,7 @@ bool StretchBlt(HDC dstDC, int32_t x, int32_t y, int32_t w, int32_t h, HDC srcDC
         for (int32_t r = 0; r < src->Height(); ++r)
             src->ReadRow(0, r, src->Width(), copy.data() + size_t(r) * size_t(src->Width()));
     }
+    const auto matcher = dst->Matcher();
     int64_t loadedRow = -1;
     for (int64_t dy = y0; dy < y1; ++dy) {
         const int64_t s = sy + ((2 * (dy - y) + 1) * int64_t(sh)) / (2 * int64_t(h));
@@ -122,7 +131,7 @@ bool StretchBlt(HDC dstDC, int32_t x, int32_t y, int32_t w, int32_t h, HDC srcDC
         for (int64_t i = firstValid; i <= lastValid; ++i)
             outRow[size_t(i)] = sourceRow[size_t(sourceColumn[size_t(i)])];
         dst->WriteRow(int32_t(x0 + firstValid), int32_t(dy), int32_t(lastValid - firstValid + 1),
-                      outRow.data() + firstValid);
+                      outRow.data() + firstValid, matcher.get());
     }
     return true;
 }
@@ -151,8 +160,9 @@ bool FillRect(HDC dc, const RECT* rect, HBRUSH handle) {
     const COLORREF c = brush->colour;
     const uint32_t pixel = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     std::vector<uint32_t> row(size_t(right - left), pixel);
+    const auto matcher = dst->Matcher();
     for (int64_t r = top; r < bottom; ++r)
-        dst->WriteRow(int32_t(left), int32_t(r), int32_t(right - left), row.data());
+        dst->WriteRow(int32_t(left), int32_t(r), int32_t(right - left), row.data(), matcher.get());
     return true;
 }
 

@@ -85,9 +85,8 @@ BitmapObject* BitmapObject::NewDevice(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxBitmapPixels) return nullptr;
     auto* b = new (std::nothrow) BitmapObject;
     if (b == nullptr) return nullptr;
-    try {
-        b->pixels_.assign(size_t(width) * size_t(height), 0u);
-    } catch (const std::bad_alloc&) {
+    b->pixels_.reset(static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), 4)));
+    if (!b->pixels_) {
         delete b;
         return nullptr;
     }
@@ -102,9 +101,8 @@ BitmapObject* BitmapObject::NewSection(int32_t width, int32_t height, const RGBQ
     auto* b = new (std::nothrow) BitmapObject;
     if (b == nullptr) return nullptr;
     const int32_t stride = (width + 3) & ~3;
-    try {
-        b->bits_.assign(size_t(stride) * size_t(height), uint8_t(0));
-    } catch (const std::bad_alloc&) {
+    b->bits_.reset(static_cast<uint8_t*>(std::calloc(size_t(stride) * size_t(height), 1)));
+    if (!b->bits_) {
         delete b;
         return nullptr;
     }
@@ -116,29 +114,28 @@ BitmapObject* BitmapObject::NewSection(int32_t width, int32_t height, const RGBQ
     return b;
 }
 
-const NearestColour& BitmapObject::Matcher() {
-    if (!matcher_) matcher_ = NearestColour::For(table_.data());
-    return *matcher_;
+std::shared_ptr<NearestColour> BitmapObject::Matcher() const {
+    return isSection_ ? NearestColour::For(table_.data()) : nullptr;
 }
 
 void BitmapObject::ReadRow(int32_t x, int32_t y, int32_t count, uint32_t* out) const {
     if (!isSection_) {
-        std::memcpy(out, pixels_.data() + size_t(y) * size_t(stride_) + size_t(x),
-                    size_t(count) * sizeof(uint32_t));
+        std::memcpy(out, DevicePixels(x, y), size_t(count) * sizeof(uint32_t));
         return;
     }
-    const uint8_t* row = bits_.data() + size_t(height_ - 1 - y) * size_t(stride_) + size_t(x);
+    const uint8_t* row = bits_.get() + size_t(height_ - 1 - y) * size_t(stride_) + size_t(x);
     for (int32_t i = 0; i < count; ++i) out[i] = TableColour(table_[row[i]]);
 }
 
-void BitmapObject::WriteRow(int32_t x, int32_t y, int32_t count, const uint32_t* in) {
+void BitmapObject::WriteRow(int32_t x, int32_t y, int32_t count, const uint32_t* in,
+                            NearestColour* matcher) {
     if (!isSection_) {
-        std::memcpy(pixels_.data() + size_t(y) * size_t(stride_) + size_t(x), in,
+        std::memcpy(pixels_.get() + size_t(y) * size_t(stride_) + size_t(x), in,
                     size_t(count) * sizeof(uint32_t));
         return;
     }
-    uint8_t* row = bits_.data() + size_t(height_ - 1 - y) * size_t(stride_) + size_t(x);
-    Matcher().MapRow(in, row, count);
+    uint8_t* row = bits_.get() + size_t(height_ - 1 - y) * size_t(stride_) + size_t(x);
+    matcher->MapRow(in, row, count);
 }
 
 }  // namespace platform::gdi

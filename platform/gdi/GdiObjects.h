@@ -8,6 +8,7 @@
 #include "platform/gdi/NearestColour.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,17 +30,22 @@ public:
     // Row length in bytes (sections) or pixels (device bitmaps).
     int32_t Stride() const { return stride_; }
 
-    uint32_t* Pixels() { return pixels_.data(); }
-    uint8_t* Bits() { return bits_.data(); }
+    uint32_t* Pixels() { return pixels_.get(); }
+    uint8_t* Bits() { return bits_.get(); }
     std::array<RGBQUAD, 256>& Table() { return table_; }
-    // Must be called after the colour table changed.
-    void TableChanged() { matcher_.reset(); }
-    const NearestColour& Matcher();
+    // The calling thread's matcher for the colour table (null for a device bitmap); fetched
+    // once per drawing call and handed to WriteRow.
+    std::shared_ptr<NearestColour> Matcher() const;
 
+    // Row y (counted from the top) of a device bitmap from column x.
+    const uint32_t* DevicePixels(int32_t x, int32_t y) const {
+        return pixels_.get() + size_t(y) * size_t(stride_) + size_t(x);
+    }
     // Reads `count` pixels of row y (counted from the top) from column x as 0x00RRGGBB.
     void ReadRow(int32_t x, int32_t y, int32_t count, uint32_t* out) const;
-    // Writes `count` pixels 0x00RRGGBB into row y from column x (nearest colour in a section).
-    void WriteRow(int32_t x, int32_t y, int32_t count, const uint32_t* in);
+    // Writes `count` pixels 0x00RRGGBB into row y from column x; a section takes the nearest
+    // colour through `matcher` (from Matcher()).
+    void WriteRow(int32_t x, int32_t y, int32_t count, const uint32_t* in, NearestColour* matcher);
 
     HBITMAP handle = nullptr;
     DcObject* selectedInto = nullptr;
@@ -52,10 +58,13 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t stride_ = 0;
-    std::vector<uint32_t> pixels_;
-    std::vector<uint8_t> bits_;
+    // Zeroed blocks from calloc: fresh memory arrives zeroed without a clearing pass.
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<uint32_t[], Free> pixels_;
+    std::unique_ptr<uint8_t[], Free> bits_;
     std::array<RGBQUAD, 256> table_{};
-    std::shared_ptr<const NearestColour> matcher_;
 };
 
 class DcObject {

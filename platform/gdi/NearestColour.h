@@ -3,10 +3,13 @@
 // Exact nearest-colour matching against a 256-entry colour table: the entry with the smallest
 // squared distance in red, green and blue, the lowest index on a tie.
 //
-// The colour cube is cut into 32 x 32 x 32 cells; each cell keeps only the entries that can be
-// nearest to some colour inside it (an entry whose closest possible distance to the cell exceeds
-// another entry's farthest possible distance never wins there). Most cells keep one entry, so a
-// pixel usually costs one table look-up; the others compare a handful of candidates.
+// The colour cube is cut into 32 x 32 x 32 cells of 8 x 8 x 8 colours. The first time a colour
+// of a cell is asked for, the cell's 512 answers are worked out at once and kept: only the
+// entries that can be nearest to some colour of the cell are compared (an entry whose closest
+// possible distance to the cell exceeds another entry's farthest possible distance never wins
+// there). After that a colour costs two table look-ups with no branch that depends on the colour.
+// Most cells have a single such entry and share one block of answers per entry, which keeps the
+// memory a picture touches small; only the other cells it touches get blocks of their own.
 
 #include "platform/gdi/Gdi.h"
 
@@ -19,21 +22,30 @@ namespace platform::gdi {
 class NearestColour {
 public:
     explicit NearestColour(const RGBQUAD* table);
+    NearestColour(const NearestColour&) = delete;
+    NearestColour& operator=(const NearestColour&) = delete;
 
-    // The matcher for a 256-entry table; recently used tables share one matcher.
-    static std::shared_ptr<const NearestColour> For(const RGBQUAD* table);
+    // The matcher for a 256-entry table. Matchers fill their cells as they are used, so each
+    // thread gets its own; the few most recent tables of a thread share one matcher.
+    static std::shared_ptr<NearestColour> For(const RGBQUAD* table);
 
     // `colour` is 0x??RRGGBB (the top byte is ignored).
-    uint8_t Index(uint32_t colour) const;
-    void MapRow(const uint32_t* colours, uint8_t* indices, int32_t count) const;
+    uint8_t Index(uint32_t colour);
+    void MapRow(const uint32_t* colours, uint8_t* indices, int32_t count);
 
 private:
-    uint8_t Search(uint32_t colour, uint32_t cell) const;
+    void FillCell(uint32_t cell);
+
+    static constexpr uint32_t kUnfilled = 0xFFFFFFFF;
 
     RGBQUAD table_[256];
-    // Per cell: (first candidate position << 8) | (candidate count - 1).
-    std::vector<uint32_t> cells_;
-    std::vector<uint8_t> candidates_;
+    std::vector<uint8_t> distinct_;  // the first entry of each colour, in index order
+    // Blocks of 512 answers: block i < 256 holds i throughout (shared by every cell whose answer
+    // is always i); later blocks belong to one cell each, in the order the cells were filled.
+    std::unique_ptr<uint8_t[]> answers_;
+    bool constantFilled_[256] = {};
+    uint32_t nextBlock_ = 256;
+    std::vector<uint32_t> cellOffset_;  // per cell: where its block begins, or kUnfilled
 };
 
 // The reference answer by scanning every entry; used for palettes of any length.

@@ -65,7 +65,7 @@ TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTable) {
     const std::vector<uint32_t> probes = ProbeColours(rng);
 
     for (const Case& c : cases) {
-        const NearestColour matcher(c.table.data());
+        NearestColour matcher(c.table.data());
         int mismatches = 0;
         for (uint32_t colour : probes) {
             const uint32_t expected = NearestIndexByScan(c.table.data(), 256, colour);
@@ -83,7 +83,7 @@ TEST(NearestColour, TiesGoToTheLowestIndexAndTheTopByteIsIgnored) {
     t[3] = RGBQUAD{0, 0, 10, 0};   // red 10
     t[7] = RGBQUAD{0, 0, 20, 0};   // red 20
     t[9] = RGBQUAD{0, 0, 10, 0};   // the same as entry 3
-    const NearestColour matcher(t.data());
+    NearestColour matcher(t.data());
     EXPECT_EQ(matcher.Index(0x0F0000), 3);  // 15: equally near 10 and 20
     EXPECT_EQ(matcher.Index(0x0A0000), 3);
     EXPECT_EQ(matcher.Index(0xFF0A0000), 3);
@@ -95,7 +95,7 @@ TEST(NearestColour, TiesGoToTheLowestIndexAndTheTopByteIsIgnored) {
     EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{3, 3, 7, 0, 3}));
 }
 
-TEST(NearestColour, RecentTablesShareOneMatcher) {
+TEST(NearestColour, RecentTablesOfAThreadShareOneMatcher) {
     const Table a = SixteenColoursThenBlack();
     Table b = a;
     b[20] = RGBQUAD{1, 2, 3, 0};
