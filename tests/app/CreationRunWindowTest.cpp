@@ -241,6 +241,37 @@ TEST(CreationRunWindow, APictureThatDoesNotLoadEndsTheRunWithItsDescription) {
     EXPECT_EQ(FrameCount(run.output()), 4);
 }
 
+TEST(CreationRunWindow, AJpgThatDoesNotLoadEndsTheRunBeforeAnyFrameAndLeavesNoCopy) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "3.jpg", "4.jpg", "5.bmp"});
+    QFile broken(folder + QStringLiteral("/2.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("\xFF\xD8 cut short");
+    broken.close();
+    const auto before = FolderContents(folder);
+    RunWindow run(folder);
+
+    run.PressCreate();
+
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix)) << run.LastMessage().toStdString();
+    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("2.jpg"))) << run.LastMessage().toStdString();
+    EXPECT_EQ(FolderContents(folder), before);
+    EXPECT_FALSE(QFile::exists(run.output()));
+}
+
+TEST(CreationRunWindow, TakesMoreJpgPicturesThanAFixedTableWouldHold) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(6502, QStringLiteral("jpg")), QSize(8, 8));
+    RunWindow run(folder);
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_EQ(FrameCount(run.output()), 6502);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 6502);
+}
+
 TEST(CreationRunWindow, AFolderWithoutPicturesWritesNoFile) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"only.jpg", "two.jpg"});
