@@ -4,6 +4,7 @@
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FourCC.h"
 #include "platform/vfw/FrameEncoder.h"
+#include "platform/vfw/FrameWorker.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -102,6 +103,7 @@ public:
     AviStream* source = nullptr;                // of a compressed stream: the stream it feeds
     const CompressorEntry* compressor = nullptr;  // of a compressed stream
     std::unique_ptr<FrameEncoder> encoder;      // once the format is set
+    std::unique_ptr<FrameWorker> worker;        // compresses and writes, with the encoder
     int64_t nextPosition = 0;
 
     bool Send(AVPacket* packet) {
@@ -226,6 +228,12 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
         return Fail(AVIERR_FILEWRITE, QStringLiteral("the AVI file's header cannot be written"));
     }
     file->headerWritten = true;
+    stream->worker = std::make_unique<FrameWorker>(
+        [stream](const std::vector<uint8_t>& bytes, int64_t position) {
+            return stream->encoder->Encode(bytes.data(), position, [stream](AVPacket* packet) {
+                return stream->Send(packet);
+            });
+        });
     return AVIERR_OK;
 }
 
@@ -241,12 +249,14 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const 
         return Fail(AVIERR_BADPARAM, QStringLiteral("a frame is incomplete"));
     if (start < stream->nextPosition)
         return Fail(AVIERR_BADPARAM, QStringLiteral("frame %1 was written already").arg(start));
-    const auto send = [stream](AVPacket* packet) { return stream->Send(packet); };
-    if (!stream->encoder->Encode(static_cast<const uint8_t*>(buffer), start, send))
+    // The frame is compressed and written while the caller prepares the next one; a failure
+    // shows at the next call.
+    if (!stream->worker->Submit(static_cast<const uint8_t*>(buffer),
+                                size_t(stream->encoder->FrameBytes()), start))
         return Fail(AVIERR_FILEWRITE,
                     stream->file->output.Failed()
                         ? QStringLiteral("the file cannot be written (is the disk full?)")
-                        : QStringLiteral("%1 refused the frame").arg(stream->compressor->name));
+                        : QStringLiteral("%1 refused a frame").arg(stream->compressor->name));
     stream->nextPosition = int64_t(start) + 1;
     if (samplesWritten)
         *samplesWritten = 1;
@@ -270,6 +280,7 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
         return 0;
     if (--stream->references > 0)
         return uint32_t(stream->references);
+    stream->worker.reset();  // after the frame in hand
     if (stream->encoder)
         stream->encoder->Flush([stream](AVPacket* packet) { return stream->Send(packet); });
     if (stream->source)

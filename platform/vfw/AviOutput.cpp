@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace platform::vfw {
 
@@ -41,9 +42,13 @@ bool AviOutput::Open(const QString& path, QString* reason) {
         *reason = QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath());
         return false;
     }
-    file_.setFileName(path);
-    file_.setDirectWriteFallback(false);
-    if (!file_.open(QIODevice::WriteOnly)) {
+    if (info.exists() && !info.isWritable()) {
+        *reason = QStringLiteral("\"%1\" cannot be replaced: it is read-only").arg(path);
+        return false;
+    }
+    target_ = info.absoluteFilePath();
+    file_.setFileTemplate(target_ + QStringLiteral(".XXXXXX.part"));
+    if (!file_.open()) {
         *reason = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file_.errorString());
         return false;
     }
@@ -51,6 +56,7 @@ bool AviOutput::Open(const QString& path, QString* reason) {
     auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
     io_ = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, WritePacket, Seek);
     io_->seekable = AVIO_SEEKABLE_NORMAL;
+    io_->direct = 1;  // frames go to the file without a copy into the buffer
     return true;
 }
 
@@ -110,10 +116,23 @@ bool AviOutput::Commit() {
         Discard();
         return false;
     }
+    // A new file gets the usual permissions; a replaced one keeps its own.
+    const QFileInfo existing(target_);
+    file_.setPermissions(existing.exists() ? existing.permissions()
+                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    file_.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(file_.fileName().toStdU16String()),
+                            std::filesystem::path(target_.toStdU16String()), error);
+    if (error) {
+        Discard();
+        return false;
+    }
+    file_.setAutoRemove(false);
     open_ = false;
-    const bool committed = file_.commit();
     Discard();
-    return committed;
+    return true;
 }
 
 void AviOutput::Discard() {
@@ -122,8 +141,7 @@ void AviOutput::Discard() {
         avio_context_free(&io_);
     }
     if (open_) {
-        file_.cancelWriting();
-        file_.commit();  // with writing cancelled this removes the temporary file
+        file_.remove();
         open_ = false;
     }
 }

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 
 namespace platform::vfw {
@@ -133,7 +134,8 @@ bool Excluded(const AVCodec* encoder) {
     return (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL) != 0;
 }
 
-std::vector<CompressorEntry> ProbeCompressors() {
+// The compressors that work here, one per code; with `onlyCode` only those of that code.
+std::vector<CompressorEntry> ProbeCompressors(int32_t onlyCode = 0) {
     const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
     std::vector<CompressorEntry> found;
     std::vector<int> ranks;
@@ -155,7 +157,7 @@ std::vector<CompressorEntry> ProbeCompressors() {
             Excluded(encoder))
             continue;
         const int32_t fourCC = int32_t(av_codec_get_tag(tags, encoder->id));
-        if (fourCC == 0 || fourCC == kUncompressedFourCC)
+        if (fourCC == 0 || fourCC == kUncompressedFourCC || (onlyCode && fourCC != onlyCode))
             continue;
         auto same = std::find_if(found.begin(), found.end(), [&](const CompressorEntry& entry) {
             return entry.fourCC == fourCC;
@@ -210,11 +212,28 @@ const std::vector<CompressorEntry>& InstalledCompressors() {
     return compressors;
 }
 
-const CompressorEntry* FindCompressor(int32_t fourCC) {
-    for (const CompressorEntry& entry : InstalledCompressors())
+namespace {
+
+const CompressorEntry* Find(const std::vector<CompressorEntry>& entries, int32_t fourCC) {
+    for (const CompressorEntry& entry : entries)
         if (entry.fourCC == fourCC)
             return &entry;
     return nullptr;
+}
+
+}  // namespace
+
+// Finding one compressor probes only the encoders of its code, unless the whole catalogue is
+// needed anyway: a run that never shows the catalogue does not wait for every encoder.
+const CompressorEntry* FindCompressor(int32_t fourCC) {
+    static std::map<int32_t, std::vector<CompressorEntry>> byCode;
+    auto known = byCode.find(fourCC);
+    if (known == byCode.end())
+        known = byCode.emplace(fourCC, ProbeCompressors(fourCC)).first;
+    if (const CompressorEntry* entry = Find(known->second, fourCC))
+        return entry;
+    // An encoder may list itself under another code than its format's first (Ut Video).
+    return Find(InstalledCompressors(), fourCC);
 }
 
 int32_t LocateCompressor(int32_t bitCount) {
