@@ -2,7 +2,9 @@
 // the creation run does (load a picture, hand it to the writer, drop it), and prints the wall
 // time.
 //
-//   avi_bench <picture folder> <output.avi> <handler code, e.g. MJPG or "DIB ">
+//   avi_bench <picture folder> <output.avi> <handler code, e.g. MJPG or "DIB "> [passes]
+//
+// With a number of passes, the pictures are written that many times over (for big files).
 
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
@@ -12,14 +14,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: avi_bench <picture folder> <output.avi> <handler code>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: avi_bench <picture folder> <output.avi> <handler code> [passes]\n");
         return 2;
     }
+    const int passes = argc == 5 ? std::max(1, std::atoi(argv[4])) : 1;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QStringList names = folder.entryList({"*.bmp"}, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
@@ -36,9 +42,9 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     try {
-        for (qsizetype i = 0; i < names.size(); ++i) {
+        for (qsizetype i = 0; i < names.size() * passes; ++i) {
             cBmp picture;
-            picture.Load(folder.filePath(names[i]));
+            picture.Load(folder.filePath(names[i % names.size()]));
             if (i == 0)
                 writer.StreamCreate(picture);
             else
@@ -49,7 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error.Description()));
         return 1;
     }
-    std::printf("%lld frames in %.3f s\n", static_cast<long long>(names.size()),
+    std::printf("%lld frames in %.3f s\n", static_cast<long long>(names.size() * passes),
                 double(timer.nsecsElapsed()) / 1e9);
     return 0;
 }
