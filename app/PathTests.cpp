@@ -12,8 +12,9 @@ bool DirExists(const QString& path) {
 
 bool FileExists(const QString& path) {
     if (path.isEmpty()) return false;
+    // Hidden files count too: the overwrite question must not miss a file of the user's.
     const QFileInfo info(path);
-    return info.isFile() && !info.isHidden();
+    return info.exists() && !info.isDir();
 }
 
 bool FolderExists(const QString& path) {

@@ -7,7 +7,7 @@
 
 // True when `path` names an existing folder.
 bool DirExists(const QString& path);
-// True when `path` names an existing normal file (not a folder, not hidden).
+// True when `path` names an existing file (anything but a folder, hidden ones included).
 bool FileExists(const QString& path);
 // True when `path` (with or without a trailing separator) names an existing folder that a
 // listing can see; an empty text gives false.

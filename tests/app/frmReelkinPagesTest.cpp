@@ -117,6 +117,25 @@ TEST_F(PagesTest, AnExistingFileIsOverwrittenOnlyWhenTheUserAgrees) {
     EXPECT_EQ(window.State().currentPage, 1);
 }
 
+TEST_F(PagesTest, AHiddenFileIsNotOverwrittenWithoutAsking) {
+    const QString films = testenv::MakeFolder("films");
+    QFile(films + "/.clip.avi").open(QIODevice::WriteOnly);
+    frmReelkin& window = Start();
+    ui_.QueueAnswer(platform::MessageAnswer::No);
+    NextFromPage0(films + "/.clip.avi", "50");
+    ASSERT_EQ(ui_.Messages().size(), 2u);
+    EXPECT_EQ(ui_.Messages()[0].title, "File Already Exist");
+    EXPECT_EQ(window.State().currentPage, 0);
+}
+
+TEST_F(PagesTest, NextAndBackHaveTheirAccessKeys) {
+    // A pressed access key clicks its button through an animation timer, so the keys are
+    // checked as the buttons' shortcuts.
+    frmReelkin& window = Start();
+    EXPECT_EQ(window.cmdNext()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
+    EXPECT_EQ(window.cmdBack()->shortcut(), QKeySequence(Qt::ALT | Qt::Key_B));
+}
+
 TEST_F(PagesTest, BackReturnsWithoutACheck) {
     frmReelkin& window = Start();
     NextFromPage0("clip", "50");
