@@ -32,7 +32,7 @@ struct Channel {
     explicit Channel(uint32_t m = 0) : mask(m) {
         if (m == 0) return;
         shift = std::countr_zero(m);
-        max = (m >> shift) == 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t(1) << std::bit_width(m >> shift)) - 1;
+        max = uint32_t((uint64_t(1) << std::bit_width(m >> shift)) - 1);
     }
     uint32_t operator()(uint32_t v) const {
         if (max == 0) return 0;

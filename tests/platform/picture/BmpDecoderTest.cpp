@@ -94,6 +94,12 @@ std::vector<Case> Cases() {
         cases.push_back({"16-bit 5-5-5 bit fields, V5 header", {124, 3, 2, 16, 3, {}, {0x7C00, 0x03E0, 0x001F}, 0, px},
                          {{0x848484, 0xFFFFFF, 0x000008}, {0xFF0000, 0x00FF00, 0x0000FF}}, false});
     }
+    {
+        Bytes px;  // a green mask of all 32 bits
+        for (uint32_t v : {0u, 0xFFFFFFFFu, 0x80000000u, 0u, 0u, 0u}) Put32(px, v);
+        cases.push_back({"32-bit bit fields, a 32-bit-wide mask", {40, 3, 2, 32, 3, {}, {0, 0xFFFFFFFF, 0}, 0, px},
+                         {{0, 0, 0}, {0, 0x00FF00, 0x008000}}, false});
+    }
     cases.push_back({"1-bit", {40, 3, 2, 1, 0, {0x112233, 0xAABBCC}, {}, 0, {0x40, 0, 0, 0, 0xA0, 0, 0, 0}},
                      {{0xAABBCC, 0x112233, 0xAABBCC}, {0x112233, 0xAABBCC, 0x112233}}, true});
     cases.push_back({"4-bit", {40, 3, 2, 4, 0, p, {}, 0, {0x9A, 0xB0, 0, 0, 0x12, 0x30, 0, 0}},
