@@ -40,6 +40,18 @@ uint32_t Nearest(const cPalette& palette, uint32_t colour) {
     return Colour(palette, best);
 }
 
+// Writes `picture` as the one frame of an 8-bit file over `handler` with `palette`.
+QString WriteOne(const char* handler, const std::shared_ptr<cPalette>& palette,
+                 const cBmp& picture) {
+    const QString path = Scratch("one.avi");
+    cAVICreator writer;
+    Configure(writer, path, handler, 8);
+    writer.SetPalette(palette);
+    writer.StreamCreate(picture);
+    writer.StreamClose();
+    return path;
+}
+
 // Pictures drawn in the palette's own colours come back exactly, uncompressed and through a
 // lossless compressor; the stream's colour table is the palette then zeros.
 TEST(PalettisedFrames, PicturesInThePaletteColoursKeepTheirColours) {
@@ -70,13 +82,7 @@ TEST(PalettisedFrames, PicturesInThePaletteColoursKeepTheirColours) {
 
 TEST(PalettisedFrames, TheUncompressedStreamCarriesThePaletteThenZeros) {
     const auto palette = SixteenColours();
-    const QString path = Scratch("table.avi");
-    cAVICreator writer;
-    Configure(writer, path, "DIB ", 8);
-    writer.SetPalette(palette);
-    auto picture = pictures::TestCard(16, 16);
-    writer.StreamCreate(*picture);
-    writer.StreamClose();
+    const QString path = WriteOne("DIB ", palette, *pictures::TestCard(16, 16));
     const aviprobe::Chunks chunks = aviprobe::ReadChunks(path);
     EXPECT_EQ(chunks.biBitCount, 8);
     EXPECT_EQ(chunks.biCompression, 0u);
@@ -92,16 +98,11 @@ TEST(PalettisedFrames, TheUncompressedStreamCarriesThePaletteThenZeros) {
 
 TEST(PalettisedFrames, APhotographReducesToTheNearestPaletteColours) {
     const auto palette = SixteenColours();
-    const QString path = Scratch("photo.avi");
-    cAVICreator writer;
-    Configure(writer, path, "DIB ", 8);
-    writer.SetPalette(palette);
     // Smooth gradients through every channel, like a photograph.
     auto photo = pictures::Make(64, 48, [](int32_t x, int32_t y) {
         return (uint32_t(x * 4) << 16) | (uint32_t(y * 5) << 8) | uint32_t((x + y) * 2);
     });
-    writer.StreamCreate(*photo);
-    writer.StreamClose();
+    const QString path = WriteOne("DIB ", palette, *photo);
     const std::vector<QByteArray> decoded = aviprobe::DecodeFrames(path, 64, 48);
     ASSERT_EQ(decoded.size(), 1u);
     auto reduced = pictures::Make(64, 48, [&](int32_t x, int32_t y) {
@@ -113,15 +114,10 @@ TEST(PalettisedFrames, APhotographReducesToTheNearestPaletteColours) {
 
 TEST(PalettisedFrames, ALossyCompressorTakesPalettisedFrames) {
     const auto palette = SixteenColours();
-    const QString path = Scratch("mjpg8.avi");
-    cAVICreator writer;
-    Configure(writer, path, "MJPG", 8);
-    writer.SetPalette(palette);
     auto picture = pictures::Make(64, 48, [&](int32_t x, int32_t) {
         return Colour(*palette, x / 4 % 16);
     });
-    writer.StreamCreate(*picture);
-    writer.StreamClose();
+    const QString path = WriteOne("MJPG", palette, *picture);
     const std::vector<QByteArray> decoded = aviprobe::DecodeFrames(path, 64, 48);
     ASSERT_EQ(decoded.size(), 1u);
     EXPECT_LT(aviprobe::MeanDifference(decoded[0], pictures::ExpectedFrame(*picture, 64, 48)),
