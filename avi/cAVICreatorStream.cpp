@@ -64,9 +64,9 @@ void cAVICreator::MakeCompressedStream() {
     frameFormat_.biHeight = height_;
     frameFormat_.biPlanes = 1;
     frameFormat_.biBitCount = uint16_t(bitsPerPixel_);
-    vfw::HRESULT result;
+    vfw::HRESULT result = vfw::AVIERR_OK;
     if (bitsPerPixel_ == 24) {
-        frameFormat_.biSizeImage = uint32_t(BytesPerScanLine24(width_) * height_);
+        frameFormat_.biSizeImage = uint32_t(int64_t(BytesPerScanLine24(width_)) * height_);
         result = vfw::AVIStreamSetFormat(compressedStream_, 0, &frameFormat_,
                                          int32_t(sizeof frameFormat_));
     } else if (bitsPerPixel_ == 8) {
@@ -155,7 +155,7 @@ void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
 vfw::HRESULT cAVICreator::SetFormat8() {
     if (!palette_)
         RaiseRuntimeError(RuntimeError::ObjectNotSet);
-    frameFormat_.biSizeImage = uint32_t(BytesPerScanLine8(width_) * height_);
+    frameFormat_.biSizeImage = uint32_t(int64_t(BytesPerScanLine8(width_)) * height_);
     gdi::BITMAPINFO256 format{};
     format.bmiHeader = frameFormat_;
     palette_->CopyToRGBQuads(format.bmiColors);
