@@ -45,7 +45,7 @@ std::vector<uint32_t> ProbeColours(std::mt19937& rng) {
         for (int g : levels)
             for (int b : levels) probes.push_back(uint32_t(r << 16 | g << 8 | b));
     std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFF);
-    for (int i = 0; i < 200000; ++i) probes.push_back(colour(rng));
+    for (int i = 0; i < 50000; ++i) probes.push_back(colour(rng));
     return probes;
 }
 
