@@ -2,10 +2,8 @@
 // decoder: both must see the same picture.
 
 #include "platform/picture/BmpDecoder.h"
+#include "tests/platform/picture/FfmpegTool.h"
 #include "tests/support/TestEnvironment.h"
-
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -17,19 +15,10 @@ namespace {
 
 constexpr int kWidth = 38, kHeight = 18;  // rows of every depth need padding
 
-bool RunFfmpeg(const QStringList& arguments, QByteArray* output = nullptr) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return false;
-    if (output != nullptr) *output = ffmpeg.readAllStandardOutput();
-    return true;
-}
-
 }  // namespace
 
 TEST(BmpDecoder, ReadsBitmapsWrittenByFfmpegAsFfmpegReadsThem) {
-    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
-        GTEST_SKIP() << "ffmpeg is not installed";
+    if (!ffmpegtool::Installed()) GTEST_SKIP() << "ffmpeg is not installed";
     struct Case {
         const char* pixelFormat;
         int tolerance;  // ffmpeg widens 4- and 5-bit channels by shifting, we by scaling to 255
@@ -40,11 +29,11 @@ TEST(BmpDecoder, ReadsBitmapsWrittenByFfmpegAsFfmpegReadsThem) {
     const QString folder = testenv::MakeFolder("ffmpeg-bmp");
     for (const Case& c : cases) {
         const QString file = folder + "/" + c.pixelFormat + ".bmp";
-        ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", QString("testsrc2=s=%1x%2").arg(kWidth).arg(kHeight),
+        ASSERT_TRUE(ffmpegtool::Run({"-f", "lavfi", "-i", QString("testsrc2=s=%1x%2").arg(kWidth).arg(kHeight),
                                "-frames:v", "1", "-pix_fmt", c.pixelFormat, file}))
             << c.pixelFormat;
         QByteArray reference;
-        ASSERT_TRUE(RunFfmpeg({"-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &reference));
+        ASSERT_TRUE(ffmpegtool::Run({"-i", file, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &reference));
         ASSERT_EQ(reference.size(), kWidth * kHeight * 3) << c.pixelFormat;
 
         gdi::HBITMAP b = platform::picture::LoadBmpFile(file);

@@ -1,10 +1,9 @@
 #include "platform/picture/PictureFile.h"
+#include "tests/platform/picture/FfmpegTool.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -15,17 +14,6 @@ using platform::picture::LoadPictureFile;
 using platform::picture::SaveBmpFile;
 
 namespace {
-
-// Runs ffmpeg; false when it fails. Its standard output goes to `output` when given.
-bool Ffmpeg(const QStringList& arguments, QByteArray* output = nullptr) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) return false;
-    if (output != nullptr) *output = ffmpeg.readAllStandardOutput();
-    return true;
-}
-
-bool HaveFfmpeg() { return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty(); }
 
 struct Difference {
     int worst = 0;
@@ -60,10 +48,10 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 TEST(PictureFile, LoadsAJpegAsFfmpegAndQtDecodeIt) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+    if (!ffmpegtool::Installed()) GTEST_SKIP() << "ffmpeg is not installed";
     const QString folder = testenv::MakeFolder("jpeg");
     const QString jpeg = folder + "/card.JPG";
-    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=64x48", "-frames:v", "1", "-q:v", "2",
+    ASSERT_TRUE(ffmpegtool::Run({"-f", "lavfi", "-i", "testsrc2=s=64x48", "-frames:v", "1", "-q:v", "2",
                         "-pix_fmt", "yuvj444p", jpeg}));
     QString error;
     gdi::HBITMAP b = LoadPictureFile(jpeg, &error);
@@ -75,7 +63,7 @@ TEST(PictureFile, LoadsAJpegAsFfmpegAndQtDecodeIt) {
 
     // Full-resolution chroma, so that only the rounding of the two decoders differs.
     QByteArray decoded;
-    ASSERT_TRUE(Ffmpeg({"-i", jpeg, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &decoded));
+    ASSERT_TRUE(ffmpegtool::Run({"-i", jpeg, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &decoded));
     ASSERT_EQ(decoded.size(), 64 * 48 * 3);
     const Difference fromFfmpeg = Compare(b, decoded);
     EXPECT_LE(fromFfmpeg.mean, 3.0);
@@ -145,9 +133,9 @@ TEST(PictureFile, SavesAStandardBottomUp24BitBitmap) {
               std::vector<uint32_t>(p, p + 303));
     gdi::DeleteObject(back);
 
-    if (HaveFfmpeg()) {
+    if (ffmpegtool::Installed()) {
         QByteArray decoded;
-        ASSERT_TRUE(Ffmpeg({"-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &decoded));
+        ASSERT_TRUE(ffmpegtool::Run({"-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"}, &decoded));
         ASSERT_EQ(decoded.size(), 101 * 3 * 3);
         EXPECT_EQ(Compare(b, decoded).worst, 0);
     }
