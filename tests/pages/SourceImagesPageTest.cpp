@@ -229,15 +229,18 @@ TEST_F(SourceImagesPageTest, EditingTheFolderRebuildsOnlyForAnotherExistingFolde
     EXPECT_EQ(Stack().Height(), 5);
     EXPECT_EQ(Page().txtDirectoryTag(), base + "/Pics");
 
-    // A trailing separator is another text for the same folder: it is listed again, the same.
-    Enter(base + "/Pics/");
-    EXPECT_EQ(Stack().Height(), 7);
-    EXPECT_EQ(PixelOf(Stack().hBmp(), 0, 6), kBlue);
-
-    // Letter case counts.
+    // Letter case counts: "pics" is another text than "Pics".
     Enter(base + "/pics");
     EXPECT_EQ(Stack().Height(), 7);
     EXPECT_EQ(PixelOf(Stack().hBmp(), 0, 0), kGreen);
+
+    // A trailing separator is another text for the same folder, listed the same way.
+    WritePicture(base + "/pics/b.bmp", 7, 1, kBlue);
+    Enter(base + "/pics/");
+    EXPECT_EQ(Page().txtDirectoryTag(), base + "/pics/");
+    EXPECT_EQ(Stack().Height(), 8);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 0, 0), kGreen);
+    EXPECT_EQ(PixelOf(Stack().hBmp(), 0, 7), kBlue);
 
     // Editing builds the preview without the busy state and without setting imagesChecked.
     EXPECT_TRUE(ui.Pointers().empty());
