@@ -1,7 +1,15 @@
 #pragma once
 
+#include "platform/gdi/Gdi.h"
+
+#include <QColor>
 #include <QString>
 #include <QWidget>
+
+// A GDI colour value (red in the low byte) as a Qt colour.
+inline QColor ColourFromColorRef(platform::gdi::COLORREF colour) {
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
 
 // Controls are laid out in twips, 15 to the pixel; a position is rounded to the nearest pixel.
 inline int TwipsToPixels(int twips) {

@@ -14,10 +14,6 @@
 #include <QShortcut>
 
 namespace {
-QColor FromColorRef(platform::gdi::COLORREF colour) {
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-
 void SetTextColour(QWidget* control, const QColor& colour) {
     QPalette palette = control->palette();
     palette.setColor(QPalette::WindowText, colour);
@@ -109,8 +105,8 @@ void frmReelkin::CreateFrameControls() {
                           1620, 60, 5535, 255);
     lblStage_->setFont(StageFont());
     lblStage_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    SetBackground(lblStage_, FromColorRef(kStageBlue));
-    SetTextColour(lblStage_, FromColorRef(platform::gdi::GetSysColor(kColorButtonHighlight)));
+    SetBackground(lblStage_, ColourFromColorRef(kStageBlue));
+    SetTextColour(lblStage_, ColourFromColorRef(platform::gdi::GetSysColor(kColorButtonHighlight)));
 
     // Each page waits outside the visible area until ChangePage moves it in.
     static constexpr int kDesignPlaces[4][4] = {{1620, 360, 5535, 2955},
@@ -129,7 +125,7 @@ void frmReelkin::CreateFrameControls() {
     }
 
     linSep_ = MakeControl<QWidget>(this, QStringLiteral("linSep"), 0, 3360, 7200, 15);
-    SetBackground(linSep_, FromColorRef(platform::gdi::GetSysColor(kColorButtonShadow)));
+    SetBackground(linSep_, ColourFromColorRef(platform::gdi::GetSysColor(kColorButtonShadow)));
 
     command1_ = MakeButton(this, QStringLiteral("Command1"), QString(), 60, 3420, 435, 435);
     command1_->setIcon(artwork::AboutIcon());
@@ -221,7 +217,7 @@ void frmReelkin::CreatePage3Controls() {
     picPercent_->SetBorder(true);
     picPercent_->SetBackColor(platform::gdi::RGB(255, 255, 255));
     lblPercent_ = MakeControl<QLabel>(picPercent_, QStringLiteral("lblPercent"), 0, 0, 15, 350);
-    SetBackground(lblPercent_, FromColorRef(kStageBlue));
+    SetBackground(lblPercent_, ColourFromColorRef(kStageBlue));
     lbltodo_ = MakeControl<QLabel>(picPercent_, QStringLiteral("lbltodo"), 1980, 30, 3195, 255);
     // Places inside the bar's frame count from its inner area, past the border.
     for (QWidget* inside : {static_cast<QWidget*>(lblPercent_), static_cast<QWidget*>(lbltodo_)}) {

@@ -23,7 +23,7 @@ constexpr double kPaletteBoxHeight = 16;  // twips, for palettes of up to 16 col
 QColor SystemColour(int32_t oleColour) {
     platform::gdi::COLORREF colour = 0;
     platform::gdi::OleTranslateColor(oleColour, nullptr, &colour);
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+    return ColourFromColorRef(colour);
 }
 
 // A length in twips as a whole number (halves to even), as the runtime converts it.
