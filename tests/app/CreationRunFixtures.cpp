@@ -25,6 +25,13 @@ void WritePictures(const QString& folder, const QStringList& names, QSize size) 
     }
 }
 
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
 int PicturesBeyondFreeSpace(const QString& folder) {
     QByteArray jpeg;
     {
@@ -44,10 +51,7 @@ int PicturesBeyondFreeSpace(const QString& folder) {
     const int64_t copyBytes = int64_t(65000) * 65000 * 3;
     const int count = int(QStorageInfo(folder).bytesAvailable() / copyBytes) + 3;
     for (int i = 1; i <= count; ++i) {
-        QFile file(QDir(folder).filePath(QStringLiteral("huge%1.jpg").arg(i)));
-        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
-            qFatal("cannot write a test picture");
-        }
+        WriteFile(QDir(folder).filePath(QStringLiteral("huge%1.jpg").arg(i)), jpeg);
     }
     return count;
 }

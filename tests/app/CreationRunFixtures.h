@@ -14,6 +14,8 @@ namespace runfixtures {
 // Writes one small picture per name into `folder`, its kind taken from the extension (.bmp or
 // .jpg/.jpeg); each picture has its own colour, so that frames differ.
 void WritePictures(const QString& folder, const QStringList& names, QSize size = QSize(32, 24));
+// Writes `bytes` as the file `path`.
+void WriteFile(const QString& path, const QByteArray& bytes);
 // Writes .jpg pictures whose headers claim 65000 x 65000 pixels, so many that their .bmp
 // copies would not fit into the free space of the folder's disk; returns how many.
 int PicturesBeyondFreeSpace(const QString& folder);

@@ -215,13 +215,21 @@ TEST(CreationRunWindow, APressOfCreateWhilePreparingStartsNoSecondRun) {
     EXPECT_EQ(FrameCount(run.output()), 3);
 }
 
-TEST(CreationRunWindow, APictureThatDoesNotLoadEndsTheRunWithItsDescription) {
+struct BrokenCase {
+    const char* title;
+    const char* name;
+    QByteArray bytes;
+    int frames;  // -1: no file is written
+};
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.title; }
+
+class RunBrokenPictureTest : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNoCopy) {
+    const BrokenCase& c = GetParam();
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
-    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg", "4.bmp"});
-    QFile broken(folder + QStringLiteral("/5.bmp"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("BM this is no bitmap");
-    broken.close();
+    WritePictures(folder, {"0.bmp", "1.jpg", "3.jpg", "4.jpg"});
+    runfixtures::WriteFile(folder + QLatin1Char('/') + QLatin1String(c.name), c.bytes);
     const auto before = FolderContents(folder);
     RunWindow run(folder);
 
@@ -230,35 +238,24 @@ TEST(CreationRunWindow, APictureThatDoesNotLoadEndsTheRunWithItsDescription) {
     ASSERT_EQ(run.ui().Messages().size(), 1u);
     const auto& message = run.ui().Messages().back();
     EXPECT_TRUE(message.text.startsWith(kErrorPrefix)) << message.text.toStdString();
-    EXPECT_TRUE(message.text.contains(QStringLiteral("5.bmp"))) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(QLatin1String(c.name))) << message.text.toStdString();
     EXPECT_EQ(message.icon, MessageIcon::Exclamation);
     EXPECT_EQ(message.title, QStringLiteral("Reelkin"));
     EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
     EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_TRUE(run.window().cmdCreate()->isEnabled());
     EXPECT_FALSE(run.window().cmdCreate()->isHidden());
     EXPECT_EQ(FolderContents(folder), before);
-    // The four frames before the broken picture form a complete file.
-    EXPECT_EQ(FrameCount(run.output()), 4);
+    // The frames before the broken picture form a complete file.
+    if (c.frames < 0) EXPECT_FALSE(QFile::exists(run.output()));
+    else EXPECT_EQ(FrameCount(run.output()), c.frames);
 }
 
-TEST(CreationRunWindow, AJpgThatDoesNotLoadEndsTheRunBeforeAnyFrameAndLeavesNoCopy) {
-    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
-    WritePictures(folder, {"1.jpg", "3.jpg", "4.jpg", "5.bmp"});
-    QFile broken(folder + QStringLiteral("/2.jpg"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("\xFF\xD8 cut short");
-    broken.close();
-    const auto before = FolderContents(folder);
-    RunWindow run(folder);
-
-    run.PressCreate();
-
-    ASSERT_EQ(run.ui().Messages().size(), 1u);
-    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix)) << run.LastMessage().toStdString();
-    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("2.jpg"))) << run.LastMessage().toStdString();
-    EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_FALSE(QFile::exists(run.output()));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, RunBrokenPictureTest,
+    ::testing::Values(BrokenCase{"bmp_met_while_writing", "5.bmp", "BM this is no bitmap", 4},
+                      BrokenCase{"jpg_met_while_preparing", "2.jpg", "\xFF\xD8 cut short", -1}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 TEST(CreationRunWindow, TakesMoreJpgPicturesThanAFixedTableWouldHold) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));

@@ -136,10 +136,7 @@ TEST(ReelkinCli, RefusesToOverwriteAnExistingFileUnlessAsked) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, NumberedNames(3, QStringLiteral("bmp")));
     const QString output = Output();
-    QFile existing(output);
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("the user's own file");
-    existing.close();
+    runfixtures::WriteFile(output, "the user's own file");
 
     const Result refused = RunCli({QStringLiteral("-o"), output, folder});
     EXPECT_EQ(refused.status, 1);
@@ -155,10 +152,7 @@ TEST(ReelkinCli, RefusesToOverwriteAnExistingFileUnlessAsked) {
 TEST(ReelkinCli, AFailedRunEndsWithStatusOneAndTheWizardsMessage) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg", "4.bmp"});
-    QFile broken(folder + QStringLiteral("/5.bmp"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a picture");
-    broken.close();
+    runfixtures::WriteFile(folder + QStringLiteral("/5.bmp"), "not a picture");
     const auto before = FolderContents(folder);
 
     const Result result = RunCli({QStringLiteral("-o"), Output(), folder});
