@@ -74,7 +74,9 @@ QString cBrowseForFolder::BrowseForFolder() {
     platform::FolderChooserDialog dialog(
         hwndOwner_, options,
         [this](platform::FolderChooserDialog& d, platform::FolderChooserDialog::Notification what,
-               const QString& data) { return mBrowseForFolder::BrowseCallback(d, what, data, this); });
+               const QString& data) {
+            return mBrowseForFolder::BrowseCallback(d, what, data, this);
+        });
     {
         shown_ = true;
         OnScopeExit hide{[this] {
@@ -135,5 +137,6 @@ mBrowseForFolder::ItemIdList cBrowseForFolder::PidlFromPath(QString& path) const
 
 void cBrowseForFolder::RaiseUnlessShown() const {
     if (!shown_)
-        RaiseError(26002, kClassWord, QStringLiteral("Operation invalid unless dialog is displayed."));
+        RaiseError(26002, kClassWord,
+                   QStringLiteral("Operation invalid unless dialog is displayed."));
 }

@@ -32,13 +32,14 @@ SourceImagesPage::~SourceImagesPage() = default;
 void SourceImagesPage::CreateControls(QWidget* picTab2) {
     using platform::PictureBox;
     auto* label1 = MakeControl<QLabel>(picTab2, QStringLiteral("Label1"), 60, 120, 4935, 255);
-    label1->setText(tr("Select the folder where the images are stored:"));
+    label1->setText(QStringLiteral("Select the folder where the images are stored:"));
 
     cboImageSource_ =
         MakeControl<QComboBox>(picTab2, QStringLiteral("cboImageSource"), 1020, -60, 4395, 315);
     cboImageSource_->hide();
-    auto* lblInfo4 = MakeControl<QLabel>(picTab2, QStringLiteral("lblInfo(4)"), 120, -120, 915, 255);
-    lblInfo4->setText(tr("Images:"));
+    auto* lblInfo4 =
+        MakeControl<QLabel>(picTab2, QStringLiteral("lblInfo(4)"), 120, -120, 915, 255);
+    lblInfo4->setText(QStringLiteral("Images:"));
     lblInfo4->hide();
 
     pnlImageSource0_ =
@@ -52,13 +53,14 @@ void SourceImagesPage::CreateControls(QWidget* picTab2) {
 
     auto* lblDirectory =
         MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("lblDirectory"), 60, 60, 915, 255);
-    lblDirectory->setText(tr("Directory:"));
-    txtDirectory_ =
-        MakeControl<QLineEdit>(pnlImageSource0_, QStringLiteral("txtDirectory"), 1020, 0, 4155, 315);
-    cmdPickDirectory_ = MakeControl<QPushButton>(pnlImageSource0_,
-                                                 QStringLiteral("cmdPickDirectory"), 5160, 0, 350, 315);
+    lblDirectory->setText(QStringLiteral("Directory:"));
+    txtDirectory_ = MakeControl<QLineEdit>(pnlImageSource0_, QStringLiteral("txtDirectory"), 1020,
+                                           0, 4155, 315);
+    cmdPickDirectory_ = MakeControl<QPushButton>(
+        pnlImageSource0_, QStringLiteral("cmdPickDirectory"), 5160, 0, 350, 315);
     cmdPickDirectory_->setText(QStringLiteral("..."));
-    Label2_ = MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Label2"), 1020, 1200, 3915, 315);
+    Label2_ =
+        MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Label2"), 1020, 1200, 3915, 315);
     picDirectoryPreview_ = MakeControl<PictureBox>(
         pnlImageSource0_, QStringLiteral("picDirectoryPreview"), 840, 1860, 4395, 3195);
     picDirectoryPreview_->hide();
@@ -189,8 +191,8 @@ void SourceImagesPage::DrawPictures(const QString& folder, const QStringList& na
     }
     picture->Dispose();
 
-    const bool shorter = stackPlan_.AtFullSize() &&
-                         (y < stackPlan_.height || widest < stackPlan_.width);
+    const bool shorter =
+        stackPlan_.AtFullSize() && (y < stackPlan_.height || widest < stackPlan_.width);
     if (shorter) {
         // Some pictures took less room than their headers said: keep the part in use.
         const int32_t w = std::min(widest, stackPlan_.width);

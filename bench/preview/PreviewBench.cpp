@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     int index = 0;
     for (const Folder& folder : folders) {
         const QString path = scratch.path() + QStringLiteral("/folder%1").arg(index++);
-        if (folder.count < 1 || folder.width < 1 || folder.height < 1 || !MakeFolder(path, folder)) {
+        if (folder.count < 1 || folder.width < 1 || folder.height < 1 ||
+            !MakeFolder(path, folder)) {
             out << "could not make a folder of " << folder.count << " pictures\n";
             return 1;
         }

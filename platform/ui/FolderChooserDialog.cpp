@@ -44,7 +44,7 @@ QTreeWidgetItem* MakeFolderItem(const QString& path) {
 FolderChooserDialog::FolderChooserDialog(QWidget* owner, Options options, Callback callback)
     : QDialog(owner), options_(std::move(options)), callback_(std::move(callback)) {
     setObjectName(QStringLiteral("FolderChooserDialog"));
-    setWindowTitle(tr("Browse for Folder"));
+    setWindowTitle(QStringLiteral("Browse for Folder"));
 
     auto* layout = new QVBoxLayout(this);
     titleLabel_ = new QLabel(options_.title, this);
@@ -120,8 +120,8 @@ void FolderChooserDialog::SetSelection(const QString& path) {
     const QStringList steps =
         target.mid(current.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& step : steps) {
-        current = current.endsWith(QLatin1Char('/')) ? current + step
-                                                     : current + QLatin1Char('/') + step;
+        current =
+            current.endsWith(QLatin1Char('/')) ? current + step : current + QLatin1Char('/') + step;
         item = FindOrAddChild(item, current);
         if (!item) return;
     }
@@ -199,8 +199,7 @@ void FolderChooserDialog::FillChildren(QTreeWidgetItem* item) {
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-QTreeWidgetItem* FolderChooserDialog::FindOrAddChild(QTreeWidgetItem* parent,
-                                                     const QString& path) {
+QTreeWidgetItem* FolderChooserDialog::FindOrAddChild(QTreeWidgetItem* parent, const QString& path) {
     FillChildren(parent);
     for (int i = 0; i < parent->childCount(); ++i) {
         if (PathOf(parent->child(i)) == path) return parent->child(i);

@@ -35,7 +35,9 @@ std::function<int(QDialog&)> Walk(std::function<void(FolderChooserDialog&)> step
     };
 }
 
-void PressOk(FolderChooserDialog& chooser) { QTest::mouseClick(chooser.OkButton(), Qt::LeftButton); }
+void PressOk(FolderChooserDialog& chooser) {
+    QTest::mouseClick(chooser.OkButton(), Qt::LeftButton);
+}
 
 void TypeName(FolderChooserDialog& chooser, const QString& text) {
     chooser.EditBox()->selectAll();
@@ -55,7 +57,8 @@ void ExpectError(const std::function<void()>& action, int32_t number, const QStr
         ADD_FAILURE() << "no error raised";
     } catch (const ReelkinError& error) {
         EXPECT_EQ(error.Number(), number);
-        EXPECT_EQ(error.Source(), platform::ExecutableBaseName() + QStringLiteral(".cBrowseForFolder"));
+        EXPECT_EQ(error.Source(),
+                  platform::ExecutableBaseName() + QStringLiteral(".cBrowseForFolder"));
         EXPECT_EQ(error.Description(), description);
     }
 }
@@ -261,9 +264,9 @@ TEST_F(BrowseForFolderTest, EventsLetTheHolderSteerTheDialog) {
         PressOk(chooser);
     }));
     EXPECT_EQ(browser.BrowseForFolder(), base + "/first");
-    EXPECT_EQ(events, (QStringList{"SelectionChanged first", "Initialized",
-                                   "SelectionChanged second", "SelectionChanged locked",
-                                   "SelectionChanged first"}));
+    EXPECT_EQ(events,
+              (QStringList{"SelectionChanged first", "Initialized", "SelectionChanged second",
+                           "SelectionChanged locked", "SelectionChanged first"}));
 }
 
 TEST_F(BrowseForFolderTest, StatusLineIsWrittenEvenWithoutHandlersAndHiddenWithoutStatusText) {
@@ -315,8 +318,8 @@ TEST_F(BrowseForFolderTest, TypedNames) {
             PressOk(chooser);
         }));
         EXPECT_EQ(b.BrowseForFolder(), c.result);
-        EXPECT_EQ(failures, c.validationFailed ? QStringList{"Path invalid: " + c.typed}
-                                               : QStringList{});
+        EXPECT_EQ(failures,
+                  c.validationFailed ? QStringList{"Path invalid: " + c.typed} : QStringList{});
     }
 }
 
@@ -380,7 +383,7 @@ TEST_F(BrowseForFolderTest, SpecialFolders) {
         {cBrowseForFolder::CSIDL_PROFILE, home},
         {cBrowseForFolder::CSIDL_APPDATA, home + "/.local/share"},
         {cBrowseForFolder::CSIDL_MYMUSIC, QString()},  // not there
-        {0x0024, QString()},                            // not known here
+        {0x0024, QString()},                           // not known here
         {-1, QString()},
     };
     for (const Case& c : cases) {

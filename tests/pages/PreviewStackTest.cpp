@@ -22,16 +22,16 @@ TEST(FitPreviewTest, ShrinksToTheBoxKeepingTheShapeAndNeverEnlarges) {
         QSize fitted;
     };
     const Case cases[] = {
-        {10, 12, {10, 12}},       // fits: own size
-        {265, 177, {265, 177}},   // exactly the box
-        {0, 0, {0, 0}},           // empty stack
-        {530, 100, {265, 50}},    // too wide
-        {530, 101, {265, 50}},    // 50.5 rounds to the even 50
-        {530, 103, {265, 52}},    // 51.5 rounds to the even 52
-        {100, 354, {50, 177}},    // too tall
-        {101, 354, {50, 177}},    // 50.5 -> 50
-        {103, 354, {52, 177}},    // 51.5 -> 52
-        {1000, 1000, {177, 177}}, // too wide, then still too tall
+        {10, 12, {10, 12}},          // fits: own size
+        {265, 177, {265, 177}},      // exactly the box
+        {0, 0, {0, 0}},              // empty stack
+        {530, 100, {265, 50}},       // too wide
+        {530, 101, {265, 50}},       // 50.5 rounds to the even 50
+        {530, 103, {265, 52}},       // 51.5 rounds to the even 52
+        {100, 354, {50, 177}},       // too tall
+        {101, 354, {50, 177}},       // 50.5 -> 50
+        {103, 354, {52, 177}},       // 51.5 -> 52
+        {1000, 1000, {177, 177}},    // too wide, then still too tall
         {4000, 15000000, {0, 177}},  // thousands of pictures: a line too thin to see
     };
     for (const Case& c : cases) {
@@ -61,10 +61,10 @@ TEST(PlanPreviewStackTest, LargeFoldersStayWithinTheBudget) {
         QSize picture;
     };
     const Case cases[] = {
-        {5000, {4000, 3000}},   // blank when shown: nothing to load at all
-        {100, {1920, 1080}},    // a thin band when shown
-        {3, {2400, 2400}},      // just over the budget
-        {1, {20000, 20000}},    // one huge picture
+        {5000, {4000, 3000}},  // blank when shown: nothing to load at all
+        {100, {1920, 1080}},   // a thin band when shown
+        {3, {2400, 2400}},     // just over the budget
+        {1, {20000, 20000}},   // one huge picture
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);

@@ -26,9 +26,9 @@
 #include <vector>
 
 namespace gdi = platform::gdi;
-using platform::MousePointer;
 using picturefiles::WriteHeaderOnly;
 using picturefiles::WritePicture;
+using platform::MousePointer;
 
 namespace {
 
@@ -141,13 +141,13 @@ TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOr
     WritePicture(folder + "/img10.bmp", 6, 3, kBlue);
     WritePicture(folder + "/img2.BMP", 10, 4, kRed);
     WritePicture(folder + "/img3.bmp", 8, 5, kGreen);
-    WritePicture(folder + "/photo.jpg", 50, 50, kWhite);     // not a bitmap
-    QDir(folder).mkdir(QStringLiteral("folder.bmp"));          // not a file
-    QFile garbage(folder + "/broken.bmp");                     // does not load: no room
+    WritePicture(folder + "/photo.jpg", 50, 50, kWhite);  // not a bitmap
+    QDir(folder).mkdir(QStringLiteral("folder.bmp"));     // not a file
+    QFile garbage(folder + "/broken.bmp");                // does not load: no room
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("not a picture at all");
     garbage.close();
-    WriteHeaderOnly(folder + "/img4.bmp", 30, 30);            // cut short: no room either
+    WriteHeaderOnly(folder + "/img4.bmp", 30, 30);  // cut short: no room either
 
     QString statusDuringScan;
     ui.OnYield([&](int count) {
@@ -159,7 +159,8 @@ TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOr
     EXPECT_EQ(statusDuringScan, "Checking images...Please wait...");
     EXPECT_EQ(Page().Label2()->text(), "");
     EXPECT_EQ(ui.YieldCount(), 2);
-    EXPECT_EQ(ui.Pointers(), (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
+    EXPECT_EQ(ui.Pointers(),
+              (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
     EXPECT_TRUE(window->State().imagesChecked);
     EXPECT_EQ(Page().txtDirectoryTag(), folder);
     EXPECT_TRUE(ui.Messages().empty());
@@ -179,8 +180,8 @@ TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOr
     EXPECT_EQ(PreviewPixel(9, 3), kRed);
     EXPECT_EQ(PreviewPixel(0, 11), kBlue);
     const uint32_t background = Page().picDirectoryPreview()->BackColor();
-    const uint32_t backgroundRgb = ((background & 0xFF) << 16) | (background & 0xFF00) |
-                                   ((background >> 16) & 0xFF);
+    const uint32_t backgroundRgb =
+        ((background & 0xFF) << 16) | (background & 0xFF00) | ((background >> 16) & 0xFF);
     EXPECT_EQ(PreviewPixel(10, 0), backgroundRgb);
     EXPECT_EQ(PreviewPixel(0, 12), backgroundRgb);
 }
@@ -304,7 +305,8 @@ TEST_F(SourceImagesPageTest, BrowsingForTheFolder) {
     WritePicture(base + "/two/b.bmp", 3, 1, kBlue);
     ui.ClearRecords();
     choose(base + "/two");
-    EXPECT_EQ(ui.Pointers(), (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
+    EXPECT_EQ(ui.Pointers(),
+              (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
     EXPECT_EQ(Stack().Height(), 4);
 }
 
@@ -363,8 +365,8 @@ TEST_F(SourceImagesPageTest, AStackOverTheBudgetIsShownAsTheFullOneWouldBe) {
         int x, y;
         uint32_t rgb;
     };
-    const Probe probes[] = {{0, 0, kRed},     {57, 57, kRed},    {0, 60, kGreen},
-                            {57, 116, kGreen}, {0, 119, kBlue},  {58, 176, kBlue}};
+    const Probe probes[] = {{0, 0, kRed},      {57, 57, kRed},  {0, 60, kGreen},
+                            {57, 116, kGreen}, {0, 119, kBlue}, {58, 176, kBlue}};
     for (const Probe& p : probes) EXPECT_EQ(PreviewPixel(p.x, p.y), p.rgb) << p.x << "," << p.y;
     EXPECT_NE(PreviewPixel(59, 0), kRed);
     EXPECT_NE(PreviewPixel(0, 177), kBlue);
