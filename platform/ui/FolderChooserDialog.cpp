@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,10 +34,18 @@ bool IsWithin(const QString& child, const QString& parent) {
     return child.startsWith(prefix);
 }
 
+const QDir::Filters kListedFolders = QDir::Dirs | QDir::NoDotAndDotDot;
+
+bool HasListedFolders(const QString& path) {
+    return QDirIterator(path, kListedFolders).hasNext();
+}
+
 QTreeWidgetItem* MakeFolderItem(const QString& path) {
     auto* item = new QTreeWidgetItem(QStringList(DisplayNameOf(path)));
     item->setData(0, PathRole, path);
-    item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    item->setChildIndicatorPolicy(HasListedFolders(path)
+                                      ? QTreeWidgetItem::ShowIndicator
+                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
     return item;
 }
 }  // namespace
@@ -192,11 +201,9 @@ void FolderChooserDialog::FillChildren(QTreeWidgetItem* item) {
     if (item->data(0, FilledRole).toBool()) return;
     item->setData(0, FilledRole, true);
     const QString path = PathOf(item);
-    QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList names = QDir(path).entryList(kListedFolders);
     SortNatural(names);
     for (const QString& name : names) item->addChild(MakeFolderItem(QDir(path).filePath(name)));
-    if (item->childCount() == 0)
-        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 QTreeWidgetItem* FolderChooserDialog::FindOrAddChild(QTreeWidgetItem* parent, const QString& path) {
@@ -208,7 +215,6 @@ QTreeWidgetItem* FolderChooserDialog::FindOrAddChild(QTreeWidgetItem* parent, co
     if (!QFileInfo(path).isDir()) return nullptr;
     QTreeWidgetItem* item = MakeFolderItem(path);
     parent->addChild(item);
-    parent->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
 }
 

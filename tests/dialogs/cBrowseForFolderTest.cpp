@@ -390,3 +390,28 @@ TEST_F(BrowseForFolderTest, SpecialFolders) {
         EXPECT_EQ(browser.SpecialFolderLocation(c.csidl), c.path) << "CSIDL " << c.csidl;
     }
 }
+
+TEST_F(BrowseForFolderTest, HiddenFoldersAreNotListedButCanBeChosenByPath) {
+    const QString base = testenv::MakeFolder(QStringLiteral("base"));
+    QDir(base).mkpath(QStringLiteral(".cache/thumbs"));
+    QDir(base).mkpath(QStringLiteral("pics"));
+    QDir(base).mkpath(QStringLiteral("empty"));
+    browser.SetRootDir(base);
+    QStringList listed;
+    bool emptyLooksOpenable = true;
+    ui.QueueDialog(Walk([&](FolderChooserDialog& chooser) {
+        QTreeWidgetItem* root = chooser.FolderTree()->topLevelItem(0);
+        chooser.FolderTree()->expandItem(root);
+        for (int i = 0; i < root->childCount(); ++i) {
+            listed << root->child(i)->text(0);
+            if (root->child(i)->text(0) == "empty")
+                emptyLooksOpenable =
+                    root->child(i)->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator;
+        }
+        browser.SetFolder(base + "/.cache/thumbs");
+        PressOk(chooser);
+    }));
+    EXPECT_EQ(browser.BrowseForFolder(), base + "/.cache/thumbs");
+    EXPECT_EQ(listed, (QStringList{"empty", "pics"}));
+    EXPECT_FALSE(emptyLooksOpenable);
+}
