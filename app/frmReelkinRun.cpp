@@ -1,12 +1,12 @@
 // The creation run behind the Create button of page 3, and stopping it when the window closes.
 #include "app/frmReelkin.h"
 
+#include "app/ControlLayout.h"
 #include "app/CreationRun.h"
 #include "app/RunView.h"
 #include "imaging/cMemDC.h"
 #include "platform/ui/PictureBox.h"
 
-#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -29,9 +29,7 @@ public:
     void SetProgressColour(platform::gdi::COLORREF colour) override {
         QLabel* bar = window_.lblPercent();
         QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window,
-                         QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF),
-                                int((colour >> 16) & 0xFF)));
+        palette.setColor(QPalette::Window, ColourFromColorRef(colour));
         bar->setPalette(palette);
         bar->setAutoFillBackground(true);
     }
