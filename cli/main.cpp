@@ -9,6 +9,7 @@
 #include "codecs/cVideoHandlers.h"
 #include "palette/cPalette.h"
 #include "platform/core/ProgramInfo.h"
+#include "platform/vfw/CompressorTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,10 +64,10 @@ int Create(const CliOptions& options) {
         return BadArguments(QStringLiteral("The folder %1 does not exist.")
                                 .arg(QDir::toNativeSeparators(options.folder)));
     }
-    const cVideoHandlers handlers;
+    // The compressor is looked up alone: listing the whole catalogue would try every encoder.
     int32_t fourCC = 0;
     if (options.fourCC.isEmpty()) {
-        fourCC = handlers.SuggestedVideoHandlerFourCC(options.bitsPerPixel);
+        fourCC = platform::vfw::LocateCompressor(options.bitsPerPixel);
         if (fourCC == 0) {
             PrintLine(stderr, QStringLiteral("reelkin-cli: no compressor on this machine takes "
                                              "%1-bit frames.")
@@ -75,7 +76,7 @@ int Create(const CliOptions& options) {
         }
     } else {
         fourCC = cVideoHandlers::FourCCFromString(options.fourCC);
-        if (handlers.IndexForFourCC(fourCC) == 0) {
+        if (platform::vfw::FindCompressor(fourCC) == nullptr) {
             return BadArguments(QStringLiteral("No compressor has the code \"%1\" (see "
                                                "--list-codecs).")
                                     .arg(options.fourCC));
