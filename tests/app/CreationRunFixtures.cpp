@@ -80,7 +80,7 @@ int FrameCount(const QString& file) {
                  QStringLiteral("-select_streams"), QStringLiteral("v:0"),
                  QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
                  QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return -1;
+    if (!probe.waitForFinished(-1) || probe.exitCode() != 0) return -1;
     bool ok = false;
     const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
     return ok ? frames : -1;

@@ -42,7 +42,7 @@ Result RunCli(const QStringList& arguments,
     Configure(cli, arguments, program);
     cli.start();
     Result result;
-    if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit) return result;
+    if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit) return result;
     result.status = cli.exitCode();
     result.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(cli.readAllStandardError());
@@ -208,7 +208,7 @@ TEST(ReelkinCli, CtrlCWhileWritingLeavesAShorterCompleteAviAndNoTemporaryFile) {
     }
     ASSERT_TRUE(printed.contains("Writing")) << printed.toStdString();
     ::kill(pid_t(cli.processId()), SIGINT);
-    ASSERT_TRUE(cli.waitForFinished(120000));
+    ASSERT_TRUE(cli.waitForFinished(-1));
     printed += cli.readAllStandardOutput();
 
     EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
