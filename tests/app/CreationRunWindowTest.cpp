@@ -285,6 +285,18 @@ TEST(CreationRunWindow, AFolderWithoutPicturesWritesNoFile) {
     EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
 }
 
+// A run refused before any picture was converted: one error naming the reason, no yield, the
+// folder as it was and no file.
+void ExpectRefusedBeforeConverting(RunWindow& run, const QString& folder,
+                                   const QMap<QString, QByteArray>& before, const QString& reason) {
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix));
+    EXPECT_TRUE(run.LastMessage().contains(reason)) << run.LastMessage().toStdString();
+    EXPECT_EQ(run.ui().YieldCount(), 0);
+    EXPECT_EQ(FolderContents(folder), before);
+    EXPECT_FALSE(QFile::exists(run.output()));
+}
+
 TEST(CreationRunWindow, AFolderThatCannotTakeTheCopiesFailsBeforeConvertingAnything) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
@@ -303,13 +315,7 @@ TEST(CreationRunWindow, AFolderThatCannotTakeTheCopiesFailsBeforeConvertingAnyth
     run.PressCreate();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    ASSERT_EQ(run.ui().Messages().size(), 1u);
-    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix));
-    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("cannot take")))
-        << run.LastMessage().toStdString();
-    EXPECT_EQ(run.ui().YieldCount(), 0);
-    EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_FALSE(QFile::exists(run.output()));
+    ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("cannot take"));
 }
 
 TEST(CreationRunWindow, AFolderWithoutRoomForTheCopiesFailsBeforeConvertingAnything) {
@@ -321,13 +327,8 @@ TEST(CreationRunWindow, AFolderWithoutRoomForTheCopiesFailsBeforeConvertingAnyth
 
     run.PressCreate();
 
-    ASSERT_EQ(run.ui().Messages().size(), 1u) << count;
-    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix));
-    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("not enough free space")))
-        << run.LastMessage().toStdString();
-    EXPECT_EQ(run.ui().YieldCount(), 0);
-    EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_FALSE(QFile::exists(run.output()));
+    SCOPED_TRACE(count);
+    ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("not enough free space"));
 }
 
 TEST(CreationRunWindow, ClosingTheWindowStopsTheRunAfterTheFrameInHand) {
