@@ -55,7 +55,7 @@ int64_t TemporaryBitmaps::EstimatedBytes(const QString& folder, const QStringLis
 void TemporaryBitmaps::Start(const QStringList& jpgNames) {
     CheckRoom(jpgNames);
     ClaimNames(jpgNames);
-    const int threads = std::clamp(QThread::idealThreadCount(), 1, int(jobs_.size()));
+    const int threads = std::min(std::max(QThread::idealThreadCount(), 1), int(jobs_.size()));
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
 
