@@ -118,7 +118,10 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
     context_->time_base = timeBase_;
     context_->framerate = av_inv_q(timeBase_);
     context_->sample_aspect_ratio = AVRational{1, 1};
-    context_->thread_count = 0;
+    // Small pictures (the catalogue's probes, tiny videos) gain nothing from threads, and some
+    // encoders' threads spin while they wait, which starves everything else on a busy machine.
+    constexpr int kThreadedFromPixels = 256 * 256;
+    context_->thread_count = input_.width * input_.height < kThreadedFromPixels ? 1 : 0;
     AVDictionary* options = nullptr;
     av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
     const int opened = avcodec_open2(context_, compressor_.encoder, &options);
