@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -65,6 +66,25 @@ uint32_t* BitmapPixels32(HBITMAP handle, int32_t* stridePixels) {
     return bitmap->Pixels();
 }
 
+namespace {
+// 0x00RRGGBB pixels as blue, green, red bytes.
+void WriteRow24(const uint32_t* row, int32_t width, uint8_t* out) {
+    int32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each pixel's four bytes are stored whole; the fourth is overwritten by the next pixel,
+        // so only the row's last pixel is stored byte by byte.
+        for (; x + 1 < width; ++x) std::memcpy(out + 3 * size_t(x), &row[x], 4);
+    }
+    for (; x < width; ++x) {
+        const uint32_t c = row[x];
+        uint8_t* p = out + 3 * size_t(x);
+        p[0] = uint8_t(c);
+        p[1] = uint8_t(c >> 8);
+        p[2] = uint8_t(c >> 16);
+    }
+}
+}  // namespace
+
 int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, void* bits,
                   const BITMAPINFOHEADER* header, uint32_t usage) {
     (void)dc;
@@ -83,25 +103,27 @@ int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, vo
     const int64_t count = std::min<int64_t>(lines, frameHeight - startLine);
 
     const int32_t copyWidth = int32_t(std::min<int64_t>(frameWidth, bitmap->Width()));
-    std::vector<uint32_t> row(size_t(std::max(copyWidth, 0)));
+    std::vector<uint32_t> sectionRow(bitmap->IsSection() ? size_t(std::max(copyWidth, 0)) : 0);
     auto* out = static_cast<uint8_t*>(bits);
     for (int64_t i = 0; i < count; ++i) {
         const int64_t frameRow = startLine + i;  // counted from the frame's bottom (or top)
         const int64_t pictureRow = topDown ? frameRow : frameHeight - 1 - frameRow;
         if (pictureRow >= bitmap->Height() || copyWidth <= 0) continue;
-        bitmap->ReadRow(0, int32_t(pictureRow), copyWidth, row.data());
+        const uint32_t* row;
+        if (bitmap->IsSection()) {
+            bitmap->ReadRow(0, int32_t(pictureRow), copyWidth, sectionRow.data());
+            row = sectionRow.data();
+        } else {
+            row = bitmap->Pixels() + size_t(pictureRow) * size_t(bitmap->Stride());
+        }
         uint8_t* p = out + i * rowBytes;
         if (bpp == 32) {
-            std::memcpy(p, row.data(), size_t(copyWidth) * 4);
-            for (int32_t x = 0; x < copyWidth; ++x) p[x * 4 + 3] = 0;
-        } else {
             for (int32_t x = 0; x < copyWidth; ++x) {
-                const uint32_t c = row[size_t(x)];
-                p[0] = uint8_t(c);
-                p[1] = uint8_t(c >> 8);
-                p[2] = uint8_t(c >> 16);
-                p += 3;
+                const uint32_t c = row[x] & 0xFFFFFF;
+                std::memcpy(p + 4 * size_t(x), &c, 4);
             }
+        } else {
+            WriteRow24(row, copyWidth, p);
         }
     }
     return int32_t(count);

@@ -1,5 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
+#include "platform/gdi/PixelBlocks.h"
+
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -81,11 +83,14 @@ BitmapObject* StockBitmap() {
     return stock;
 }
 
+void PixelBlockRelease::operator()(void* block) const { pixelblocks::Give(block, bytes); }
+
 BitmapObject* BitmapObject::NewDevice(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxBitmapPixels) return nullptr;
     auto* b = new (std::nothrow) BitmapObject;
     if (b == nullptr) return nullptr;
-    b->pixels_.reset(static_cast<uint32_t*>(std::calloc(size_t(width) * size_t(height), 4)));
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    b->pixels_ = {static_cast<uint32_t*>(pixelblocks::TakeZeroed(bytes)), PixelBlockRelease{bytes}};
     if (!b->pixels_) {
         delete b;
         return nullptr;
@@ -101,7 +106,8 @@ BitmapObject* BitmapObject::NewSection(int32_t width, int32_t height, const RGBQ
     auto* b = new (std::nothrow) BitmapObject;
     if (b == nullptr) return nullptr;
     const int32_t stride = (width + 3) & ~3;
-    b->bits_.reset(static_cast<uint8_t*>(std::calloc(size_t(stride) * size_t(height), 1)));
+    const size_t bytes = size_t(stride) * size_t(height);
+    b->bits_ = {static_cast<uint8_t*>(pixelblocks::TakeZeroed(bytes)), PixelBlockRelease{bytes}};
     if (!b->bits_) {
         delete b;
         return nullptr;

@@ -17,6 +17,12 @@ namespace platform::gdi {
 
 class DcObject;
 
+// Hands a pixel block back to the recycling pool.
+struct PixelBlockRelease {
+    size_t bytes = 0;
+    void operator()(void* block) const;
+};
+
 class BitmapObject {
 public:
     // A device bitmap: 32-bit pixels 0x00RRGGBB, rows top-down, stride = width.
@@ -58,12 +64,9 @@ private:
     int32_t width_ = 0;
     int32_t height_ = 0;
     int32_t stride_ = 0;
-    // Zeroed blocks from calloc: fresh memory arrives zeroed without a clearing pass.
-    struct Free {
-        void operator()(void* p) const { std::free(p); }
-    };
-    std::unique_ptr<uint32_t[], Free> pixels_;
-    std::unique_ptr<uint8_t[], Free> bits_;
+    // Zeroed blocks from the recycling pool (PixelBlocks.h).
+    std::unique_ptr<uint32_t[], PixelBlockRelease> pixels_;
+    std::unique_ptr<uint8_t[], PixelBlockRelease> bits_;
     std::array<RGBQUAD, 256> table_{};
 };
 

@@ -17,6 +17,8 @@ using gdi::HBITMAP;
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 constexpr int64_t kMaxDimension = 65535;
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
+// Read buffers up to this size are kept for the next file (a 4K frame fits).
+constexpr size_t kKeptReadBuffer = size_t(64) << 20;
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
@@ -149,10 +151,23 @@ void DecodeRows(const Header& h, uint32_t* out) {
         const uint8_t* src = h.pixels + size_t(y) * rowBytes;
         uint32_t* dst = out + size_t(h.topDown ? y : h.height - 1 - y) * size_t(w);
         switch (h.bpp) {
-        case 24:
-            for (int64_t x = 0; x < w; ++x, src += 3)
-                dst[x] = (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | src[0];
+        case 24: {
+            int64_t x = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                // A four-byte load per pixel holds blue, green, red and the next byte; every
+                // pixel but the row's last has its next byte inside the row.
+                for (; x + 1 < w; ++x) {
+                    uint32_t v;
+                    std::memcpy(&v, src + 3 * x, 4);
+                    dst[x] = v & 0xFFFFFF;
+                }
+            }
+            for (; x < w; ++x) {
+                const uint8_t* p = src + 3 * x;
+                dst[x] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+            }
             break;
+        }
         case 32:
             if (plain888) {
                 for (int64_t x = 0; x < w; ++x) dst[x] = U32(src + 4 * x) & 0xFFFFFF;
@@ -262,13 +277,15 @@ HBITMAP LoadBmpFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return nullptr;
     const qint64 size = file.size();
     if (size <= 0) return nullptr;
-    if (const uchar* mapped = file.map(0, size)) {
-        HBITMAP bitmap = DecodeBmp(mapped, size_t(size));
-        file.unmap(const_cast<uchar*>(mapped));
-        return bitmap;
-    }
-    const QByteArray bytes = file.readAll();
-    return DecodeBmp(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+    // One read into a buffer kept for the thread's next file: frame after frame of one size
+    // then costs no page faults, which a fresh mapping or buffer would for every page.
+    thread_local std::vector<uint8_t> buffer;
+    if (size_t(size) > buffer.size()) buffer.resize(size_t(size));
+    const qint64 got = file.read(reinterpret_cast<char*>(buffer.data()), size);
+    if (got <= 0) return nullptr;
+    HBITMAP bitmap = DecodeBmp(buffer.data(), size_t(got));
+    if (buffer.size() > kKeptReadBuffer) std::vector<uint8_t>().swap(buffer);
+    return bitmap;
 }
 
 }  // namespace platform::picture

@@ -1,0 +1,68 @@
+#include "platform/gdi/PixelBlocks.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace platform::gdi::pixelblocks {
+
+namespace {
+
+// Blocks below this size come cheaply from the allocator; a few large ones are worth keeping.
+constexpr size_t kRecycledFrom = size_t(1) << 20;
+constexpr size_t kKeptBlocks = 4;
+
+struct Block {
+    void* memory;
+    size_t bytes;
+};
+
+// Never destroyed: bitmaps held by other static objects may be deleted during exit.
+std::mutex& PoolMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::vector<Block>& Pool() {
+    static auto* pool = new std::vector<Block>;
+    return *pool;
+}
+
+}  // namespace
+
+void* TakeZeroed(size_t bytes) {
+    if (bytes >= kRecycledFrom) {
+        void* reused = nullptr;
+        {
+            const std::lock_guard<std::mutex> lock(PoolMutex());
+            auto& pool = Pool();
+            for (auto it = pool.begin(); it != pool.end(); ++it) {
+                if (it->bytes == bytes) {
+                    reused = it->memory;
+                    pool.erase(it);
+                    break;
+                }
+            }
+        }
+        if (reused) return std::memset(reused, 0, bytes);
+    }
+    return std::calloc(bytes, 1);
+}
+
+void Give(void* block, size_t bytes) {
+    if (!block) return;
+    if (bytes >= kRecycledFrom) {
+        const std::lock_guard<std::mutex> lock(PoolMutex());
+        auto& pool = Pool();
+        if (pool.size() == kKeptBlocks) {
+            std::free(pool.front().memory);
+            pool.erase(pool.begin());
+        }
+        pool.push_back({block, bytes});
+        return;
+    }
+    std::free(block);
+}
+
+}  // namespace platform::gdi::pixelblocks
