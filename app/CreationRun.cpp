@@ -132,7 +132,11 @@ void CreationRun::Finish(Outcome outcome) {
 CreationRun::Outcome CreationRun::Fail(const QString& description,
                                        TemporaryBitmaps& temporaries) {
     frames_.Finish();
-    writer_.StreamClose();  // also releases what a failed StreamCreate left held
+    try {
+        writer_.StreamClose();  // also releases what a failed StreamCreate left held
+    } catch (const ReelkinError&) {
+        // The failure being reported already says what went wrong with the file.
+    }
     view_.SetMousePointer(platform::MousePointer::Default);
     view_.SetCreateCaption(QStringLiteral("Create"));
     view_.SetCreateEnabled(true);

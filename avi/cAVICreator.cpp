@@ -37,7 +37,7 @@ cAVICreator::cAVICreator() {
 }
 
 cAVICreator::~cAVICreator() {
-    StreamClose();
+    ReleaseStream();
     vfw::AVIFileExit();
 }
 

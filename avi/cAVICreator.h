@@ -73,6 +73,8 @@ public:
     // Writes `cImage` as the next frame (error 11 when no stream is open).
     void StreamAdd(const cBmp& cImage);
     // Completes the file and releases the streams and the file; harmless when nothing is open.
+    // When frames handed over could not be written, or the file could not be completed, it
+    // raises code 12 once everything is released.
     void StreamClose();
     // Writes every frame of the collection at Width x Height; releases what it made before
     // it raises.
@@ -88,6 +90,8 @@ public:
     const platform::gdi::BITMAPINFOHEADER& FrameFormat() const { return frameFormat_; }
 
 private:
+    // Releases the streams and the file, each when held, completing the file; never raises.
+    void ReleaseStream();
     void OpenFile();
     void CreateStream();
     void MakeCompressedStream();

@@ -79,7 +79,7 @@ void cAVICreator::MakeCompressedStream() {
 }
 
 void cAVICreator::StreamCreate(const cBmp& cFirstImage) {
-    StreamClose();  // what an earlier failed run still holds
+    ReleaseStream();  // what an earlier failed run still holds
     framePosition_ = 0;
     width_ = cFirstImage.Width();
     height_ = cFirstImage.Height();
@@ -97,6 +97,13 @@ void cAVICreator::StreamAdd(const cBmp& cImage) {
 }
 
 void cAVICreator::StreamClose() {
+    ReleaseStream();
+    if (vfw::AVITakeDataLost())
+        RaiseError(12, vfw::AVILastErrorReason());
+}
+
+void cAVICreator::ReleaseStream() {
+    vfw::AVITakeDataLost();  // a mark left by an earlier release is not this stream's
     if (compressedStream_) {
         vfw::AVIStreamRelease(compressedStream_);
         compressedStream_ = nullptr;
@@ -112,7 +119,7 @@ void cAVICreator::StreamClose() {
 }
 
 void cAVICreator::CreateFromCollection() {
-    StreamClose();
+    ReleaseStream();
     try {
         OpenFile();
         CreateStream();
@@ -120,7 +127,7 @@ void cAVICreator::CreateFromCollection() {
         for (size_t i = 0; i < frames_.size(); ++i)
             WriteFrame(*frames_[i].picture, int32_t(i));
     } catch (...) {
-        StreamClose();
+        ReleaseStream();
         throw;
     }
     StreamClose();

@@ -15,6 +15,7 @@ extern "C" {
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform::vfw {
@@ -22,6 +23,12 @@ namespace platform::vfw {
 namespace {
 
 thread_local QString lastReason;
+thread_local bool dataLost = false;
+
+void LoseData(const QString& reason) {
+    lastReason = reason;
+    dataLost = true;
+}
 
 HRESULT Fail(HRESULT result, const QString& reason) {
     lastReason = reason;
@@ -59,11 +66,16 @@ public:
     }
 
     // Completes the file and puts it in place; a file that never got its format is dropped.
+    // A file that had its format but cannot be completed is data lost.
     void Finish() {
-        if (!headerWritten || av_write_trailer(format) < 0 || !PatchHeaders())
+        if (!headerWritten) {
             output.Discard();
-        else
-            output.Commit();
+            return;
+        }
+        if (av_write_trailer(format) < 0 || !PatchHeaders() || !output.Commit()) {
+            output.Discard();
+            LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
+        }
     }
 
 private:
@@ -280,9 +292,15 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
         return 0;
     if (--stream->references > 0)
         return uint32_t(stream->references);
+    const bool framesWritten = !stream->worker || stream->worker->Wait();
     stream->worker.reset();  // after the frame in hand
-    if (stream->encoder)
+    const bool heldBackWritten =
+        !stream->encoder ||
         stream->encoder->Flush([stream](AVPacket* packet) { return stream->Send(packet); });
+    if (!framesWritten || !heldBackWritten)
+        LoseData(stream->file->output.Failed()
+                     ? QStringLiteral("the file cannot be written (is the disk full?)")
+                     : QStringLiteral("%1 refused a frame").arg(stream->compressor->name));
     if (stream->source)
         AVIStreamRelease(stream->source);
     else
@@ -293,6 +311,10 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
 
 QString AVILastErrorReason() {
     return lastReason;
+}
+
+bool AVITakeDataLost() {
+    return std::exchange(dataLost, false);
 }
 
 }  // namespace platform::vfw

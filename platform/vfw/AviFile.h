@@ -117,4 +117,8 @@ uint32_t AVIFileRelease(PAVIFILE file);
 // Why the last failing call of this thread failed, for people to read; empty when unknown.
 QString AVILastErrorReason();
 
+// True when a release of this thread found frames it could not write, or a file it could not
+// complete, since the last call (AVILastErrorReason() then says why); clears the mark.
+bool AVITakeDataLost();
+
 }  // namespace platform::vfw

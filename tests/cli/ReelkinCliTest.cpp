@@ -13,6 +13,10 @@
 
 #include <csignal>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 using runfixtures::FolderContents;
 using runfixtures::FrameCount;
 using runfixtures::NumberedNames;
@@ -162,6 +166,44 @@ TEST(ReelkinCli, AFailedRunEndsWithStatusOneAndTheWizardsMessage) {
         << result.err.toStdString();
     EXPECT_EQ(FolderContents(folder), before);
 }
+
+#ifdef Q_OS_UNIX
+// The file system refuses the end of the file (a file size limit stands in for a full disk):
+// the last frame and the index are lost, so the run must fail rather than report success.
+TEST(ReelkinCli, AFileThatCannotBeCompletedIsAFailedRunNotASuccess) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp"});
+    const QString whole = Output();
+    ASSERT_EQ(RunCli({QStringLiteral("-c"), QStringLiteral("DIB "), QStringLiteral("-o"), whole,
+                      folder})
+                  .status,
+              0);
+    const qint64 limit = QFileInfo(whole).size() - 2000;
+    const QString cut = QFileInfo(whole).absolutePath() + QStringLiteral("/cut.avi");
+
+    QProcess cli;
+    Configure(cli, {QStringLiteral("-c"), QStringLiteral("DIB "), QStringLiteral("-o"), cut,
+                    folder});
+    cli.setChildProcessModifier([limit] {
+        const rlimit size{rlim_t(limit), rlim_t(limit)};
+        setrlimit(RLIMIT_FSIZE, &size);
+        signal(SIGXFSZ, SIG_IGN);
+    });
+    cli.start();
+    ASSERT_TRUE(cli.waitForFinished(-1));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+
+    EXPECT_EQ(cli.exitCode(), 1) << QString::fromLocal8Bit(cli.readAllStandardOutput()).toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("An error occurred whilst creating the AVI: Failed to "
+                                            "add image to the AVI Stream.")))
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cut));
+    EXPECT_EQ(QDir(QFileInfo(whole).absolutePath())
+                  .entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)
+                  .size(),
+              0);
+}
+#endif
 
 TEST(ReelkinCli, AFolderWithoutPicturesEndsWithStatusOneAndNoFile) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
