@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gdi/Gdi.h"
+#include "platform/ui/Twips.h"
 
 #include <QColor>
 #include <QString>
@@ -11,10 +12,7 @@ inline QColor ColourFromColorRef(platform::gdi::COLORREF colour) {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
 }
 
-// Controls are laid out in twips, 15 to the pixel; a position is rounded to the nearest pixel.
-inline int TwipsToPixels(int twips) {
-    return twips >= 0 ? (twips + 7) / 15 : -((-twips + 7) / 15);
-}
+using platform::TwipsToPixels;
 
 inline void PlaceInTwips(QWidget* control, int left, int top, int width, int height) {
     control->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),

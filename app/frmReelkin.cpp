@@ -29,7 +29,7 @@ const QString kApplication = QStringLiteral("Mirrowen");
 const QString kSection = QStringLiteral("Reelkin");
 const QString kCameraSection = QStringLiteral("Snapvane");
 
-constexpr int kTwipsPerPixel = 15;
+using platform::kTwipsPerPixel;
 // The window's outer size, 7320 x 4400 twips, held the client area that the controls are laid
 // out for once the fixed dialog frame (3-pixel borders, 23-pixel caption) was taken off. Frames
 // differ between desktops here, so the client area is what is fixed.

@@ -1,5 +1,7 @@
 #include "platform/ui/PictureBox.h"
 
+#include "platform/ui/Twips.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
@@ -13,7 +15,6 @@ namespace platform {
 namespace {
 // Width of the sunken border, in pixels.
 constexpr int kBorderWidth = 2;
-constexpr double kTwipsPerPixel = 15.0;
 
 gdi::COLORREF ToColorRef(const QColor& colour) {
     return gdi::RGB(uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue()));
@@ -50,15 +51,15 @@ int PictureBox::InnerWidth() const { return std::max(0, width() - 2 * InnerOffse
 int PictureBox::InnerHeight() const { return std::max(0, height() - 2 * InnerOffset()); }
 
 double PictureBox::ScaleWidth() const {
-    return scaleMode_ == ScaleMode::Twips ? InnerWidth() * kTwipsPerPixel : InnerWidth();
+    return scaleMode_ == ScaleMode::Twips ? InnerWidth() * double(kTwipsPerPixel) : InnerWidth();
 }
 
 double PictureBox::ScaleHeight() const {
-    return scaleMode_ == ScaleMode::Twips ? InnerHeight() * kTwipsPerPixel : InnerHeight();
+    return scaleMode_ == ScaleMode::Twips ? InnerHeight() * double(kTwipsPerPixel) : InnerHeight();
 }
 
 int PictureBox::ToPixels(double units) const {
-    const double pixels = scaleMode_ == ScaleMode::Twips ? units / kTwipsPerPixel : units;
+    const double pixels = scaleMode_ == ScaleMode::Twips ? units / double(kTwipsPerPixel) : units;
     return int(std::lround(std::clamp(pixels, -1.0e9, 1.0e9)));
 }
 
