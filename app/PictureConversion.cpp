@@ -1,7 +1,6 @@
 #include "app/PictureConversion.h"
 
 #include "platform/core/ReelkinError.h"
-#include "platform/gdi/Gdi.h"
 #include "platform/picture/PictureFile.h"
 
 namespace {
@@ -11,10 +10,14 @@ constexpr int32_t kPathFileAccess = 75;
 }  // namespace
 
 void ConvertPictureToBmp(const QString& source, const QString& target) {
+    using platform::picture::ConversionResult;
     QString error;
-    platform::gdi::HBITMAP picture = platform::picture::LoadPictureFile(source, &error);
-    if (picture == nullptr) RaiseError(kInvalidPicture, QString(), error);
-    const bool saved = platform::picture::SaveBmpFile(picture, target, &error);
-    platform::gdi::DeleteObject(picture);
-    if (!saved) RaiseError(kPathFileAccess, QString(), error);
+    switch (platform::picture::ConvertToBmpFile(source, target, &error)) {
+    case ConversionResult::Converted:
+        return;
+    case ConversionResult::NotLoaded:
+        RaiseError(kInvalidPicture, QString(), error);
+    case ConversionResult::NotSaved:
+        RaiseError(kPathFileAccess, QString(), error);
+    }
 }

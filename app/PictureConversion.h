@@ -4,7 +4,7 @@
 
 #include <QString>
 
-// Loads the picture `source` at its own size and saves it as the bitmap file `target`
-// (24 bits per pixel), replacing that file. Raises when the picture cannot be read or the file
+// Loads the picture `source` at its own size and writes it into the bitmap file `target`
+// (24 bits per pixel), a file of the run's own. Raises when the picture cannot be read or the file
 // cannot be written. Safe to call from several threads at once for different files.
 void ConvertPictureToBmp(const QString& source, const QString& target);

@@ -16,6 +16,11 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height) {
     return bitmap != nullptr ? registry::Add(bitmap) : nullptr;
 }
 
+HBITMAP CreateUnclearedBitmap(int32_t width, int32_t height) {
+    BitmapObject* bitmap = BitmapObject::NewDevice(width, height, false);
+    return bitmap != nullptr ? registry::Add(bitmap) : nullptr;
+}
+
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO256* info, uint32_t usage, uint8_t** bits) {
     if (bits != nullptr) *bits = nullptr;
     if (info == nullptr || usage != DIB_RGB_COLORS) return nullptr;

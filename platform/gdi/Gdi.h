@@ -102,9 +102,16 @@ HBITMAP SelectObject(HDC dc, HBITMAP bitmap);
 HBITMAP CurrentBitmap(HDC dc);
 
 // --- Bitmaps ---------------------------------------------------------------------------------
+// The largest bitmap the layer makes, in pixels: far above any picture the program meets, far
+// below what would exhaust memory.
+constexpr int64_t kMaxBitmapPixels = int64_t(1) << 28;
+
 // A device bitmap of the display's format (32 bits). Pixels are not set (they read as black).
 // A width or height of 0 or less gives null.
 HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height);
+// A device bitmap like CreateCompatibleBitmap's whose pixels are left as its memory held them,
+// for decoders that set every pixel (clearing a large bitmap first costs a pass over it).
+HBITMAP CreateUnclearedBitmap(int32_t width, int32_t height);
 // An 8-bit DIB section from `info` (biBitCount 8; biHeight > 0). `*bits` receives the address
 // of its pixel bytes (bottom-up rows of (width + 3) & ~3 bytes), valid until it is deleted.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO256* info, uint32_t usage, uint8_t** bits);

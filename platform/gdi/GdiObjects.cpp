@@ -85,12 +85,13 @@ BitmapObject* StockBitmap() {
 
 void PixelBlockRelease::operator()(void* block) const { pixelblocks::Give(block, bytes); }
 
-BitmapObject* BitmapObject::NewDevice(int32_t width, int32_t height) {
+BitmapObject* BitmapObject::NewDevice(int32_t width, int32_t height, bool cleared) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxBitmapPixels) return nullptr;
     auto* b = new (std::nothrow) BitmapObject;
     if (b == nullptr) return nullptr;
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    b->pixels_ = {static_cast<uint32_t*>(pixelblocks::TakeZeroed(bytes)), PixelBlockRelease{bytes}};
+    void* block = cleared ? pixelblocks::TakeZeroed(bytes) : pixelblocks::Take(bytes);
+    b->pixels_ = {static_cast<uint32_t*>(block), PixelBlockRelease{bytes}};
     if (!b->pixels_) {
         delete b;
         return nullptr;

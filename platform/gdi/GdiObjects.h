@@ -25,8 +25,9 @@ struct PixelBlockRelease {
 
 class BitmapObject {
 public:
-    // A device bitmap: 32-bit pixels 0x00RRGGBB, rows top-down, stride = width.
-    static BitmapObject* NewDevice(int32_t width, int32_t height);
+    // A device bitmap: 32-bit pixels 0x00RRGGBB, rows top-down, stride = width. Its pixels are
+    // black, or left as they come when `cleared` is false.
+    static BitmapObject* NewDevice(int32_t width, int32_t height, bool cleared = true);
     // An 8-bit section: bottom-up rows of `stride` bytes, a 256-entry colour table.
     static BitmapObject* NewSection(int32_t width, int32_t height, const RGBQUAD* table);
 
@@ -91,10 +92,6 @@ class PaletteObject {
 public:
     std::vector<PALETTEENTRY> entries;
 };
-
-// The largest bitmap the layer makes, in pixels: far above any picture the program meets, far
-// below what would exhaust memory.
-constexpr int64_t kMaxBitmapPixels = int64_t(1) << 28;
 
 namespace registry {
 // Gives the object a new handle (and stores it in the object where it keeps one).

@@ -29,25 +29,31 @@ std::vector<Block>& Pool() {
     return *pool;
 }
 
+// A kept block of exactly `bytes` bytes, or null.
+void* Reuse(size_t bytes) {
+    if (bytes < kRecycledFrom) return nullptr;
+    const std::lock_guard<std::mutex> lock(PoolMutex());
+    auto& pool = Pool();
+    for (auto it = pool.begin(); it != pool.end(); ++it) {
+        if (it->bytes == bytes) {
+            void* memory = it->memory;
+            pool.erase(it);
+            return memory;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void* TakeZeroed(size_t bytes) {
-    if (bytes >= kRecycledFrom) {
-        void* reused = nullptr;
-        {
-            const std::lock_guard<std::mutex> lock(PoolMutex());
-            auto& pool = Pool();
-            for (auto it = pool.begin(); it != pool.end(); ++it) {
-                if (it->bytes == bytes) {
-                    reused = it->memory;
-                    pool.erase(it);
-                    break;
-                }
-            }
-        }
-        if (reused) return std::memset(reused, 0, bytes);
-    }
+    if (void* reused = Reuse(bytes)) return std::memset(reused, 0, bytes);
     return std::calloc(bytes, 1);
+}
+
+void* Take(size_t bytes) {
+    if (void* reused = Reuse(bytes)) return reused;
+    return std::malloc(bytes);
 }
 
 void Give(void* block, size_t bytes) {

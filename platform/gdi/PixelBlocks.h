@@ -10,7 +10,10 @@ namespace platform::gdi::pixelblocks {
 
 // A block of `bytes` zero bytes, or null when there is no memory for it.
 void* TakeZeroed(size_t bytes);
-// Hands a block from TakeZeroed back; it is kept for reuse or freed.
+// A block of `bytes` bytes whose contents are left as they come (for pixels that are all
+// written at once), or null when there is no memory for it.
+void* Take(size_t bytes);
+// Hands a block from Take or TakeZeroed back; it is kept for reuse or freed.
 void Give(void* block, size_t bytes);
 
 }  // namespace platform::gdi::pixelblocks

@@ -258,7 +258,9 @@ HBITMAP DecodeBmp(const uint8_t* data, size_t size) {
         const uint64_t needed = rowBytes * uint64_t(h.height - 1) + uint64_t((h.width * h.bpp + 7) / 8);
         if (h.pixelBytes < needed) return nullptr;
     }
-    HBITMAP bitmap = gdi::CreateCompatibleBitmap(nullptr, int32_t(h.width), int32_t(h.height));
+    // Uncompressed rows set every pixel; run-length data may skip some, which stay black.
+    HBITMAP bitmap = rle ? gdi::CreateCompatibleBitmap(nullptr, int32_t(h.width), int32_t(h.height))
+                         : gdi::CreateUnclearedBitmap(int32_t(h.width), int32_t(h.height));
     uint32_t* out = gdi::BitmapPixels32(bitmap);
     if (out == nullptr) return nullptr;
     if (rle) {

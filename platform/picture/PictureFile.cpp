@@ -10,6 +10,7 @@
 
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -43,7 +44,7 @@ gdi::HBITMAP DecodeJpeg(const QByteArray& bytes, QString* reason) {
         *reason = QString::fromLocal8Bit(tjGetErrorStr2(tj.get()));
         return nullptr;
     }
-    gdi::HBITMAP bitmap = gdi::CreateCompatibleBitmap(nullptr, width, height);
+    gdi::HBITMAP bitmap = gdi::CreateUnclearedBitmap(width, height);
     int32_t stride = 0;
     uint32_t* pixels = gdi::BitmapPixels32(bitmap, &stride);
     if (pixels == nullptr) {
@@ -62,11 +63,120 @@ gdi::HBITMAP DecodeJpeg(const QByteArray& bytes, QString* reason) {
     return bitmap;
 }
 
+// Buffers past this size are given back after use rather than kept for the next picture.
+constexpr size_t kKeptFileBuffer = size_t(64) << 20;
+
+constexpr uint32_t kBmpHeaderBytes = 14 + 40;
+
+uint32_t BmpRowBytes(int32_t width) { return (uint32_t(width) * 3 + 3) & ~3u; }
+
+// Sizes `file` for a bottom-up 24-bit bitmap file of width x height and writes its headers;
+// the rows follow at kBmpHeaderBytes.
+void StartBmpFile(int32_t width, int32_t height, std::vector<uint8_t>& file) {
+    const uint32_t imageBytes = BmpRowBytes(width) * uint32_t(height);
+    file.resize(kBmpHeaderBytes + imageBytes);
+    uint8_t* header = file.data();
+    std::memset(header, 0, kBmpHeaderBytes);
+    auto put32 = [header](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) header[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, kBmpHeaderBytes + imageBytes);
+    put32(10, kBmpHeaderBytes);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    header[26] = 1;   // planes
+    header[28] = 24;  // bits per pixel
+    put32(34, imageBytes);
+    put32(38, 2835);  // 72 dots per inch
+    put32(42, 2835);
+}
+
+// Zeroes the bytes that pad each row of a bitmap file to a multiple of four (the buffer may
+// hold an earlier picture's bytes there).
+void ZeroRowPadding(std::vector<uint8_t>& file, int32_t width, int32_t height) {
+    const uint32_t rowBytes = BmpRowBytes(width);
+    const uint32_t padding = rowBytes - uint32_t(width) * 3;
+    if (padding == 0) return;
+    uint8_t* rows = file.data() + kBmpHeaderBytes;
+    for (int32_t y = 0; y < height; ++y)
+        std::memset(rows + size_t(y) * rowBytes + rowBytes - padding, 0, padding);
+}
+
+// The whole bitmap file of a device bitmap, its rows read through GetDIBits.
+void ComposeBmpFile(gdi::HBITMAP bitmap, const gdi::BITMAP& info, std::vector<uint8_t>& file) {
+    StartBmpFile(info.bmWidth, info.bmHeight, file);
+    gdi::BITMAPINFOHEADER frame{40, info.bmWidth, info.bmHeight, 1, 24, gdi::BI_RGB, 0, 0, 0, 0, 0};
+    gdi::GetDIBits(nullptr, bitmap, 0, uint32_t(info.bmHeight), file.data() + kBmpHeaderBytes,
+                   &frame, gdi::DIB_RGB_COLORS);
+    ZeroRowPadding(file, info.bmWidth, info.bmHeight);
+}
+
+// A JPEG decoded straight into the rows of a bitmap file. False when libjpeg-turbo cannot
+// decode it as RGB; LoadPictureFile then has the other decoders and the reason.
+bool DecodeJpegToBmpFile(const QByteArray& bytes, std::vector<uint8_t>& file) {
+    std::unique_ptr<void, int (*)(tjhandle)> tj(tjInitDecompress(), tjDestroy);
+    if (!tj) return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (tjDecompressHeader3(tj.get(), data, size, &width, &height, &subsampling, &colourspace) != 0 ||
+        width <= 0 || height <= 0 || int64_t(width) * height > gdi::kMaxBitmapPixels)
+        return false;
+    StartBmpFile(width, height, file);
+    if (tjDecompress2(tj.get(), data, size, file.data() + kBmpHeaderBytes, width,
+                      int(BmpRowBytes(width)), height, TJPF_BGR,
+                      TJFLAG_BOTTOMUP | TJFLAG_STOPONWARNING) != 0)
+        return false;
+    ZeroRowPadding(file, width, height);
+    return true;
+}
+
+bool ReadFile(const QString& path, QByteArray& bytes, QString* reason) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    bytes = file.readAll();
+    return true;
+}
+
+// Replaces `path` with `bytes`: the file appears whole or not at all.
+bool WriteWhole(const QString& path, const std::vector<uint8_t>& bytes, QString* reason) {
+    QSaveFile file(path);
+    const auto size = qint64(bytes.size());
+    const bool ok = file.open(QIODevice::WriteOnly) &&
+                    file.write(reinterpret_cast<const char*>(bytes.data()), size) == size &&
+                    file.commit();
+    if (!ok) {
+        *reason = file.errorString();
+        file.cancelWriting();
+    }
+    return ok;
+}
+
+// Writes `bytes` into `path` itself, with no copy beside it and no wait for the disk. Pieces of
+// a few hundred kilobytes go into the page cache faster than one large write.
+bool WriteInPlace(const QString& path, const std::vector<uint8_t>& bytes, QString* reason) {
+    constexpr size_t kPiece = size_t(256) << 10;
+    QFile file(path);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    for (size_t at = 0; ok && at < bytes.size(); at += kPiece) {
+        const auto piece = qint64(std::min(kPiece, bytes.size() - at));
+        ok = file.write(reinterpret_cast<const char*>(bytes.data() + at), piece) == piece;
+    }
+    if (!ok) *reason = file.errorString();
+    return ok;
+}
+
 gdi::HBITMAP DecodeWithQt(const QString& path, QString* reason) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (size.isValid() && int64_t(size.width()) * size.height() > (int64_t(1) << 28)) {
+    if (size.isValid() && int64_t(size.width()) * size.height() > gdi::kMaxBitmapPixels) {
         *reason = QStringLiteral("the picture is too large (%1 x %2 pixels)")
                       .arg(size.width()).arg(size.height());
         return nullptr;
@@ -130,52 +240,41 @@ bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error) {
         SetError(error, QStringLiteral("There is no picture to save as %1.").arg(Native(path)));
         return false;
     }
-    const int32_t width = info.bmWidth, height = info.bmHeight;
-    const uint32_t rowBytes = (uint32_t(width) * 3 + 3) & ~3u;
-    const uint32_t imageBytes = rowBytes * uint32_t(height);
-    const uint32_t offBits = 14 + 40;
-
-    std::vector<uint8_t> header(offBits, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) header[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, offBits + imageBytes);
-    put32(10, offBits);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    header[26] = 1;   // planes
-    header[28] = 24;  // bits per pixel
-    put32(34, imageBytes);
-    put32(38, 2835);  // 72 dots per inch
-    put32(42, 2835);
-
-    QSaveFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly) &&
-              file.write(reinterpret_cast<const char*>(header.data()), qint64(header.size())) ==
-                  qint64(header.size());
-    if (ok) {
-        // Rows bottom-up, read through GetDIBits a band at a time.
-        constexpr int32_t kBand = 64;
-        gdi::BITMAPINFOHEADER frame{40, width, height, 1, 24, gdi::BI_RGB, 0, 0, 0, 0, 0};
-        std::vector<uint8_t> band(size_t(rowBytes) * kBand, 0);
-        for (int32_t line = 0; ok && line < height; line += kBand) {
-            const int32_t lines = std::min(kBand, height - line);
-            gdi::GetDIBits(nullptr, bitmap, uint32_t(line), uint32_t(lines), band.data(), &frame,
-                           gdi::DIB_RGB_COLORS);
-            const qint64 bytes = qint64(rowBytes) * lines;
-            ok = file.write(reinterpret_cast<const char*>(band.data()), bytes) == bytes;
-        }
+    std::vector<uint8_t> file;
+    ComposeBmpFile(bitmap, info, file);
+    QString reason;
+    if (!WriteWhole(path, file, &reason)) {
+        SetError(error, QStringLiteral("The picture cannot be saved as %1 (%2).").arg(Native(path), reason));
+        return false;
     }
-    if (ok) ok = file.commit();
-    if (!ok) {
-        SetError(error, QStringLiteral("The picture cannot be saved as %1 (%2).")
-                            .arg(Native(path), file.errorString()));
-        file.cancelWriting();
+    return true;
+}
+
+ConversionResult ConvertToBmpFile(const QString& source, const QString& target, QString* error) {
+    // The file is built in a buffer that the thread keeps for its next picture: a run converts
+    // picture after picture of one size.
+    thread_local std::vector<uint8_t> file;
+    QByteArray bytes;
+    QString reason;
+    if (!ReadFile(source, bytes, &reason)) {
+        SetError(error, QStringLiteral("The picture %1 cannot be opened (%2).").arg(Native(source), reason));
+        return ConversionResult::NotLoaded;
     }
-    return ok;
+    if (!IsJpeg(bytes) || !DecodeJpegToBmpFile(bytes, file)) {
+        gdi::HBITMAP picture = LoadPictureFile(source, error);
+        if (picture == nullptr) return ConversionResult::NotLoaded;
+        gdi::BITMAP info{};
+        gdi::GetObject(picture, &info);
+        ComposeBmpFile(picture, info, file);
+        gdi::DeleteObject(picture);
+    }
+    const bool written = WriteInPlace(target, file, &reason);
+    if (file.size() > kKeptFileBuffer) std::vector<uint8_t>().swap(file);
+    if (!written) {
+        SetError(error, QStringLiteral("The picture cannot be saved as %1 (%2).").arg(Native(target), reason));
+        return ConversionResult::NotSaved;
+    }
+    return ConversionResult::Converted;
 }
 
 }  // namespace platform::picture

@@ -152,3 +152,63 @@ TEST(PictureFile, AFailedSaveSaysWhyAndLeavesNothingBehind) {
     EXPECT_FALSE(QFile::exists(folder + "/y.bmp"));
     gdi::DeleteObject(b);
 }
+
+// A conversion gives exactly the file that loading and saving the picture gives: JPEG files,
+// which are decoded straight into the file's rows, and the other kinds alike. The odd width
+// leaves padding at the end of every row, which must be zero.
+TEST(PictureFile, ConvertsAPictureFileIntoTheBitmapFileThatLoadingAndSavingGives) {
+    if (!ffmpegtool::Installed()) GTEST_SKIP() << "ffmpeg is not installed";
+    using platform::picture::ConversionResult;
+    using platform::picture::ConvertToBmpFile;
+    const QString folder = testenv::MakeFolder("convert");
+    ASSERT_TRUE(ffmpegtool::Run({"-f", "lavfi", "-i", "testsrc2=s=63x37", "-frames:v", "1",
+                                 "-q:v", "3", "-pix_fmt", "yuvj420p", folder + "/photo.jpg"}));
+    QImage png(5, 3, QImage::Format_RGB32);
+    png.fill(QColor(1, 2, 3));
+    png.setPixel(4, 2, qRgb(250, 128, 7));
+    ASSERT_TRUE(png.save(folder + "/drawing.png"));
+
+    auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const QString name : {"photo.jpg", "drawing.png"}) {
+        gdi::HBITMAP loaded = LoadPictureFile(folder + "/" + name);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_TRUE(SaveBmpFile(loaded, folder + "/saved.bmp"));
+        gdi::DeleteObject(loaded);
+        // The target is already there, as a claimed temporary name is: it is written over.
+        WriteBytes(folder + "/converted.bmp", QByteArray(10000, 'x'));
+        QString error;
+        ASSERT_EQ(ConvertToBmpFile(folder + "/" + name, folder + "/converted.bmp", &error),
+                  ConversionResult::Converted)
+            << error.toStdString();
+        const QByteArray saved = read(folder + "/saved.bmp");
+        EXPECT_GT(saved.size(), 54) << name.toStdString();
+        EXPECT_TRUE(read(folder + "/converted.bmp") == saved) << name.toStdString();
+    }
+}
+
+TEST(PictureFile, AFailedConversionSaysWhetherLoadingOrSavingFailed) {
+    using platform::picture::ConversionResult;
+    using platform::picture::ConvertToBmpFile;
+    const QString folder = testenv::MakeFolder("badconvert");
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(folder + "/good.png"));
+    WriteBytes(folder + "/text.jpg", "this is not a picture");
+    struct Case {
+        const char* source;
+        const char* target;
+        ConversionResult result;
+        const char* named;
+    };
+    for (const Case& c : {Case{"missing.jpg", "a.bmp", ConversionResult::NotLoaded, "missing.jpg"},
+                          Case{"text.jpg", "b.bmp", ConversionResult::NotLoaded, "text.jpg"},
+                          Case{"good.png", "no/such/folder/c.bmp", ConversionResult::NotSaved, "c.bmp"}}) {
+        QString error;
+        EXPECT_EQ(ConvertToBmpFile(folder + "/" + c.source, folder + "/" + c.target, &error), c.result)
+            << c.source;
+        EXPECT_TRUE(error.contains(c.named)) << error.toStdString();
+    }
+}
