@@ -60,28 +60,31 @@ measure() {
   tail -n 1 "$log"; rm -f "$log"
 }
 
-best() {  # name, command...: the best of $runs runs
-  local name=$1; shift
-  local best_time="" best_memory=""
-  for ((r = 1; r <= runs; r++)); do
-    read -r seconds kib < <(measure "$@")
-    echo "   $name run $r: ${seconds} s, $((kib / 1024)) MiB" >&2
-    if [[ -z $best_time ]] || (($(echo "$seconds < $best_time" | bc -l))); then
-      best_time=$seconds best_memory=$kib
-    fi
-  done
-  echo "$best_time $best_memory"
-}
 need_package bc
 
 reelkin_avi=$work/reelkin.avi
 ffmpeg_avi=$work/ffmpeg.avi
-echo "== reelkin-cli"
-read -r reelkin_time reelkin_memory < <(best reelkin-cli "$cli" --codec MJPG --frame-duration 50 \
-  --overwrite --output "$reelkin_avi" "$photos")
-echo "== ffmpeg"
-read -r ffmpeg_time ffmpeg_memory < <(best ffmpeg ffmpeg -y -loglevel error -framerate "$fps" \
-  -i "$photos/photo%03d.jpg" -c:v mjpeg -q:v 2 -pix_fmt yuvj422p "$ffmpeg_avi")
+# The two tools take turns, so that a machine that slows down or speeds up meanwhile weighs on
+# both alike; the best run of each is kept.
+reelkin_time="" ffmpeg_time=""
+keep_best() {  # name, seconds, KiB
+  local name=$1 seconds=$2 kib=$3
+  echo "   $name: ${seconds} s, $((kib / 1024)) MiB"
+  local time_var=${name}_time memory_var=${name}_memory
+  if [[ -z ${!time_var} ]] || (($(echo "$seconds < ${!time_var}" | bc -l))); then
+    printf -v "$time_var" %s "$seconds"
+    printf -v "$memory_var" %s "$kib"
+  fi
+}
+for ((r = 1; r <= runs; r++)); do
+  echo "== run $r"
+  read -r seconds kib < <(measure "$cli" --codec MJPG --frame-duration 50 --overwrite \
+    --output "$reelkin_avi" "$photos")
+  keep_best reelkin "$seconds" "$kib"
+  read -r seconds kib < <(measure ffmpeg -y -loglevel error -framerate "$fps" \
+    -i "$photos/photo%03d.jpg" -c:v mjpeg -q:v 2 -pix_fmt yuvj422p "$ffmpeg_avi")
+  keep_best ffmpeg "$seconds" "$kib"
+done
 
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries \
   stream=nb_read_frames -of csv=p=0 "$1"; }

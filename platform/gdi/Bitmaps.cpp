@@ -1,9 +1,9 @@
 // Device bitmaps, 8-bit DIB sections, their colour tables, and reading bitmaps as DIB rows.
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PixelRows.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -71,25 +71,6 @@ uint32_t* BitmapPixels32(HBITMAP handle, int32_t* stridePixels) {
     return bitmap->Pixels();
 }
 
-namespace {
-// 0x00RRGGBB pixels as blue, green, red bytes.
-void WriteRow24(const uint32_t* row, int32_t width, uint8_t* out) {
-    int32_t x = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // Each pixel's four bytes are stored whole; the fourth is overwritten by the next pixel,
-        // so only the row's last pixel is stored byte by byte.
-        for (; x + 1 < width; ++x) std::memcpy(out + 3 * size_t(x), &row[x], 4);
-    }
-    for (; x < width; ++x) {
-        const uint32_t c = row[x];
-        uint8_t* p = out + 3 * size_t(x);
-        p[0] = uint8_t(c);
-        p[1] = uint8_t(c >> 8);
-        p[2] = uint8_t(c >> 16);
-    }
-}
-}  // namespace
-
 int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, void* bits,
                   const BITMAPINFOHEADER* header, uint32_t usage) {
     (void)dc;
@@ -128,7 +109,7 @@ int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, vo
                 std::memcpy(p + 4 * size_t(x), &c, 4);
             }
         } else {
-            WriteRow24(row, copyWidth, p);
+            Bgr24FromPixels(row, copyWidth, p);
         }
     }
     return int32_t(count);

@@ -1,10 +1,11 @@
 #include "platform/picture/BmpDecoder.h"
 
+#include "platform/gdi/PixelRows.h"
+
 #include <QFile>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -151,23 +152,9 @@ void DecodeRows(const Header& h, uint32_t* out) {
         const uint8_t* src = h.pixels + size_t(y) * rowBytes;
         uint32_t* dst = out + size_t(h.topDown ? y : h.height - 1 - y) * size_t(w);
         switch (h.bpp) {
-        case 24: {
-            int64_t x = 0;
-            if constexpr (std::endian::native == std::endian::little) {
-                // A four-byte load per pixel holds blue, green, red and the next byte; every
-                // pixel but the row's last has its next byte inside the row.
-                for (; x + 1 < w; ++x) {
-                    uint32_t v;
-                    std::memcpy(&v, src + 3 * x, 4);
-                    dst[x] = v & 0xFFFFFF;
-                }
-            }
-            for (; x < w; ++x) {
-                const uint8_t* p = src + 3 * x;
-                dst[x] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-            }
+        case 24:
+            gdi::PixelsFromBgr24(src, int32_t(w), dst);
             break;
-        }
         case 32:
             if (plain888) {
                 for (int64_t x = 0; x < w; ++x) dst[x] = U32(src + 4 * x) & 0xFFFFFF;

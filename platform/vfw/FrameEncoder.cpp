@@ -130,6 +130,12 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
         *reason = SizeReason(compressor_, format, input_.width, input_.height);
         return false;
     }
+    const bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
+    if (input_.bitCount == 24) {
+        yuv_ = YuvFromRgb::For(format, fullRange, input_.width);
+        if (yuv_)
+            return true;
+    }
     scaler_ = sws_alloc_context();
     av_opt_set_int(scaler_, "srcw", input_.width, 0);
     av_opt_set_int(scaler_, "srch", input_.height, 0);
@@ -137,7 +143,7 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
     av_opt_set_int(scaler_, "dstw", input_.width, 0);
     av_opt_set_int(scaler_, "dsth", input_.height, 0);
     av_opt_set_int(scaler_, "dst_format", format, 0);
-    av_opt_set_int(scaler_, "dst_range", context_->color_range == AVCOL_RANGE_JPEG, 0);
+    av_opt_set_int(scaler_, "dst_range", fullRange, 0);
     av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0);
     av_opt_set_int(scaler_, "threads", 0, 0);
     if (sws_init_context(scaler_, nullptr, nullptr) < 0) {
@@ -257,6 +263,10 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
     AVFrame* frame = FreeFrame();
     if (!frame)
         return false;
+    if (yuv_) {
+        yuv_->Convert(bottomUpRows, stride_, input_.height, frame);
+        return SendFrame(frame, position, sink);
+    }
 
     // The rows are read top row first (from the end of the block, with a negative stride) and
     // without a copy.
@@ -274,7 +284,10 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
     av_frame_free(&source);
     if (scaled < 0)
         return false;
+    return SendFrame(frame, position, sink);
+}
 
+bool FrameEncoder::SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink) {
     frame->pts = position;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     if (avcodec_send_frame(context_, frame) < 0)

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/vfw/CompressorTable.h"
+#include "platform/vfw/YuvFromRgb.h"
 
 #include <QString>
 
@@ -66,6 +67,8 @@ private:
     FrameEncoder(const CompressorEntry& compressor, const Input& input);
     bool OpenEncoder(QString* reason);
     AVFrame* FreeFrame();
+    // Hands a filled frame to the encoder and the packets it gives to `sink`.
+    bool SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink);
     bool Drain(const PacketSink& sink);
     // Whether a decoder reads `packets` back as frames of the input's size.
     bool DecodesAtItsSize(const std::vector<AVPacket*>& packets) const;
@@ -76,6 +79,7 @@ private:
     int32_t stride_ = 0;
     AVCodecContext* context_ = nullptr;
     SwsContext* scaler_ = nullptr;
+    std::unique_ptr<YuvFromRgb> yuv_;  // the direct path for 24-bit frames, where there is one
     AVPacket* packet_ = nullptr;
     std::vector<AVFrame*> frames_;  // a few frames, reused once the encoder lets them go
     uint32_t palette_[256] = {};    // the colour table for the converter (0xAARRGGBB)

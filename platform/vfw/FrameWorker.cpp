@@ -17,12 +17,20 @@ FrameWorker::~FrameWorker() {
 
 bool FrameWorker::Submit(const uint8_t* bytes, size_t size, int64_t position) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_ && !busy_; });
+    changed_.wait(lock, [this] { return !pending_; });
     if (failed_)
         return false;
-    spare_.resize(size);
-    std::memcpy(spare_.data(), bytes, size);
-    std::swap(next_, spare_);
+    std::vector<uint8_t> buffer;
+    if (!spare_.empty()) {
+        buffer = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    // The copy is made outside the lock, so that the worker can hand back its frame meanwhile.
+    lock.unlock();
+    buffer.resize(size);
+    std::memcpy(buffer.data(), bytes, size);
+    lock.lock();
+    next_ = std::move(buffer);
     position_ = position;
     pending_ = true;
     lock.unlock();
@@ -47,11 +55,11 @@ void FrameWorker::Run() {
         std::vector<uint8_t> frame;
         std::swap(frame, next_);
         const int64_t position = position_;
+        const bool skip = failed_;  // frames after a failed one are not written
         lock.unlock();
-        const bool done = job_(frame, position);
+        const bool done = !skip && job_(frame, position);
         lock.lock();
-        if (next_.empty())
-            std::swap(frame, next_);  // keep the buffer for a later frame
+        spare_.push_back(std::move(frame));
         failed_ = failed_ || !done;
         busy_ = false;
         changed_.notify_all();

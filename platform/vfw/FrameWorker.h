@@ -1,7 +1,8 @@
 #pragma once
 
 // Compresses and writes one frame at a time on a thread of its own, so that the caller can
-// prepare the next frame meanwhile. At most one frame is in hand: memory stays at two frames.
+// prepare the next frames meanwhile. One frame is worked on and at most one more waits: memory
+// stays at a few frames.
 
 #include <condition_variable>
 #include <cstdint>
@@ -22,10 +23,10 @@ public:
     FrameWorker(const FrameWorker&) = delete;
     FrameWorker& operator=(const FrameWorker&) = delete;
 
-    // Waits until the frame in hand is done, then takes a copy of `bytes` as the next one.
-    // False, and nothing taken, when an earlier frame failed.
+    // Waits until no frame is waiting, then takes a copy of `bytes` as the next one. False, and
+    // nothing taken, when an earlier frame failed.
     bool Submit(const uint8_t* bytes, size_t size, int64_t position);
-    // Waits until the frame in hand is done; false when a frame failed.
+    // Waits until every frame handed over is done; false when a frame failed.
     bool Wait();
 
 private:
@@ -34,8 +35,8 @@ private:
     Job job_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<uint8_t> next_;   // the frame handed over, while `pending_`
-    std::vector<uint8_t> spare_;  // the other buffer, reused
+    std::vector<uint8_t> next_;                 // the frame waiting, while `pending_`
+    std::vector<std::vector<uint8_t>> spare_;  // buffers of frames done, reused
     int64_t position_ = 0;
     bool pending_ = false;
     bool busy_ = false;
