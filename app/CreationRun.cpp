@@ -31,6 +31,15 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     state_ = State::Preparing;
 
     TemporaryBitmaps temporaries(folder);
+    // Whatever way the run ends, the picture loaded ahead is waited for before the copies go.
+    struct FramesFinisher {
+        CreationRun& run;
+        ~FramesFinisher() {
+            run.frames_.Finish();
+            run.temporaries_ = nullptr;
+        }
+    } framesFinisher{*this};
+    temporaries_ = &temporaries;
     Outcome outcome = Outcome::Failed;
     try {
         view_.SetMousePointer(platform::MousePointer::ArrowHourglass);
@@ -166,6 +175,12 @@ void CreationRun::Stop() {
 }
 
 std::shared_ptr<cBmp> CreationRun::LoadFrame(int32_t frameNumber) {
-    if (frameNumber == 1) frames_.Start(folder_);
+    if (frameNumber == 1) {
+        // A temporary copy has done its part once its frame is read.
+        FrameReader::Loaded loaded;
+        if (TemporaryBitmaps* temporaries = temporaries_)
+            loaded = [temporaries](const QString& path) { temporaries->RemoveCopy(path); };
+        frames_.Start(folder_, std::move(loaded));
+    }
     return frames_.Next();
 }

@@ -76,5 +76,6 @@ private:
     int32_t framesWritten_ = 0;
     int32_t frameTotal_ = 0;
     QString folder_;
+    TemporaryBitmaps* temporaries_ = nullptr;  // the copies of the run under way
     FrameReader frames_;
 };

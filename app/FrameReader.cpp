@@ -10,7 +10,7 @@ namespace {
 // The runtime's number for a picture it cannot read.
 constexpr int32_t kInvalidPicture = 481;
 
-std::shared_ptr<cBmp> LoadPicture(const QString& path) {
+std::shared_ptr<cBmp> LoadPicture(const QString& path, const FrameReader::Loaded& loaded) {
     auto picture = std::make_shared<cBmp>();
     picture->Load(path);
     if (picture->hBmp() == nullptr) {
@@ -18,34 +18,84 @@ std::shared_ptr<cBmp> LoadPicture(const QString& path) {
                    QStringLiteral("The picture %1 cannot be loaded.")
                        .arg(QDir::toNativeSeparators(path)));
     }
+    if (loaded) loaded(path);
     return picture;
 }
 }  // namespace
 
-FrameReader::~FrameReader() { Finish(); }
+FrameReader::~FrameReader() {
+    Finish();
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
 
-void FrameReader::Start(const QString& folder) {
+void FrameReader::Start(const QString& folder, Loaded loaded) {
     Finish();
     folder_ = folder;
+    loaded_ = std::move(loaded);
     names_ = platform::ListPictures(folder, platform::PictureKind::Bmp);
     position_ = 0;
     LoadAhead();
 }
 
 std::shared_ptr<cBmp> FrameReader::Next() {
-    if (!ahead_.valid()) return nullptr;
-    std::shared_ptr<cBmp> picture = ahead_.get();
+    std::shared_ptr<cBmp> picture;
+    std::exception_ptr failure;
+    {
+        std::unique_lock lock(mutex_);
+        if (!asked_) return nullptr;
+        changed_.wait(lock, [this] { return ready_; });
+        picture = std::move(picture_);
+        failure = std::move(failure_);
+        asked_ = ready_ = false;
+    }
+    if (failure) std::rethrow_exception(failure);
     LoadAhead();
     return picture;
 }
 
 void FrameReader::Finish() {
-    if (ahead_.valid()) ahead_.wait();
-    ahead_ = {};
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !asked_ || ready_; });
+    picture_.reset();
+    failure_ = nullptr;
+    asked_ = ready_ = false;
 }
 
 void FrameReader::LoadAhead() {
     if (position_ >= names_.size()) return;
-    const QString path = QDir(folder_).filePath(names_[position_++]);
-    ahead_ = std::async(std::launch::async, LoadPicture, path);
+    {
+        const std::lock_guard lock(mutex_);
+        wanted_ = QDir(folder_).filePath(names_[position_++]);
+        asked_ = true;
+    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    changed_.notify_all();
+}
+
+void FrameReader::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || (asked_ && !ready_); });
+        if (stopping_) return;
+        const QString path = wanted_;
+        const Loaded loaded = loaded_;
+        lock.unlock();
+        std::shared_ptr<cBmp> picture;
+        std::exception_ptr failure;
+        try {
+            picture = LoadPicture(path, loaded);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        picture_ = std::move(picture);
+        failure_ = failure;
+        ready_ = true;
+        changed_.notify_all();
+    }
 }

@@ -103,7 +103,11 @@ void TemporaryBitmaps::ClaimNames(const QStringList& jpgNames) {
         }
         taken.insert(target.toCaseFolded());
         targets_ << target;
-        jobs_.push_back(Job{dir.filePath(name), dir.filePath(target), false, nullptr});
+        jobOfTarget_.insert(dir.filePath(target), jobs_.size());
+        Job job;
+        job.source = dir.filePath(name);
+        job.target = dir.filePath(target);
+        jobs_.push_back(std::move(job));
     }
 }
 
@@ -139,14 +143,54 @@ void TemporaryBitmaps::Stop() {
     workers_.clear();
 }
 
+void TemporaryBitmaps::RemoveCopy(const QString& path) {
+    const auto found = jobOfTarget_.constFind(path);
+    if (found == jobOfTarget_.constEnd()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        Job& job = jobs_[found.value()];
+        if (!job.done || job.removed || job.queued || removerStopping_) return;
+        job.queued = true;
+        toRemove_.push_back(found.value());
+        if (!remover_.joinable()) remover_ = std::thread([this] { RemoveQueued(); });
+    }
+    removalQueued_.notify_all();
+}
+
+void TemporaryBitmaps::RemoveQueued() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        removalQueued_.wait(lock, [this] { return removerStopping_ || !toRemove_.empty(); });
+        if (toRemove_.empty()) return;
+        Job& job = jobs_[toRemove_.front()];
+        toRemove_.pop_front();
+        lock.unlock();
+        const bool removed = QFile::remove(job.target);
+        lock.lock();
+        job.removed = removed;
+    }
+}
+
+void TemporaryBitmaps::StopRemover() {
+    {
+        const std::lock_guard lock(mutex_);
+        removerStopping_ = true;
+    }
+    removalQueued_.notify_all();
+    if (remover_.joinable()) remover_.join();
+}
+
 void TemporaryBitmaps::Remove() {
     Stop();
+    StopRemover();
     QStringList left;
     for (const Job& job : jobs_) {
+        if (job.removed) continue;
         QFile file(job.target);
         if (file.exists() && !file.remove()) left << QDir::toNativeSeparators(job.target);
     }
     jobs_.clear();
+    jobOfTarget_.clear();
     targets_.clear();
     if (!left.isEmpty()) {
         RaiseError(kPathFileAccess, QString(),

@@ -10,14 +10,17 @@
 // is converted, so a folder that cannot take new files fails before any work is done.
 //
 // The conversions run on worker threads, at most one picture per thread in memory at a time;
-// the caller waits for them in order.
+// the caller waits for them in order. A copy whose frame has been read can go at once, so that
+// the folder holds fewer copies as the run goes on; the rest go at the end.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -42,6 +45,11 @@ public:
     void WaitFor(int k);
     // Lets no further conversion begin and waits for those under way.
     void Stop();
+    // Has the copy at `path` (a path as made by QDir(folder).filePath) deleted now that its frame
+    // has been read, on a thread of its own: deleting a large file can wait for the disk. Nothing
+    // happens for any other path. Safe from any thread until Remove; a copy that cannot be
+    // deleted now is left to Remove.
+    void RemoveCopy(const QString& path);
     // Deletes every copy made. Raises when one cannot be deleted (after trying all).
     void Remove();
 
@@ -53,19 +61,29 @@ private:
         QString source;
         QString target;
         bool done = false;
+        bool queued = false;  // for removal ahead of the end
+        bool removed = false;
         std::exception_ptr failure;
     };
 
     void CheckRoom(const QStringList& jpgNames) const;
     void ClaimNames(const QStringList& jpgNames);
     void Work();
+    void RemoveQueued();
+    // Lets the removals asked for end, then stops their thread.
+    void StopRemover();
 
     const QString folder_;
     QStringList targets_;
     std::vector<Job> jobs_;
+    QHash<QString, size_t> jobOfTarget_;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable jobDone_;
     std::atomic<size_t> nextJob_{0};
     std::atomic<bool> stopping_{false};
+    std::deque<size_t> toRemove_;  // jobs whose copies are to go ahead of the end
+    std::condition_variable removalQueued_;
+    bool removerStopping_ = false;
+    std::thread remover_;
 };

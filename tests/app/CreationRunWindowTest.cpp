@@ -128,8 +128,8 @@ TEST(CreationRunWindow, NeverOverwritesOrDeletesABmpOfTheSameNameAsAJpg) {
     WritePictures(folder, {"a.bmp"}, QSize(40, 30));  // the user's own, of another size
     const QByteArray users = FolderContents(folder).value(QStringLiteral("a.bmp"));
     RunWindow run(folder);
-    QStringList during;
-    run.ui().OnYield([&](int) { during = QDir(folder).entryList(QDir::Files); });
+    QStringList during;  // every name seen while the run worked
+    run.ui().OnYield([&](int) { during << QDir(folder).entryList(QDir::Files); });
 
     run.PressCreate();
 
