@@ -29,19 +29,34 @@ if [[ ! -f $pictures/frame$(printf %03d "$count").bmp ]]; then
          -start_number 1 "$pictures/frame%03d.bmp"
 fi
 
-# Runs a command `runs` times; prints the best wall time and the peak memory (KiB) of that run.
-measure() {
-  local best="" best_rss=""
+# Runs a command once; prints its wall time and peak memory (KiB). Both tools write a new file:
+# the outputs of earlier runs are removed first.
+measure_once() {
+  rm -f "$work/reelkin.avi" "$work/ffmpeg.avi"
+  /usr/bin/time -o "$work/time.txt" -f "%e %M" "$@" >/dev/null
+  tail -1 "$work/time.txt"
+}
+
+# The two commands take turns `runs` times, so that a machine that slows down or speeds up
+# meanwhile weighs on both alike; prints the best wall time and its peak memory of each:
+# "ours_s ours_kb theirs_s theirs_kb".
+measure_pair() {  # our command..., "--", their command...
+  local ours=() theirs=()
+  while [[ $1 != -- ]]; do ours+=("$1"); shift; done
+  shift
+  theirs=("$@")
+  local best_ours="" best_ours_kb="" best_theirs="" best_theirs_kb="" wall rss
   for ((r = 0; r < runs; r++)); do
-    /usr/bin/time -o "$work/time.txt" -f "%e %M" "$@" >/dev/null
-    local out wall rss
-    out=$(tail -1 "$work/time.txt")
-    wall=${out% *} rss=${out#* }
-    if [[ -z $best ]] || awk -v a="$wall" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best=$wall best_rss=$rss
+    read -r wall rss < <(measure_once "${ours[@]}")
+    if [[ -z $best_ours ]] || awk -v a="$wall" -v b="$best_ours" 'BEGIN { exit !(a < b) }'; then
+      best_ours=$wall best_ours_kb=$rss
+    fi
+    read -r wall rss < <(measure_once "${theirs[@]}")
+    if [[ -z $best_theirs ]] || awk -v a="$wall" -v b="$best_theirs" 'BEGIN { exit !(a < b) }'; then
+      best_theirs=$wall best_theirs_kb=$rss
     fi
   done
-  echo "$best $best_rss"
+  echo "$best_ours $best_ours_kb $best_theirs $best_theirs_kb"
 }
 
 printf '%-14s %10s %10s %12s %12s %8s\n' compressor reelkin_s ffmpeg_s reelkin_MiB ffmpeg_MiB ratio
@@ -51,11 +66,10 @@ for handler in MJPG "DIB "; do
   else
     codec=(-c:v rawvideo -pix_fmt bgr24)
   fi
-  ours=$(measure "$build/bench/avi/avi_bench" "$pictures" "$work/reelkin.avi" "$handler")
-  theirs=$(measure ffmpeg -v error -y -framerate 20 -start_number 1 -i "$pictures/frame%03d.bmp" \
-                   "${codec[@]}" "$work/ffmpeg.avi")
-  read -r our_s our_kb <<<"$ours"
-  read -r their_s their_kb <<<"$theirs"
+  read -r our_s our_kb their_s their_kb < <(measure_pair \
+    "$build/bench/avi/avi_bench" "$pictures" "$work/reelkin.avi" "$handler" -- \
+    ffmpeg -v error -y -framerate 20 -start_number 1 -i "$pictures/frame%03d.bmp" \
+           "${codec[@]}" "$work/ffmpeg.avi")
   awk -v h="$handler" -v a="$our_s" -v b="$their_s" -v c="$our_kb" -v d="$their_kb" 'BEGIN {
     printf "%-14s %10.2f %10.2f %12.1f %12.1f %8.2f\n", h, a, b, c / 1024, d / 1024, a / b }'
 done

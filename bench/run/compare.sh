@@ -53,8 +53,10 @@ if [[ $(find "$photos" -maxdepth 1 -name '*.jpg' 2>/dev/null | wc -l) -ne $count
 fi
 echo "   $(du -sh "$photos" | cut -f1) in $count files"
 
-# Runs a command, prints "<wall seconds> <peak KiB>".
+# Runs a command, prints "<wall seconds> <peak KiB>". Both tools write a new file: the outputs
+# of earlier runs are removed first.
 measure() {
+  rm -f "$reelkin_avi" "$ffmpeg_avi"
   local log; log=$(mktemp)
   /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>&1 || { cat "$log"; rm -f "$log"; return 1; }
   tail -n 1 "$log"; rm -f "$log"

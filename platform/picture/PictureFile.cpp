@@ -1,5 +1,6 @@
 #include "platform/picture/PictureFile.h"
 
+#include "platform/core/FileWriting.h"
 #include "platform/picture/BmpDecoder.h"
 
 #include <QDir>
@@ -149,7 +150,7 @@ bool WriteWhole(const QString& path, const std::vector<uint8_t>& bytes, QString*
     QSaveFile file(path);
     const auto size = qint64(bytes.size());
     const bool ok = file.open(QIODevice::WriteOnly) &&
-                    file.write(reinterpret_cast<const char*>(bytes.data()), size) == size &&
+                    WriteInPieces(file, reinterpret_cast<const char*>(bytes.data()), size) &&
                     file.commit();
     if (!ok) {
         *reason = file.errorString();
@@ -158,16 +159,11 @@ bool WriteWhole(const QString& path, const std::vector<uint8_t>& bytes, QString*
     return ok;
 }
 
-// Writes `bytes` into `path` itself, with no copy beside it and no wait for the disk. Pieces of
-// a few hundred kilobytes go into the page cache faster than one large write.
+// Writes `bytes` into `path` itself, with no copy beside it and no wait for the disk.
 bool WriteInPlace(const QString& path, const std::vector<uint8_t>& bytes, QString* reason) {
-    constexpr size_t kPiece = size_t(256) << 10;
     QFile file(path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
-    for (size_t at = 0; ok && at < bytes.size(); at += kPiece) {
-        const auto piece = qint64(std::min(kPiece, bytes.size() - at));
-        ok = file.write(reinterpret_cast<const char*>(bytes.data() + at), piece) == piece;
-    }
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
+                    WriteInPieces(file, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
     if (!ok) *reason = file.errorString();
     return ok;
 }

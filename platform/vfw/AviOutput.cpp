@@ -1,5 +1,7 @@
 #include "platform/vfw/AviOutput.h"
 
+#include "platform/core/FileWriting.h"
+
 extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
@@ -67,7 +69,7 @@ bool AviOutput::WriteAt(int64_t position, const uint8_t* bytes, int64_t size) {
         failed_ = true;
         return false;
     }
-    if (file_.write(reinterpret_cast<const char*>(bytes), size) != size) {
+    if (!WriteInPieces(file_, reinterpret_cast<const char*>(bytes), size)) {
         failed_ = true;
         return false;
     }
