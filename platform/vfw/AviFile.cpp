@@ -115,8 +115,13 @@ public:
     AviStream* source = nullptr;                // of a compressed stream: the stream it feeds
     const CompressorEntry* compressor = nullptr;  // of a compressed stream
     std::unique_ptr<FrameEncoder> encoder;      // once the format is set
-    std::unique_ptr<FrameWorker> worker;        // compresses and writes, with the encoder
+    std::unique_ptr<FrameWorker> worker;        // compresses and writes, for compressors
     int64_t nextPosition = 0;
+
+    // Compresses (or passes on) one frame and writes what comes of it.
+    bool Encode(const uint8_t* bottomUpRows, int64_t position) {
+        return encoder->Encode(bottomUpRows, position, [this](AVPacket* packet) { return Send(packet); });
+    }
 
     bool Send(AVPacket* packet) {
         packet->stream_index = file->stream->index;
@@ -240,12 +245,14 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
         return Fail(AVIERR_FILEWRITE, QStringLiteral("the AVI file's header cannot be written"));
     }
     file->headerWritten = true;
-    stream->worker = std::make_unique<FrameWorker>(
-        [stream](const std::vector<uint8_t>& bytes, int64_t position) {
-            return stream->encoder->Encode(bytes.data(), position, [stream](AVPacket* packet) {
-                return stream->Send(packet);
+    // Uncompressed frames go to the file straight from the caller's buffer; a thread of their
+    // own would only add a copy of each frame.
+    if (stream->compressor->encoder) {
+        stream->worker = std::make_unique<FrameWorker>(
+            [stream](const std::vector<uint8_t>& bytes, int64_t position) {
+                return stream->Encode(bytes.data(), position);
             });
-        });
+    }
     return AVIERR_OK;
 }
 
@@ -261,10 +268,13 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const 
         return Fail(AVIERR_BADPARAM, QStringLiteral("a frame is incomplete"));
     if (start < stream->nextPosition)
         return Fail(AVIERR_BADPARAM, QStringLiteral("frame %1 was written already").arg(start));
-    // The frame is compressed and written while the caller prepares the next one; a failure
-    // shows at the next call.
-    if (!stream->worker->Submit(static_cast<const uint8_t*>(buffer),
-                                size_t(stream->encoder->FrameBytes()), start))
+    // A frame to compress is compressed and written while the caller prepares the next one; a
+    // failure shows at a later call.
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const bool handed =
+        stream->worker ? stream->worker->Submit(bytes, size_t(stream->encoder->FrameBytes()), start)
+                       : stream->Encode(bytes, start);
+    if (!handed)
         return Fail(AVIERR_FILEWRITE,
                     stream->file->output.Failed()
                         ? QStringLiteral("the file cannot be written (is the disk full?)")
