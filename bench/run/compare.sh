@@ -53,10 +53,8 @@ if [[ $(find "$photos" -maxdepth 1 -name '*.jpg' 2>/dev/null | wc -l) -ne $count
 fi
 echo "   $(du -sh "$photos" | cut -f1) in $count files"
 
-# Runs a command, prints "<wall seconds> <peak KiB>". Both tools write a new file: the outputs
-# of earlier runs are removed first.
+# Runs a command, prints "<wall seconds> <peak KiB>".
 measure() {
-  rm -f "$reelkin_avi" "$ffmpeg_avi"
   local log; log=$(mktemp)
   /usr/bin/time -f "%e %M" -o "$log" "$@" >/dev/null 2>&1 || { cat "$log"; rm -f "$log"; return 1; }
   tail -n 1 "$log"; rm -f "$log"
@@ -80,9 +78,12 @@ keep_best() {  # name, seconds, KiB
 }
 for ((r = 1; r <= runs; r++)); do
   echo "== run $r"
+  # Each tool writes a new file: the output of its last run is removed first.
+  rm -f "$reelkin_avi"
   read -r seconds kib < <(measure "$cli" --codec MJPG --frame-duration 50 --overwrite \
     --output "$reelkin_avi" "$photos")
   keep_best reelkin "$seconds" "$kib"
+  rm -f "$ffmpeg_avi"
   read -r seconds kib < <(measure ffmpeg -y -loglevel error -framerate "$fps" \
     -i "$photos/photo%03d.jpg" -c:v mjpeg -q:v 2 -pix_fmt yuvj422p "$ffmpeg_avi")
   keep_best ffmpeg "$seconds" "$kib"
