@@ -1,0 +1,127 @@
+#include "platform/vfw/YuvFromRgb.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+using platform::vfw::YuvFromRgb;
+
+namespace {
+
+struct Case {
+    AVPixelFormat format;
+    bool fullRange;  // asked for; the J formats are full range whatever is asked
+    int across, rows;
+    bool expectFull;
+};
+
+// The BT.601 values of one colour, unrounded.
+void Reference(double r, double g, double b, bool full, double* y, double* u, double* v) {
+    const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+    const double cb = (b - luma) / 1.772, cr = (r - luma) / 1.402;
+    *y = full ? luma : 16 + luma * 219 / 255;
+    *u = 128 + (full ? cb : cb * 224 / 255);
+    *v = 128 + (full ? cr : cr * 224 / 255);
+}
+
+}  // namespace
+
+// Every pixel of a picture with an odd width and height (so the last chroma samples stand
+// alone) against the formulas, within the rounding of fixed-point arithmetic; and the picture's
+// top row comes from the last row of the bottom-up input.
+TEST(YuvFromRgb, MatchesBt601ForEverySubsamplingAndRange) {
+    const Case cases[] = {
+        {AV_PIX_FMT_YUV444P, false, 1, 1, false}, {AV_PIX_FMT_YUVJ444P, false, 1, 1, true},
+        {AV_PIX_FMT_YUV422P, true, 2, 1, true},   {AV_PIX_FMT_YUV422P, false, 2, 1, false},
+        {AV_PIX_FMT_YUVJ422P, false, 2, 1, true}, {AV_PIX_FMT_YUV420P, false, 2, 2, false},
+        {AV_PIX_FMT_YUVJ420P, false, 2, 2, true},
+    };
+    constexpr int kWidth = 37, kHeight = 9, kStride = (kWidth * 3 + 3) & ~3;
+    std::vector<uint8_t> rows(size_t(kStride) * kHeight, 0);
+    auto pixel = [&](int x, int y) {  // y counted from the top
+        return rows.data() + size_t(kHeight - 1 - y) * kStride + size_t(x) * 3;
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = pixel(x, y);
+            p[0] = uint8_t(x * 7 + y * 31);  // blue
+            p[1] = uint8_t(x * 13 + y * 3);  // green
+            p[2] = uint8_t(255 - x * 5);     // red
+        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(av_get_pix_fmt_name(c.format));
+        auto converter = YuvFromRgb::For(c.format, c.fullRange, kWidth);
+        ASSERT_TRUE(converter);
+        AVFrame* frame = av_frame_alloc();
+        frame->format = c.format;
+        frame->width = kWidth;
+        frame->height = kHeight;
+        ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+        converter->Convert(rows.data(), kStride, kHeight, frame);
+        double worst = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint8_t* p = pixel(x, y);
+                double ly, lu, lv;
+                Reference(p[2], p[1], p[0], c.expectFull, &ly, &lu, &lv);
+                worst = std::max(worst, std::abs(frame->data[0][y * frame->linesize[0] + x] - ly));
+            }
+        for (int cy = 0; cy * c.rows < kHeight; ++cy)
+            for (int cx = 0; cx * c.across < kWidth; ++cx) {
+                // The mean of the pixels a sample covers; a missing neighbour repeats the last.
+                double r = 0, g = 0, b = 0;
+                for (int dy = 0; dy < c.rows; ++dy)
+                    for (int dx = 0; dx < c.across; ++dx) {
+                        const uint8_t* p = pixel(std::min(cx * c.across + dx, kWidth - 1),
+                                                 std::min(cy * c.rows + dy, kHeight - 1));
+                        r += p[2], g += p[1], b += p[0];
+                    }
+                const double n = c.across * c.rows;
+                double ly, lu, lv;
+                Reference(r / n, g / n, b / n, c.expectFull, &ly, &lu, &lv);
+                worst = std::max(worst, std::abs(frame->data[1][cy * frame->linesize[1] + cx] - lu));
+                worst = std::max(worst, std::abs(frame->data[2][cy * frame->linesize[2] + cx] - lv));
+            }
+        EXPECT_LE(worst, 0.51);
+        av_frame_free(&frame);
+    }
+}
+
+// Black, white and every grey keep their levels exactly: luma spans the whole range (or 16 to
+// 235), chroma stays at 128.
+TEST(YuvFromRgb, GreysKeepTheirLevelsExactly) {
+    for (const bool full : {true, false}) {
+        auto converter = YuvFromRgb::For(AV_PIX_FMT_YUV422P, full, 256);
+        ASSERT_TRUE(converter);
+        std::vector<uint8_t> row(256 * 3);
+        for (int x = 0; x < 256; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = uint8_t(x);
+        AVFrame* frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV422P;
+        frame->width = 256;
+        frame->height = 1;
+        ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+        converter->Convert(row.data(), 256 * 3, 1, frame);
+        for (int x = 0; x < 256; ++x) {
+            const int expected = full ? x : int(std::lround(16 + x * 219.0 / 255));
+            EXPECT_EQ(frame->data[0][x], expected) << "grey " << x << (full ? " full" : " limited");
+        }
+        for (int s = 0; s < 128; ++s) {
+            EXPECT_EQ(frame->data[1][s], 128) << s;
+            EXPECT_EQ(frame->data[2][s], 128) << s;
+        }
+        av_frame_free(&frame);
+    }
+}
+
+TEST(YuvFromRgb, TakesOnlyPlanar8BitYuv) {
+    for (const AVPixelFormat format : {AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV410P, AV_PIX_FMT_YUYV422,
+                                       AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_GRAY8})
+        EXPECT_FALSE(YuvFromRgb::For(format, true, 16)) << av_get_pix_fmt_name(format);
+}
