@@ -5,6 +5,10 @@
 #include <cstring>
 #include <list>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform::gdi {
 
 namespace {
@@ -57,7 +61,9 @@ uint32_t NearestIndexByScan(const RGBQUAD* entries, uint32_t count, uint32_t col
 }
 
 NearestColour::NearestColour(const RGBQUAD* table)
-    : answers_(new uint8_t[size_t(256 + kCells) * kCellColours]), cellOffset_(kCells, kUnfilled) {
+    // Four bytes past the last block: the vector look-up reads four bytes for each answer.
+    : answers_(new uint8_t[size_t(256 + kCells) * kCellColours + 4]()),
+      cellOffset_(kCells, kUnfilled) {
     std::memcpy(table_, table, sizeof(table_));
     // A repeated colour can never beat its first occurrence.
     for (int i = 0; i < 256; ++i) {
@@ -134,10 +140,60 @@ uint8_t NearestColour::Index(uint32_t colour) {
     return index;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// (c >> shift) & mask for eight colours.
+__attribute__((target("avx2"))) inline __m256i Bits(__m256i c, int shift, int mask) {
+    return _mm256_and_si256(_mm256_srli_epi32(c, shift), _mm256_set1_epi32(mask));
+}
+
+// Eight colours at a time with AVX2 gathers, the same two look-ups as the plain loop. Stops
+// before the first group that meets a cell not yet filled; returns how many colours it mapped.
+__attribute__((target("avx2"))) int32_t MapGroupsAvx2(const uint32_t* offsets,
+                                                     const uint8_t* answers,
+                                                     const uint32_t* colours, uint8_t* indices,
+                                                     int32_t count) {
+    const __m256i unfilled = _mm256_set1_epi32(-1);
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
+        // CellOf and PlaceInCell, eight at a time.
+        const __m256i cell =
+            _mm256_or_si256(_mm256_or_si256(Bits(c, 9, 0x7C00), Bits(c, 6, 0x3E0)), Bits(c, 3, 0x1F));
+        const __m256i offset = _mm256_i32gather_epi32(reinterpret_cast<const int*>(offsets), cell, 4);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(offset, unfilled)) != 0) break;
+        const __m256i place =
+            _mm256_or_si256(_mm256_or_si256(Bits(c, 10, 0x1C0), Bits(c, 5, 0x38)), Bits(c, 0, 7));
+        __m256i answer = _mm256_i32gather_epi32(reinterpret_cast<const int*>(answers),
+                                                _mm256_add_epi32(offset, place), 1);
+        answer = _mm256_and_si256(answer, _mm256_set1_epi32(0xFF));
+        const __m256i words = _mm256_packus_epi32(answer, answer);  // within each 128-bit half
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        const auto low = uint32_t(_mm256_extract_epi32(bytes, 0));
+        const auto high = uint32_t(_mm256_extract_epi32(bytes, 4));
+        std::memcpy(indices + i, &low, 4);
+        std::memcpy(indices + i + 4, &high, 4);
+    }
+    return i;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+}  // namespace
+
 void NearestColour::MapRow(const uint32_t* colours, uint8_t* indices, int32_t count) {
     const uint8_t* answers = answers_.get();
     const uint32_t* offsets = cellOffset_.data();
     for (int32_t i = 0; i < count; ++i) {
+#if defined(__x86_64__)
+        if (kHasAvx2) {
+            i += MapGroupsAvx2(offsets, answers, colours + i, indices + i, count - i);
+            if (i == count) break;
+        }
+#endif
+        // One colour at a time: the row's tail, and a colour whose cell is not yet filled.
         const uint32_t c = colours[i];
         const uint32_t cell = CellOf(c);
         uint32_t offset = offsets[cell];

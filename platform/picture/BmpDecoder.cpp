@@ -261,18 +261,66 @@ HBITMAP DecodeBmp(const uint8_t* data, size_t size) {
     return bitmap;
 }
 
+namespace {
+
+enum class Streamed { NotPlain, Loaded, Failed };
+
+// Plain 24-bit files (every frame of a creation run is one) are read a band of rows at a time,
+// each band converted while it is still in the processor's cache: reading the whole file first
+// would bring every byte from memory twice. Anything else is left to DecodeBmp (NotPlain).
+Streamed LoadPlain24(QFile& file, int64_t fileSize, std::vector<uint8_t>& buffer, HBITMAP* out) {
+    constexpr int64_t kHeadBytes = 1024;
+    constexpr int64_t kBandBytes = int64_t(128) << 10;
+    const int64_t headBytes = std::min(fileSize, kHeadBytes);
+    if (buffer.size() < size_t(kBandBytes)) buffer.resize(size_t(kBandBytes));
+    if (file.read(reinterpret_cast<char*>(buffer.data()), headBytes) != headBytes)
+        return Streamed::NotPlain;
+    Header h;
+    if (!ParseHeader(buffer.data(), size_t(headBytes), h) || h.bpp != 24 || h.compression != kRgb)
+        return Streamed::NotPlain;
+    const int64_t offBits = U32(buffer.data() + 10);
+    const int64_t rowBytes = ((h.width * 24 + 31) / 32) * 4;
+    // The last row may omit its padding.
+    if (offBits + rowBytes * (h.height - 1) + h.width * 3 > fileSize || !file.seek(offBits))
+        return Streamed::NotPlain;
+    HBITMAP bitmap = gdi::CreateUnclearedBitmap(int32_t(h.width), int32_t(h.height));
+    uint32_t* pixels = gdi::BitmapPixels32(bitmap);
+    if (pixels == nullptr) return Streamed::Failed;
+    const int64_t bandRows = std::max<int64_t>(1, kBandBytes / rowBytes);
+    if (buffer.size() < size_t(bandRows * rowBytes)) buffer.resize(size_t(bandRows * rowBytes));
+    for (int64_t first = 0; first < h.height; first += bandRows) {
+        const int64_t rows = std::min(bandRows, h.height - first);
+        const int64_t bytes = std::min(rows * rowBytes, fileSize - offBits - first * rowBytes);
+        if (file.read(reinterpret_cast<char*>(buffer.data()), bytes) != bytes) {
+            gdi::DeleteObject(bitmap);  // the file changed under us
+            return Streamed::Failed;
+        }
+        for (int64_t r = 0; r < rows; ++r) {
+            const int64_t y = first + r;
+            uint32_t* row = pixels + size_t(h.topDown ? y : h.height - 1 - y) * size_t(h.width);
+            gdi::PixelsFromBgr24(buffer.data() + r * rowBytes, int32_t(h.width), row);
+        }
+    }
+    *out = bitmap;
+    return Streamed::Loaded;
+}
+
+}  // namespace
+
 HBITMAP LoadBmpFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
     const qint64 size = file.size();
     if (size <= 0) return nullptr;
-    // One read into a buffer kept for the thread's next file: frame after frame of one size
-    // then costs no page faults, which a fresh mapping or buffer would for every page.
+    // A buffer kept for the thread's next file: frame after frame of one size then costs no page
+    // faults, which a fresh buffer would for every page.
     thread_local std::vector<uint8_t> buffer;
-    if (size_t(size) > buffer.size()) buffer.resize(size_t(size));
-    const qint64 got = file.read(reinterpret_cast<char*>(buffer.data()), size);
-    if (got <= 0) return nullptr;
-    HBITMAP bitmap = DecodeBmp(buffer.data(), size_t(got));
+    HBITMAP bitmap = nullptr;
+    if (LoadPlain24(file, size, buffer, &bitmap) == Streamed::NotPlain) {
+        if (size_t(size) > buffer.size()) buffer.resize(size_t(size));
+        const qint64 got = file.seek(0) ? file.read(reinterpret_cast<char*>(buffer.data()), size) : -1;
+        if (got > 0) bitmap = DecodeBmp(buffer.data(), size_t(got));
+    }
     if (buffer.size() > kKeptReadBuffer) std::vector<uint8_t>().swap(buffer);
     return bitmap;
 }

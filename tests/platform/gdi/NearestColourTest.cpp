@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -75,6 +76,20 @@ TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTable) {
                               << expected;
         }
         EXPECT_EQ(mismatches, 0) << c.name;
+
+        // Whole rows, as blits map them (eight colours at a time where the processor allows),
+        // with cells filled along the way and the top byte set.
+        NearestColour rows(c.table.data());
+        std::vector<uint32_t> marked(probes);
+        for (size_t i = 0; i < marked.size(); ++i) marked[i] |= uint32_t(i * 0x9E) << 24;
+        std::vector<uint8_t> mapped(marked.size());
+        for (size_t at = 0; at < marked.size(); at += 997)
+            rows.MapRow(marked.data() + at, mapped.data() + at,
+                        int32_t(std::min<size_t>(997, marked.size() - at)));
+        mismatches = 0;
+        for (size_t i = 0; i < probes.size(); ++i)
+            mismatches += mapped[i] != NearestIndexByScan(c.table.data(), 256, probes[i]);
+        EXPECT_EQ(mismatches, 0) << c.name << " (rows)";
     }
 }
 

@@ -224,3 +224,55 @@ TEST(BmpDecoder, LoadsFromAFileAndGivesNullForWhatIsNotOne) {
     empty.close();
     EXPECT_EQ(platform::picture::LoadBmpFile(folder + "/empty.bmp"), nullptr);
 }
+
+namespace {
+
+// The picture of a file on disk, or an empty one when nothing was loaded.
+Picture Load(const QString& path, const Bytes& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    file.close();
+    gdi::HBITMAP b = platform::picture::LoadBmpFile(path);
+    if (b == nullptr) return {};
+    gdi::BITMAP info{};
+    gdi::GetObject(b, &info);
+    const uint32_t* p = gdi::BitmapPixels32(b);
+    Picture picture(size_t(info.bmHeight));
+    for (int32_t y = 0; y < info.bmHeight; ++y)
+        picture[size_t(y)].assign(p + y * info.bmWidth, p + (y + 1) * info.bmWidth);
+    gdi::DeleteObject(b);
+    return picture;
+}
+
+}  // namespace
+
+// Plain 24-bit files are read from disk a band of rows at a time, everything else whole: either
+// way a file gives what its bytes give in memory, cut short or not. The large pictures span
+// several bands, with and without row padding, bottom-up and top-down.
+TEST(BmpDecoder, LoadsFromAFileWhatItsBytesGive) {
+    const QString path = testenv::MakeFolder("bands") + "/picture.bmp";
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const Case& c : Cases()) files.emplace_back(c.name, Build(c.file));
+    std::mt19937 rng(11);
+    for (const auto& [width, height] : {std::pair{301, 250}, std::pair{1024, 300}}) {
+        std::vector<std::vector<uint32_t>> rows(static_cast<size_t>(height));
+        for (auto& row : rows)
+            for (int x = 0; x < width; ++x) row.push_back(rng() & 0xFFFFFF);
+        for (const int32_t sign : {1, -1}) {
+            files.emplace_back("24-bit " + std::to_string(width) + (sign > 0 ? " bottom-up" : " top-down"),
+                               Build({40, width, sign * height, 24, 0, {}, {}, 0, Rows24(rows)}));
+        }
+    }
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(Load(path, bytes), Decode(bytes)) << name;
+        if (bytes.size() > 4096) continue;  // the small ones are also cut at every length
+        for (size_t n = 1; n < bytes.size(); ++n) {
+            const Bytes prefix(bytes.begin(), bytes.begin() + long(n));
+            EXPECT_EQ(Load(path, prefix), Decode(prefix)) << name << " cut to " << n;
+        }
+    }
+    const Bytes big = files.back().second;
+    Bytes cut(big.begin(), big.end() - 1000);
+    EXPECT_EQ(Load(path, cut), Picture{});
+}
