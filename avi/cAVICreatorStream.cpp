@@ -148,15 +148,18 @@ void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos) {
 
 // The picture's top-left Width x Height part as bottom-up 24-bit rows; what a smaller picture
 // does not cover stays black.
+// The rows are read into a buffer of the stream's own, which it then takes over uncopied.
 void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
-    frameBuffer_.resize(frameFormat_.biSizeImage);
+    std::vector<uint8_t> frame = vfw::AVIStreamFrameBuffer(compressedStream_);
+    frame.resize(frameFormat_.biSizeImage);
     if (cImage.Width() < width_ || cImage.Height() < height_)
-        std::fill(frameBuffer_.begin(), frameBuffer_.end(), uint8_t(0));
+        std::fill(frame.begin(), frame.end(), uint8_t(0));
     gdi::HDC screen = gdi::CreateDisplayDC();
-    gdi::GetDIBits(screen, cImage.hBmp(), 0, uint32_t(height_), frameBuffer_.data(),
-                   &frameFormat_, gdi::DIB_RGB_COLORS);
+    gdi::GetDIBits(screen, cImage.hBmp(), 0, uint32_t(height_), frame.data(), &frameFormat_,
+                   gdi::DIB_RGB_COLORS);
     gdi::DeleteDC(screen);
-    WriteFrameBytes(frameBuffer_.data(), lPos);
+    if (vfw::AVIStreamWriteBuffer(compressedStream_, lPos, std::move(frame)) < 0)
+        RaiseError(12, vfw::AVILastErrorReason());
 }
 
 vfw::HRESULT cAVICreator::SetFormat8() {

@@ -115,7 +115,7 @@ public:
     AviStream* source = nullptr;                // of a compressed stream: the stream it feeds
     const CompressorEntry* compressor = nullptr;  // of a compressed stream
     std::unique_ptr<FrameEncoder> encoder;      // once the format is set
-    std::unique_ptr<FrameWorker> worker;        // compresses and writes, for compressors
+    std::unique_ptr<FrameWorker> worker;        // compresses and writes, once the format is set
     int64_t nextPosition = 0;
 
     // Compresses (or passes on) one frame and writes what comes of it.
@@ -245,16 +245,39 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
         return Fail(AVIERR_FILEWRITE, QStringLiteral("the AVI file's header cannot be written"));
     }
     file->headerWritten = true;
-    // Uncompressed frames go to the file straight from the caller's buffer; a thread of their
-    // own would only add a copy of each frame.
-    if (stream->compressor->encoder) {
-        stream->worker = std::make_unique<FrameWorker>(
-            [stream](const std::vector<uint8_t>& bytes, int64_t position) {
-                return stream->Encode(bytes.data(), position);
-            });
-    }
+    stream->worker = std::make_unique<FrameWorker>(
+        [stream](const std::vector<uint8_t>& bytes, int64_t position) {
+            return stream->Encode(bytes.data(), position);
+        });
     return AVIERR_OK;
 }
+
+namespace {
+
+// Whether a frame of `size` bytes may be written at `start`.
+HRESULT CheckFrame(PAVISTREAM stream, int32_t start, int32_t samples, bool given, int64_t size) {
+    if (!stream || !stream->encoder)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the stream has no frame format"));
+    if (samples != 1 || !given || size < stream->encoder->FrameBytes())
+        return Fail(AVIERR_BADPARAM, QStringLiteral("a frame is incomplete"));
+    if (start < stream->nextPosition)
+        return Fail(AVIERR_BADPARAM, QStringLiteral("frame %1 was written already").arg(start));
+    return AVIERR_OK;
+}
+
+// The outcome of handing a frame to the stream's worker. The frame is compressed and written
+// while the caller prepares the next one; a failure shows at a later call.
+HRESULT Handed(PAVISTREAM stream, int32_t start, bool handed) {
+    if (!handed)
+        return Fail(AVIERR_FILEWRITE,
+                    stream->file->output.Failed()
+                        ? QStringLiteral("the file cannot be written (is the disk full?)")
+                        : QStringLiteral("%1 refused a frame").arg(stream->compressor->name));
+    stream->nextPosition = int64_t(start) + 1;
+    return AVIERR_OK;
+}
+
+}  // namespace
 
 HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const void* buffer,
                        int32_t size, uint32_t, int32_t* samplesWritten, int32_t* bytesWritten) {
@@ -262,29 +285,31 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const 
         *samplesWritten = 0;
     if (bytesWritten)
         *bytesWritten = 0;
-    if (!stream || !stream->encoder)
-        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the stream has no frame format"));
-    if (samples != 1 || !buffer || size < stream->encoder->FrameBytes())
-        return Fail(AVIERR_BADPARAM, QStringLiteral("a frame is incomplete"));
-    if (start < stream->nextPosition)
-        return Fail(AVIERR_BADPARAM, QStringLiteral("frame %1 was written already").arg(start));
-    // A frame to compress is compressed and written while the caller prepares the next one; a
-    // failure shows at a later call.
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    const bool handed =
-        stream->worker ? stream->worker->Submit(bytes, size_t(stream->encoder->FrameBytes()), start)
-                       : stream->Encode(bytes, start);
-    if (!handed)
-        return Fail(AVIERR_FILEWRITE,
-                    stream->file->output.Failed()
-                        ? QStringLiteral("the file cannot be written (is the disk full?)")
-                        : QStringLiteral("%1 refused a frame").arg(stream->compressor->name));
-    stream->nextPosition = int64_t(start) + 1;
+    HRESULT result = CheckFrame(stream, start, samples, buffer != nullptr, size);
+    if (result == AVIERR_OK)
+        result = Handed(stream, start,
+                        stream->worker->Submit(static_cast<const uint8_t*>(buffer),
+                                               size_t(stream->encoder->FrameBytes()), start));
+    if (result != AVIERR_OK)
+        return result;
     if (samplesWritten)
         *samplesWritten = 1;
     if (bytesWritten)
         *bytesWritten = size;
     return AVIERR_OK;
+}
+
+std::vector<uint8_t> AVIStreamFrameBuffer(PAVISTREAM stream) {
+    if (!stream || !stream->worker)
+        return {};
+    return stream->worker->TakeBuffer(size_t(stream->encoder->FrameBytes()));
+}
+
+HRESULT AVIStreamWriteBuffer(PAVISTREAM stream, int32_t start, std::vector<uint8_t> frame) {
+    const HRESULT result = CheckFrame(stream, start, 1, !frame.empty(), int64_t(frame.size()));
+    if (result != AVIERR_OK)
+        return result;
+    return Handed(stream, start, stream->worker->Submit(std::move(frame), start));
 }
 
 uint32_t AVIFileRelease(PAVIFILE file) {

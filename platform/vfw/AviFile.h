@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 namespace platform::vfw {
 
@@ -107,6 +108,14 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t position, const void* form
 HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const void* buffer,
                        int32_t size, uint32_t flags, int32_t* samplesWritten,
                        int32_t* bytesWritten);
+
+// A buffer of one frame of `stream` in the format set, for the caller to fill and hand back
+// through AVIStreamWriteBuffer: the frame then reaches the compressor without being copied once
+// more. It holds what an earlier frame left there (zeros at first). Empty before the format is
+// set.
+std::vector<uint8_t> AVIStreamFrameBuffer(PAVISTREAM stream);
+// AVIStreamWrite of the one frame in `frame` (from AVIStreamFrameBuffer), which it takes over.
+HRESULT AVIStreamWriteBuffer(PAVISTREAM stream, int32_t start, std::vector<uint8_t> frame);
 
 // Drops one reference. A compressed stream's last release sends its held-back frames to the
 // file; the file is completed and put in place when its last reference goes (each stream holds

@@ -15,27 +15,36 @@ FrameWorker::~FrameWorker() {
     thread_.join();
 }
 
-bool FrameWorker::Submit(const uint8_t* bytes, size_t size, int64_t position) {
+std::vector<uint8_t> FrameWorker::TakeBuffer(size_t size) {
+    std::vector<uint8_t> buffer;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!spare_.empty()) {
+            buffer = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    buffer.resize(size);
+    return buffer;
+}
+
+bool FrameWorker::Submit(std::vector<uint8_t> frame, int64_t position) {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return !pending_; });
     if (failed_)
         return false;
-    std::vector<uint8_t> buffer;
-    if (!spare_.empty()) {
-        buffer = std::move(spare_.back());
-        spare_.pop_back();
-    }
-    // The copy is made outside the lock, so that the worker can hand back its frame meanwhile.
-    lock.unlock();
-    buffer.resize(size);
-    std::memcpy(buffer.data(), bytes, size);
-    lock.lock();
-    next_ = std::move(buffer);
+    next_ = std::move(frame);
     position_ = position;
     pending_ = true;
     lock.unlock();
     changed_.notify_all();
     return true;
+}
+
+bool FrameWorker::Submit(const uint8_t* bytes, size_t size, int64_t position) {
+    std::vector<uint8_t> frame = TakeBuffer(size);
+    std::memcpy(frame.data(), bytes, size);
+    return Submit(std::move(frame), position);
 }
 
 bool FrameWorker::Wait() {

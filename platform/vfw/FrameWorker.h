@@ -23,8 +23,13 @@ public:
     FrameWorker(const FrameWorker&) = delete;
     FrameWorker& operator=(const FrameWorker&) = delete;
 
-    // Waits until no frame is waiting, then takes a copy of `bytes` as the next one. False, and
-    // nothing taken, when an earlier frame failed.
+    // A buffer of `size` bytes for the caller to fill with a frame: one that an earlier frame
+    // left (its bytes as that frame left them), or a new one of zeros.
+    std::vector<uint8_t> TakeBuffer(size_t size);
+    // Waits until no frame is waiting, then takes `frame` as the next one. False, and nothing
+    // taken, when an earlier frame failed.
+    bool Submit(std::vector<uint8_t> frame, int64_t position);
+    // The same for a copy of `bytes`.
     bool Submit(const uint8_t* bytes, size_t size, int64_t position);
     // Waits until every frame handed over is done; false when a frame failed.
     bool Wait();
