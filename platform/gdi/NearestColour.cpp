@@ -61,8 +61,9 @@ uint32_t NearestIndexByScan(const RGBQUAD* entries, uint32_t count, uint32_t col
 }
 
 NearestColour::NearestColour(const RGBQUAD* table)
-    // Four bytes past the last block: the vector look-up reads four bytes for each answer.
-    : answers_(new uint8_t[size_t(256 + kCells) * kCellColours + 4]()),
+    // Four bytes past the last block: the vector look-up reads four bytes for each answer and
+    // keeps the first. Blocks are written as they are filled, so the memory is left as it comes.
+    : answers_(new uint8_t[size_t(256 + kCells) * kCellColours + 4]),
       cellOffset_(kCells, kUnfilled) {
     std::memcpy(table_, table, sizeof(table_));
     // A repeated colour can never beat its first occurrence.
