@@ -61,10 +61,11 @@ uint32_t NearestIndexByScan(const RGBQUAD* entries, uint32_t count, uint32_t col
 }
 
 NearestColour::NearestColour(const RGBQUAD* table)
-    // Four bytes past the last block: the vector look-up reads four bytes for each answer and
-    // keeps the first. Blocks are written as they are filled, so the memory is left as it comes.
+    // The vector look-ups read four bytes for each two-byte block number and for each answer,
+    // and keep the first: hence the room past the ends. Blocks are written as they are filled,
+    // so their memory is left as it comes.
     : answers_(new uint8_t[size_t(256 + kCells) * kCellColours + 4]),
-      cellOffset_(kCells, kUnfilled) {
+      cellBlock_(kCells + 2, kUnfilled) {
     std::memcpy(table_, table, sizeof(table_));
     // A repeated colour can never beat its first occurrence.
     for (int i = 0; i < 256; ++i) {
@@ -91,17 +92,10 @@ void NearestColour::FillCell(uint32_t cell) {
             candidates[count++] = e;
     }
 
-    if (count == 1) {
-        const uint8_t index = candidates[0];
-        if (!constantFilled_[index]) {
-            std::memset(answers_.get() + size_t(index) * kCellColours, index, kCellColours);
-            constantFilled_[index] = true;
-        }
-        cellOffset_[cell] = uint32_t(index) * kCellColours;
-        return;
-    }
     uint8_t* answers = answers_.get() + size_t(nextBlock_) * kCellColours;
-    {
+    if (count == 1) {
+        std::memset(answers, candidates[0], kCellColours);
+    } else {
         for (uint32_t place = 0; place < kCellColours; ++place) {
             const int32_t r = rLo + int32_t(place >> 6), g = gLo + int32_t((place >> 3) & 7),
                           b = bLo + int32_t(place & 7);
@@ -118,7 +112,17 @@ void NearestColour::FillCell(uint32_t cell) {
             answers[place] = best;
         }
     }
-    cellOffset_[cell] = nextBlock_++ * kCellColours;
+    // A cell with one answer throughout shares that answer's block.
+    if (std::all_of(answers, answers + kCellColours, [&](uint8_t a) { return a == answers[0]; })) {
+        const uint8_t index = answers[0];
+        if (!sharedFilled_[index]) {
+            std::memset(answers_.get() + size_t(index) * kCellColours, index, kCellColours);
+            sharedFilled_[index] = true;
+        }
+        cellBlock_[cell] = index;
+        return;
+    }
+    cellBlock_[cell] = uint16_t(nextBlock_++);
 }
 
 std::shared_ptr<NearestColour> NearestColour::For(const RGBQUAD* table) {
@@ -149,26 +153,38 @@ __attribute__((target("avx2"))) inline __m256i Bits(__m256i c, int shift, int ma
     return _mm256_and_si256(_mm256_srli_epi32(c, shift), _mm256_set1_epi32(mask));
 }
 
-// Eight colours at a time with AVX2 gathers, the same two look-ups as the plain loop. Stops
-// before the first group that meets a cell not yet filled; returns how many colours it mapped.
-__attribute__((target("avx2"))) int32_t MapGroupsAvx2(const uint32_t* offsets,
+// Eight colours at a time with AVX2 gathers: the cells' block numbers, then the answers. Where
+// `Always` is false, the answers are gathered only for groups that meet a cell of its own
+// block (elsewhere the block number is the answer): that pays where such groups are rare and
+// costs a mispredicted branch where they are common. Stops before the first group that meets a
+// cell not yet filled; returns how many colours it mapped, and counts the groups that needed
+// the second look-up in `ownGroups`.
+template <bool Always>
+__attribute__((target("avx2"))) int32_t MapGroupsAvx2(const uint16_t* cellBlock,
                                                      const uint8_t* answers,
                                                      const uint32_t* colours, uint8_t* indices,
-                                                     int32_t count) {
-    const __m256i unfilled = _mm256_set1_epi32(-1);
+                                                     int32_t count, int32_t* ownGroups) {
+    const __m256i lowWord = _mm256_set1_epi32(0xFFFF), lastShared = _mm256_set1_epi32(255);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
-        // CellOf and PlaceInCell, eight at a time.
+        // CellOf, eight at a time.
         const __m256i cell =
             _mm256_or_si256(_mm256_or_si256(Bits(c, 9, 0x7C00), Bits(c, 6, 0x3E0)), Bits(c, 3, 0x1F));
-        const __m256i offset = _mm256_i32gather_epi32(reinterpret_cast<const int*>(offsets), cell, 4);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(offset, unfilled)) != 0) break;
-        const __m256i place =
-            _mm256_or_si256(_mm256_or_si256(Bits(c, 10, 0x1C0), Bits(c, 5, 0x38)), Bits(c, 0, 7));
-        __m256i answer = _mm256_i32gather_epi32(reinterpret_cast<const int*>(answers),
-                                                _mm256_add_epi32(offset, place), 1);
-        answer = _mm256_and_si256(answer, _mm256_set1_epi32(0xFF));
+        __m256i answer = _mm256_and_si256(
+            _mm256_i32gather_epi32(reinterpret_cast<const int*>(cellBlock), cell, 2), lowWord);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(answer, lowWord)) != 0) break;  // unfilled
+        const bool own = _mm256_movemask_epi8(_mm256_cmpgt_epi32(answer, lastShared)) != 0;
+        *ownGroups += own;
+        if (Always || own) {
+            // PlaceInCell, eight at a time, within each cell's block.
+            const __m256i place =
+                _mm256_or_si256(_mm256_or_si256(Bits(c, 10, 0x1C0), Bits(c, 5, 0x38)), Bits(c, 0, 7));
+            const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(answer, 9), place);
+            answer = _mm256_and_si256(
+                _mm256_i32gather_epi32(reinterpret_cast<const int*>(answers), at, 1),
+                _mm256_set1_epi32(0xFF));
+        }
         const __m256i words = _mm256_packus_epi32(answer, answer);  // within each 128-bit half
         const __m256i bytes = _mm256_packus_epi16(words, words);
         const auto low = uint32_t(_mm256_extract_epi32(bytes, 0));
@@ -186,23 +202,27 @@ const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 
 void NearestColour::MapRow(const uint32_t* colours, uint8_t* indices, int32_t count) {
     const uint8_t* answers = answers_.get();
-    const uint32_t* offsets = cellOffset_.data();
+    const uint16_t* cellBlock = cellBlock_.data();
     for (int32_t i = 0; i < count; ++i) {
 #if defined(__x86_64__)
         if (kHasAvx2) {
-            i += MapGroupsAvx2(offsets, answers, colours + i, indices + i, count - i);
+            // Neighbouring rows are alike: the last row's share of groups that needed the second
+            // look-up chooses the loop for this one.
+            int32_t own = 0;
+            const int32_t done =
+                gatherAlways_
+                    ? MapGroupsAvx2<true>(cellBlock, answers, colours + i, indices + i, count - i, &own)
+                    : MapGroupsAvx2<false>(cellBlock, answers, colours + i, indices + i, count - i, &own);
+            if (done >= 64) gatherAlways_ = own * 4 > done / 8;  // over a quarter of the groups
+            i += done;
             if (i == count) break;
         }
 #endif
         // One colour at a time: the row's tail, and a colour whose cell is not yet filled.
         const uint32_t c = colours[i];
         const uint32_t cell = CellOf(c);
-        uint32_t offset = offsets[cell];
-        if (offset == kUnfilled) {
-            FillCell(cell);
-            offset = offsets[cell];
-        }
-        indices[i] = answers[offset + PlaceInCell(c)];
+        if (cellBlock[cell] == kUnfilled) FillCell(cell);
+        indices[i] = answers[size_t(cellBlock[cell]) * kCellColours + PlaceInCell(c)];
     }
 }
 

@@ -7,9 +7,10 @@
 // of a cell is asked for, the cell's 512 answers are worked out at once and kept: only the
 // entries that can be nearest to some colour of the cell are compared (an entry whose closest
 // possible distance to the cell exceeds another entry's farthest possible distance never wins
-// there). After that a colour costs two table look-ups with no branch that depends on the colour.
-// Most cells have a single such entry and share one block of answers per entry, which keeps the
-// memory a picture touches small; only the other cells it touches get blocks of their own.
+// there). Every cell names a block of 512 answers: block i < 256 holds i throughout and is
+// shared by every cell whose answers are all i, which is most cells; the other cells get blocks
+// of their own. A colour costs two table look-ups with no branch that depends on it; eight
+// colours at a time (with AVX2) need only the first look-up when all eight lie in shared blocks.
 
 #include "platform/gdi/Gdi.h"
 
@@ -36,16 +37,17 @@ public:
 private:
     void FillCell(uint32_t cell);
 
-    static constexpr uint32_t kUnfilled = 0xFFFFFFFF;
+    static constexpr uint16_t kUnfilled = 0xFFFF;
 
     RGBQUAD table_[256];
     std::vector<uint8_t> distinct_;  // the first entry of each colour, in index order
-    // Blocks of 512 answers: block i < 256 holds i throughout (shared by every cell whose answer
-    // is always i); later blocks belong to one cell each, in the order the cells were filled.
+    // Blocks of 512 answers: the 256 shared ones, then one for each cell that needs its own, in
+    // the order the cells were filled.
     std::unique_ptr<uint8_t[]> answers_;
-    bool constantFilled_[256] = {};
+    bool sharedFilled_[256] = {};
     uint32_t nextBlock_ = 256;
-    std::vector<uint32_t> cellOffset_;  // per cell: where its block begins, or kUnfilled
+    std::vector<uint16_t> cellBlock_;  // per cell: its block, or kUnfilled
+    bool gatherAlways_ = false;        // the answers of the last row mostly needed own blocks
 };
 
 // The reference answer by scanning every entry; used for palettes of any length.
