@@ -153,17 +153,22 @@ __attribute__((target("avx2"))) inline __m256i Bits(__m256i c, int shift, int ma
     return _mm256_and_si256(_mm256_srli_epi32(c, shift), _mm256_set1_epi32(mask));
 }
 
-// Eight colours at a time with AVX2 gathers: the cells' block numbers, then the answers. Where
-// `Always` is false, the answers are gathered only for groups that meet a cell of its own
-// block (elsewhere the block number is the answer): that pays where such groups are rare and
-// costs a mispredicted branch where they are common. Stops before the first group that meets a
-// cell not yet filled; returns how many colours it mapped, and counts the groups that needed
-// the second look-up in `ownGroups`.
-template <bool Always>
+// How a group of eight colours is mapped. Branch: the answers are gathered only for groups that
+// meet a cell of its own block (elsewhere the block number is the answer); that pays where such
+// groups are rare and costs a mispredicted branch where they are common. Always: the answers are
+// gathered for every group. SameCell: as Branch, but a group whose colours all lie in one cell
+// of a shared block takes its answer from one plain look-up; that pays in smooth pictures.
+enum class GroupLoop : uint8_t { Branch, Always, SameCell };
+
+// Eight colours at a time with AVX2 gathers: the cells' block numbers, then the answers. Stops
+// before the first group that meets a cell not yet filled; returns how many colours it mapped,
+// and counts the groups that needed the second look-up and those within one cell.
+template <GroupLoop Loop>
 __attribute__((target("avx2"))) int32_t MapGroupsAvx2(const uint16_t* cellBlock,
                                                      const uint8_t* answers,
                                                      const uint32_t* colours, uint8_t* indices,
-                                                     int32_t count, int32_t* ownGroups) {
+                                                     int32_t count, int32_t* ownGroups,
+                                                     int32_t* oneCellGroups) {
     const __m256i lowWord = _mm256_set1_epi32(0xFFFF), lastShared = _mm256_set1_epi32(255);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -171,12 +176,22 @@ __attribute__((target("avx2"))) int32_t MapGroupsAvx2(const uint16_t* cellBlock,
         // CellOf, eight at a time.
         const __m256i cell =
             _mm256_or_si256(_mm256_or_si256(Bits(c, 9, 0x7C00), Bits(c, 6, 0x3E0)), Bits(c, 3, 0x1F));
+        const __m256i firstCell = _mm256_permutevar8x32_epi32(cell, _mm256_setzero_si256());
+        const bool oneCell = _mm256_movemask_epi8(_mm256_cmpeq_epi32(cell, firstCell)) == -1;
+        *oneCellGroups += oneCell;
+        if (Loop == GroupLoop::SameCell && oneCell) {
+            const uint32_t block = cellBlock[uint32_t(_mm256_cvtsi256_si32(cell))];
+            if (block < 256) {
+                std::memset(indices + i, int(block), 8);
+                continue;
+            }
+        }
         __m256i answer = _mm256_and_si256(
             _mm256_i32gather_epi32(reinterpret_cast<const int*>(cellBlock), cell, 2), lowWord);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(answer, lowWord)) != 0) break;  // unfilled
         const bool own = _mm256_movemask_epi8(_mm256_cmpgt_epi32(answer, lastShared)) != 0;
         *ownGroups += own;
-        if (Always || own) {
+        if (Loop == GroupLoop::Always || own) {
             // PlaceInCell, eight at a time, within each cell's block.
             const __m256i place =
                 _mm256_or_si256(_mm256_or_si256(Bits(c, 10, 0x1C0), Bits(c, 5, 0x38)), Bits(c, 0, 7));
@@ -206,14 +221,28 @@ void NearestColour::MapRow(const uint32_t* colours, uint8_t* indices, int32_t co
     for (int32_t i = 0; i < count; ++i) {
 #if defined(__x86_64__)
         if (kHasAvx2) {
-            // Neighbouring rows are alike: the last row's share of groups that needed the second
-            // look-up chooses the loop for this one.
-            int32_t own = 0;
-            const int32_t done =
-                gatherAlways_
-                    ? MapGroupsAvx2<true>(cellBlock, answers, colours + i, indices + i, count - i, &own)
-                    : MapGroupsAvx2<false>(cellBlock, answers, colours + i, indices + i, count - i, &own);
-            if (done >= 64) gatherAlways_ = own * 4 > done / 8;  // over a quarter of the groups
+            // Neighbouring rows are alike: the last row's mix of groups chooses the loop for this
+            // one. Over three quarters within one cell: SameCell; else over a quarter needing the
+            // second look-up: Always; else Branch.
+            int32_t own = 0, oneCell = 0;
+            const uint32_t* from = colours + i;
+            int32_t done;
+            switch (GroupLoop(groupLoop_)) {
+            case GroupLoop::Always:
+                done = MapGroupsAvx2<GroupLoop::Always>(cellBlock, answers, from, indices + i, count - i, &own, &oneCell);
+                break;
+            case GroupLoop::SameCell:
+                done = MapGroupsAvx2<GroupLoop::SameCell>(cellBlock, answers, from, indices + i, count - i, &own, &oneCell);
+                break;
+            default:
+                done = MapGroupsAvx2<GroupLoop::Branch>(cellBlock, answers, from, indices + i, count - i, &own, &oneCell);
+            }
+            const int32_t groups = done / 8;
+            if (groups >= 8) {
+                groupLoop_ = uint8_t(oneCell * 4 > groups * 3 ? GroupLoop::SameCell
+                                     : own * 4 > groups   ? GroupLoop::Always
+                                                          : GroupLoop::Branch);
+            }
             i += done;
             if (i == count) break;
         }

@@ -47,7 +47,7 @@ private:
     bool sharedFilled_[256] = {};
     uint32_t nextBlock_ = 256;
     std::vector<uint16_t> cellBlock_;  // per cell: its block, or kUnfilled
-    bool gatherAlways_ = false;        // the answers of the last row mostly needed own blocks
+    uint8_t groupLoop_ = 0;            // how the last row's groups of eight were best mapped
 };
 
 // The reference answer by scanning every entry; used for palettes of any length.

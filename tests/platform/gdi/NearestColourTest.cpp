@@ -93,6 +93,31 @@ TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTable) {
     }
 }
 
+// Rows of smooth runs (sixteen pixels of one colour) and rows of noise, in turns: the row loop
+// changes its way of mapping with the kind of row, and every way must give the scan's answers.
+TEST(NearestColour, SmoothAndNoisyRowsInTurnsAgreeWithTheFullScan) {
+    std::mt19937 rng(5);
+    // A few colours, so that their cells are soon filled and the rows run through the loops.
+    std::vector<uint32_t> few(60);
+    for (uint32_t& c : few) c = rng() & 0xFFFFFF;
+    auto colour = [&](std::mt19937& r) { return few[r() % few.size()]; };
+    const Table table = SixteenColoursThenBlack();
+    NearestColour matcher(table.data());
+    constexpr int kWidth = 1000;
+    int mismatches = 0;
+    for (int row = 0; row < 24; ++row) {
+        const bool smooth = (row / 4) % 2 == 0;
+        std::vector<uint32_t> colours(kWidth);
+        for (int x = 0; x < kWidth; ++x)
+            colours[size_t(x)] = smooth && x % 16 != 0 ? colours[size_t(x) - 1] : colour(rng);
+        std::vector<uint8_t> mapped(kWidth);
+        matcher.MapRow(colours.data(), mapped.data(), kWidth);
+        for (int x = 0; x < kWidth; ++x)
+            mismatches += mapped[size_t(x)] != NearestIndexByScan(table.data(), 256, colours[size_t(x)]);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(NearestColour, TiesGoToTheLowestIndexAndTheTopByteIsIgnored) {
     Table t(256, RGBQUAD{0, 0, 0, 0});
     t[3] = RGBQUAD{0, 0, 10, 0};   // red 10
