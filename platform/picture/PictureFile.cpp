@@ -135,36 +135,44 @@ bool DecodeJpegToBmpFile(const QByteArray& bytes, std::vector<uint8_t>& file) {
     return true;
 }
 
-bool ReadFile(const QString& path, QByteArray& bytes, QString* reason) {
+// The bytes of the picture file at `path`; false, with `error` naming the file, when it cannot
+// be opened.
+bool ReadPictureFile(const QString& path, QByteArray& bytes, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        *reason = file.errorString();
+        SetError(error, QStringLiteral("The picture %1 cannot be opened (%2).")
+                            .arg(Native(path), file.errorString()));
         return false;
     }
     bytes = file.readAll();
     return true;
 }
 
+void SetSaveError(QString* error, const QString& path, const QFileDevice& file) {
+    SetError(error, QStringLiteral("The picture cannot be saved as %1 (%2).")
+                        .arg(Native(path), file.errorString()));
+}
+
 // Replaces `path` with `bytes`: the file appears whole or not at all.
-bool WriteWhole(const QString& path, const std::vector<uint8_t>& bytes, QString* reason) {
+bool WriteWhole(const QString& path, const std::vector<uint8_t>& bytes, QString* error) {
     QSaveFile file(path);
     const auto size = qint64(bytes.size());
     const bool ok = file.open(QIODevice::WriteOnly) &&
                     WriteInPieces(file, reinterpret_cast<const char*>(bytes.data()), size) &&
                     file.commit();
     if (!ok) {
-        *reason = file.errorString();
+        SetSaveError(error, path, file);
         file.cancelWriting();
     }
     return ok;
 }
 
 // Writes `bytes` into `path` itself, with no copy beside it and no wait for the disk.
-bool WriteInPlace(const QString& path, const std::vector<uint8_t>& bytes, QString* reason) {
+bool WriteInPlace(const QString& path, const std::vector<uint8_t>& bytes, QString* error) {
     QFile file(path);
     const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
                     WriteInPieces(file, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    if (!ok) *reason = file.errorString();
+    if (!ok) SetSaveError(error, path, file);
     return ok;
 }
 
@@ -198,18 +206,8 @@ gdi::HBITMAP DecodeWithQt(const QString& path, QString* reason) {
     return bitmap;
 }
 
-}  // namespace
-
-gdi::HBITMAP LoadPictureFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetError(error, QStringLiteral("The picture %1 cannot be opened (%2).")
-                            .arg(Native(path), file.errorString()));
-        return nullptr;
-    }
-    const QByteArray bytes = file.readAll();
-    file.close();
-
+// The picture of a file's `bytes`, by its kind; Qt's readers get the file at `path` itself.
+gdi::HBITMAP DecodePicture(const QByteArray& bytes, const QString& path, QString* error) {
     QString reason;
     gdi::HBITMAP bitmap = nullptr;
     if (IsJpeg(bytes)) {
@@ -230,6 +228,13 @@ gdi::HBITMAP LoadPictureFile(const QString& path, QString* error) {
     return bitmap;
 }
 
+}  // namespace
+
+gdi::HBITMAP LoadPictureFile(const QString& path, QString* error) {
+    QByteArray bytes;
+    return ReadPictureFile(path, bytes, error) ? DecodePicture(bytes, path, error) : nullptr;
+}
+
 bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error) {
     gdi::BITMAP info{};
     if (!gdi::GetObject(bitmap, &info)) {
@@ -238,12 +243,7 @@ bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error) {
     }
     std::vector<uint8_t> file;
     ComposeBmpFile(bitmap, info, file);
-    QString reason;
-    if (!WriteWhole(path, file, &reason)) {
-        SetError(error, QStringLiteral("The picture cannot be saved as %1 (%2).").arg(Native(path), reason));
-        return false;
-    }
-    return true;
+    return WriteWhole(path, file, error);
 }
 
 ConversionResult ConvertToBmpFile(const QString& source, const QString& target, QString* error) {
@@ -251,26 +251,18 @@ ConversionResult ConvertToBmpFile(const QString& source, const QString& target, 
     // picture after picture of one size.
     thread_local std::vector<uint8_t> file;
     QByteArray bytes;
-    QString reason;
-    if (!ReadFile(source, bytes, &reason)) {
-        SetError(error, QStringLiteral("The picture %1 cannot be opened (%2).").arg(Native(source), reason));
-        return ConversionResult::NotLoaded;
-    }
+    if (!ReadPictureFile(source, bytes, error)) return ConversionResult::NotLoaded;
     if (!IsJpeg(bytes) || !DecodeJpegToBmpFile(bytes, file)) {
-        gdi::HBITMAP picture = LoadPictureFile(source, error);
+        gdi::HBITMAP picture = DecodePicture(bytes, source, error);
         if (picture == nullptr) return ConversionResult::NotLoaded;
         gdi::BITMAP info{};
         gdi::GetObject(picture, &info);
         ComposeBmpFile(picture, info, file);
         gdi::DeleteObject(picture);
     }
-    const bool written = WriteInPlace(target, file, &reason);
+    const bool written = WriteInPlace(target, file, error);
     if (file.size() > kKeptFileBuffer) std::vector<uint8_t>().swap(file);
-    if (!written) {
-        SetError(error, QStringLiteral("The picture cannot be saved as %1 (%2).").arg(Native(target), reason));
-        return ConversionResult::NotSaved;
-    }
-    return ConversionResult::Converted;
+    return written ? ConversionResult::Converted : ConversionResult::NotSaved;
 }
 
 }  // namespace platform::picture
