@@ -122,6 +122,16 @@ public:
     bool Encode(const uint8_t* bottomUpRows, int64_t position) {
         return encoder->Encode(bottomUpRows, position, [this](AVPacket* packet) { return Send(packet); });
     }
+    // Writes the frames the encoder still holds.
+    bool Flush() {
+        return encoder->Flush([this](AVPacket* packet) { return Send(packet); });
+    }
+    // Why a frame handed over was not written.
+    QString FrameFailure() const {
+        return file->output.Failed()
+                   ? QStringLiteral("the file cannot be written (is the disk full?)")
+                   : QStringLiteral("%1 refused a frame").arg(compressor->name);
+    }
 
     bool Send(AVPacket* packet) {
         packet->stream_index = file->stream->index;
@@ -269,10 +279,7 @@ HRESULT CheckFrame(PAVISTREAM stream, int32_t start, int32_t samples, bool given
 // while the caller prepares the next one; a failure shows at a later call.
 HRESULT Handed(PAVISTREAM stream, int32_t start, bool handed) {
     if (!handed)
-        return Fail(AVIERR_FILEWRITE,
-                    stream->file->output.Failed()
-                        ? QStringLiteral("the file cannot be written (is the disk full?)")
-                        : QStringLiteral("%1 refused a frame").arg(stream->compressor->name));
+        return Fail(AVIERR_FILEWRITE, stream->FrameFailure());
     stream->nextPosition = int64_t(start) + 1;
     return AVIERR_OK;
 }
@@ -329,13 +336,9 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
         return uint32_t(stream->references);
     const bool framesWritten = !stream->worker || stream->worker->Wait();
     stream->worker.reset();  // after the frame in hand
-    const bool heldBackWritten =
-        !stream->encoder ||
-        stream->encoder->Flush([stream](AVPacket* packet) { return stream->Send(packet); });
+    const bool heldBackWritten = !stream->encoder || stream->Flush();
     if (!framesWritten || !heldBackWritten)
-        LoseData(stream->file->output.Failed()
-                     ? QStringLiteral("the file cannot be written (is the disk full?)")
-                     : QStringLiteral("%1 refused a frame").arg(stream->compressor->name));
+        LoseData(stream->FrameFailure());
     if (stream->source)
         AVIStreamRelease(stream->source);
     else
