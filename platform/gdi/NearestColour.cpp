@@ -158,7 +158,7 @@ __attribute__((target("avx2"))) inline __m256i Bits(__m256i c, int shift, int ma
 // groups are rare and costs a mispredicted branch where they are common. Always: the answers are
 // gathered for every group. SameCell: as Branch, but a group whose colours all lie in one cell
 // of a shared block takes its answer from one plain look-up; that pays in smooth pictures.
-enum class GroupLoop : uint8_t { Branch, Always, SameCell };
+enum class GroupLoop : uint8_t { Branch, Always, SameCell };  // in the order of kMappers
 
 // Eight colours at a time with AVX2 gathers: the cells' block numbers, then the answers. Stops
 // before the first group that meets a cell not yet filled; returns how many colours it mapped,
@@ -224,19 +224,14 @@ void NearestColour::MapRow(const uint32_t* colours, uint8_t* indices, int32_t co
             // Neighbouring rows are alike: the last row's mix of groups chooses the loop for this
             // one. Over three quarters within one cell: SameCell; else over a quarter needing the
             // second look-up: Always; else Branch.
+            using GroupMapper = int32_t (*)(const uint16_t*, const uint8_t*, const uint32_t*,
+                                            uint8_t*, int32_t, int32_t*, int32_t*);
+            static constexpr GroupMapper kMappers[] = {MapGroupsAvx2<GroupLoop::Branch>,
+                                                       MapGroupsAvx2<GroupLoop::Always>,
+                                                       MapGroupsAvx2<GroupLoop::SameCell>};
             int32_t own = 0, oneCell = 0;
-            const uint32_t* from = colours + i;
-            int32_t done;
-            switch (GroupLoop(groupLoop_)) {
-            case GroupLoop::Always:
-                done = MapGroupsAvx2<GroupLoop::Always>(cellBlock, answers, from, indices + i, count - i, &own, &oneCell);
-                break;
-            case GroupLoop::SameCell:
-                done = MapGroupsAvx2<GroupLoop::SameCell>(cellBlock, answers, from, indices + i, count - i, &own, &oneCell);
-                break;
-            default:
-                done = MapGroupsAvx2<GroupLoop::Branch>(cellBlock, answers, from, indices + i, count - i, &own, &oneCell);
-            }
+            const int32_t done = kMappers[groupLoop_](cellBlock, answers, colours + i, indices + i,
+                                                      count - i, &own, &oneCell);
             const int32_t groups = done / 8;
             if (groups >= 8) {
                 groupLoop_ = uint8_t(oneCell * 4 > groups * 3 ? GroupLoop::SameCell

@@ -30,9 +30,9 @@ __attribute__((target("avx2"))) void PixelsFromBgr24Avx2(const uint8_t* bgr, int
     // Four pixels of each 16-byte half spread to four bytes each, the fourth byte zero.
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
                                             0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    // Each group reads 28 bytes from its start; the last groups of the row are left to the
-    // plain loop so that nothing past the row is read.
-    for (; x + 8 <= count && 3 * (x + 8) + 4 <= 3 * count; x += 8) {
+    // Each group reads 28 bytes, nine pixels and a third: the last groups of the row are left to
+    // the plain loop so that nothing past the row is read.
+    for (; x + 10 <= count; x += 8) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 12));
         const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
