@@ -1,27 +1,18 @@
 #include "platform/gdi/NearestColour.h"
 
+#include "platform/gdi/NearestColourVectors.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <list>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace platform::gdi {
 
 namespace {
 
-constexpr uint32_t kCells = 32 * 32 * 32;
-constexpr uint32_t kCellColours = 8 * 8 * 8;
-
-inline uint32_t CellOf(uint32_t c) {
-    return ((c >> 9) & 0x7C00) | ((c >> 6) & 0x3E0) | ((c >> 3) & 0x1F);
-}
-inline uint32_t PlaceInCell(uint32_t c) {
-    return ((c >> 10) & 0x1C0) | ((c >> 5) & 0x38) | (c & 7);
-}
+using nearest::CellOf;
+using nearest::PlaceInCell;
 
 inline int32_t Square(int32_t v) { return v * v; }
 
@@ -42,11 +33,58 @@ uint32_t Scan(const Entry* entries, uint32_t count, int32_t r, int32_t g, int32_
     return best;
 }
 
-// Nearest and farthest squared distance from value v to the range [lo, lo + 7].
-inline int32_t NearAxis(int32_t v, int32_t lo) {
-    return v < lo ? Square(lo - v) : v > lo + 7 ? Square(v - lo - 7) : 0;
+// A box of colours: [lo, lo + extent] on each axis.
+struct Box {
+    int32_t rLo, gLo, bLo, extent;
+};
+
+// Nearest and farthest squared distance from value v to the range [lo, lo + extent].
+inline int32_t NearAxis(int32_t v, int32_t lo, int32_t extent) {
+    return v < lo ? Square(lo - v) : v > lo + extent ? Square(v - lo - extent) : 0;
 }
-inline int32_t FarAxis(int32_t v, int32_t lo) { return std::max(Square(v - lo), Square(v - lo - 7)); }
+inline int32_t FarAxis(int32_t v, int32_t lo, int32_t extent) {
+    return std::max(Square(v - lo), Square(v - lo - extent));
+}
+
+// The entries among `distinct` that can be nearest to some colour of the box, in index order:
+// an entry whose closest possible distance to the box exceeds another entry's farthest possible
+// distance never wins there.
+int CandidatesIn(const Box& box, const RGBQUAD* table, const std::vector<uint8_t>& distinct,
+                 uint8_t* candidates) {
+    auto far = [&](const RGBQUAD& q) {
+        return FarAxis(q.rgbRed, box.rLo, box.extent) + FarAxis(q.rgbGreen, box.gLo, box.extent) +
+               FarAxis(q.rgbBlue, box.bLo, box.extent);
+    };
+    auto near = [&](const RGBQUAD& q) {
+        return NearAxis(q.rgbRed, box.rLo, box.extent) + NearAxis(q.rgbGreen, box.gLo, box.extent) +
+               NearAxis(q.rgbBlue, box.bLo, box.extent);
+    };
+    int32_t bound = INT32_MAX;
+    for (uint8_t e : distinct) bound = std::min(bound, far(table[e]));
+    int count = 0;
+    for (uint8_t e : distinct)
+        if (near(table[e]) <= bound) candidates[count++] = e;
+    return count;
+}
+
+// Whether entry a is nearer than entry e to every colour of the box, or as near and earlier.
+// The difference of the two squared distances is linear in the colour, so its largest value
+// over the box lies at a corner, found axis by axis.
+bool WinsThroughout(const RGBQUAD& a, const RGBQUAD& e, bool aIsEarlier, const Box& box) {
+    auto largest = [&](int32_t av, int32_t ev, int32_t lo) {
+        auto difference = [&](int32_t v) { return Square(v - av) - Square(v - ev); };
+        return std::max(difference(lo), difference(lo + box.extent));
+    };
+    const int32_t worst = largest(a.rgbRed, e.rgbRed, box.rLo) + largest(a.rgbGreen, e.rgbGreen, box.gLo) +
+                          largest(a.rgbBlue, e.rgbBlue, box.bLo);
+    return worst < 0 || (worst == 0 && aIsEarlier);
+}
+
+NearestColour::Vectors Supported() {
+    if (nearest::HasAvx512()) return NearestColour::Vectors::Avx512;
+    if (nearest::HasAvx2()) return NearestColour::Vectors::Avx2;
+    return NearestColour::Vectors::None;
+}
 
 }  // namespace
 
@@ -60,12 +98,13 @@ uint32_t NearestIndexByScan(const RGBQUAD* entries, uint32_t count, uint32_t col
                 &RGBQUAD::rgbRed, &RGBQUAD::rgbGreen, &RGBQUAD::rgbBlue);
 }
 
-NearestColour::NearestColour(const RGBQUAD* table)
-    // The vector look-ups read four bytes for each two-byte block number and for each answer,
-    // and keep the first: hence the room past the ends. Blocks are written as they are filled,
-    // so their memory is left as it comes.
-    : answers_(new uint8_t[size_t(256 + kCells) * kCellColours + 4]),
-      cellBlock_(kCells + 2, kUnfilled) {
+NearestColour::NearestColour(const RGBQUAD* table, Vectors widest)
+    : vectors_(std::min(widest, Supported())),
+      // Vector look-ups read four bytes for each answer and keep the first: hence the room past
+      // the end. Blocks are written as they are filled, so their memory is left as it comes.
+      answers_(new uint8_t[size_t(kBlocks) * kCellColours + 4]),
+      // Vector look-ups of block numbers also read two bytes past the last.
+      cellBlock_(kCells + 1, kUnfilled) {
     std::memcpy(table_, table, sizeof(table_));
     // A repeated colour can never beat its first occurrence.
     for (int i = 0; i < 256; ++i) {
@@ -74,31 +113,46 @@ NearestColour::NearestColour(const RGBQUAD* table)
         });
         if (!repeated) distinct_.push_back(uint8_t(i));
     }
+    if (vectors_ == Vectors::Avx512) {
+        FillCoarse();
+        run_ = std::make_unique<Run>();
+    }
+}
+
+void NearestColour::FillCoarse() {
+    int answers[kCoarseCells];
+    uint32_t uses[256] = {};
+    for (uint32_t cell = 0; cell < kCoarseCells; ++cell) {
+        const Box box{int32_t(cell >> 6) * 32, int32_t((cell >> 3) & 7) * 32, int32_t(cell & 7) * 32, 31};
+        uint8_t candidates[256];
+        const int count = CandidatesIn(box, table_, distinct_, candidates);
+        // The only entry that could win throughout is the one nearest to any colour of the box.
+        const auto first = uint8_t(NearestIndexByScan(table_, 256, uint32_t(box.rLo << 16 | box.gLo << 8 | box.bLo)));
+        const bool sole = std::all_of(candidates, candidates + count, [&](uint8_t e) {
+            return e == first || WinsThroughout(table_[first], table_[e], first < e, box);
+        });
+        answers[cell] = sole ? first : -1;
+        if (sole) ++uses[first];
+    }
+    // The least used entry marks the mixed cells; the cells it wins throughout go the long way.
+    coarseMixed_ = uint8_t(std::min_element(uses, uses + 256) - uses);
+    for (uint32_t cell = 0; cell < kCoarseCells; ++cell)
+        coarse_[cell] = answers[cell] < 0 ? coarseMixed_ : uint8_t(answers[cell]);
 }
 
 void NearestColour::FillCell(uint32_t cell) {
-    const int32_t rLo = int32_t(cell >> 10) * 8, gLo = int32_t((cell >> 5) & 31) * 8,
-                  bLo = int32_t(cell & 31) * 8;
-    int32_t bound = INT32_MAX;
-    for (uint8_t e : distinct_) {
-        const RGBQUAD& q = table_[e];
-        bound = std::min(bound, FarAxis(q.rgbRed, rLo) + FarAxis(q.rgbGreen, gLo) + FarAxis(q.rgbBlue, bLo));
-    }
+    const int32_t rLo = int32_t(cell >> 12) * 4, gLo = int32_t((cell >> 6) & 63) * 4,
+                  bLo = int32_t(cell & 63) * 4;
     uint8_t candidates[256];
-    int count = 0;
-    for (uint8_t e : distinct_) {
-        const RGBQUAD& q = table_[e];
-        if (NearAxis(q.rgbRed, rLo) + NearAxis(q.rgbGreen, gLo) + NearAxis(q.rgbBlue, bLo) <= bound)
-            candidates[count++] = e;
-    }
+    const int count = CandidatesIn(Box{rLo, gLo, bLo, 3}, table_, distinct_, candidates);
 
     uint8_t* answers = answers_.get() + size_t(nextBlock_) * kCellColours;
     if (count == 1) {
         std::memset(answers, candidates[0], kCellColours);
     } else {
         for (uint32_t place = 0; place < kCellColours; ++place) {
-            const int32_t r = rLo + int32_t(place >> 6), g = gLo + int32_t((place >> 3) & 7),
-                          b = bLo + int32_t(place & 7);
+            const int32_t r = rLo + int32_t(place >> 4), g = gLo + int32_t((place >> 2) & 3),
+                          b = bLo + int32_t(place & 3);
             int32_t bestDistance = INT32_MAX;
             uint8_t best = candidates[0];
             for (int i = 0; i < count; ++i) {  // candidates are in index order: ties keep the first
@@ -122,7 +176,19 @@ void NearestColour::FillCell(uint32_t cell) {
         cellBlock_[cell] = index;
         return;
     }
-    cellBlock_[cell] = uint16_t(nextBlock_++);
+    cellBlock_[cell] = nextBlock_++;
+}
+
+void NearestColour::EmptyCells() {
+    std::fill(cellBlock_.begin(), cellBlock_.end(), kUnfilled);
+    nextBlock_ = 256;
+}
+
+void NearestColour::FillCellsOf(const uint32_t* colours, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t cell = CellOf(colours[i]);
+        if (cellBlock_[cell] == kUnfilled) FillCell(cell);
+    }
 }
 
 std::shared_ptr<NearestColour> NearestColour::For(const RGBQUAD* table) {
@@ -145,103 +211,58 @@ uint8_t NearestColour::Index(uint32_t colour) {
     return index;
 }
 
-namespace {
-
-#if defined(__x86_64__)
-// (c >> shift) & mask for eight colours.
-__attribute__((target("avx2"))) inline __m256i Bits(__m256i c, int shift, int mask) {
-    return _mm256_and_si256(_mm256_srli_epi32(c, shift), _mm256_set1_epi32(mask));
-}
-
-// How a group of eight colours is mapped. Branch: the answers are gathered only for groups that
-// meet a cell of its own block (elsewhere the block number is the answer); that pays where such
-// groups are rare and costs a mispredicted branch where they are common. Always: the answers are
-// gathered for every group. SameCell: as Branch, but a group whose colours all lie in one cell
-// of a shared block takes its answer from one plain look-up; that pays in smooth pictures.
-enum class GroupLoop : uint8_t { Branch, Always, SameCell };  // in the order of kMappers
-
-// Eight colours at a time with AVX2 gathers: the cells' block numbers, then the answers. Stops
-// before the first group that meets a cell not yet filled; returns how many colours it mapped,
-// and counts the groups that needed the second look-up and those within one cell.
-template <GroupLoop Loop>
-__attribute__((target("avx2"))) int32_t MapGroupsAvx2(const uint16_t* cellBlock,
-                                                     const uint8_t* answers,
-                                                     const uint32_t* colours, uint8_t* indices,
-                                                     int32_t count, int32_t* ownGroups,
-                                                     int32_t* oneCellGroups) {
-    const __m256i lowWord = _mm256_set1_epi32(0xFFFF), lastShared = _mm256_set1_epi32(255);
-    int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colours + i));
-        // CellOf, eight at a time.
-        const __m256i cell =
-            _mm256_or_si256(_mm256_or_si256(Bits(c, 9, 0x7C00), Bits(c, 6, 0x3E0)), Bits(c, 3, 0x1F));
-        const __m256i firstCell = _mm256_permutevar8x32_epi32(cell, _mm256_setzero_si256());
-        const bool oneCell = _mm256_movemask_epi8(_mm256_cmpeq_epi32(cell, firstCell)) == -1;
-        *oneCellGroups += oneCell;
-        if (Loop == GroupLoop::SameCell && oneCell) {
-            const uint32_t block = cellBlock[uint32_t(_mm256_cvtsi256_si32(cell))];
-            if (block < 256) {
-                std::memset(indices + i, int(block), 8);
-                continue;
-            }
-        }
-        __m256i answer = _mm256_and_si256(
-            _mm256_i32gather_epi32(reinterpret_cast<const int*>(cellBlock), cell, 2), lowWord);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(answer, lowWord)) != 0) break;  // unfilled
-        const bool own = _mm256_movemask_epi8(_mm256_cmpgt_epi32(answer, lastShared)) != 0;
-        *ownGroups += own;
-        if (Loop == GroupLoop::Always || own) {
-            // PlaceInCell, eight at a time, within each cell's block.
-            const __m256i place =
-                _mm256_or_si256(_mm256_or_si256(Bits(c, 10, 0x1C0), Bits(c, 5, 0x38)), Bits(c, 0, 7));
-            const __m256i at = _mm256_add_epi32(_mm256_slli_epi32(answer, 9), place);
-            answer = _mm256_and_si256(
-                _mm256_i32gather_epi32(reinterpret_cast<const int*>(answers), at, 1),
-                _mm256_set1_epi32(0xFF));
-        }
-        const __m256i words = _mm256_packus_epi32(answer, answer);  // within each 128-bit half
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        const auto low = uint32_t(_mm256_extract_epi32(bytes, 0));
-        const auto high = uint32_t(_mm256_extract_epi32(bytes, 4));
-        std::memcpy(indices + i, &low, 4);
-        std::memcpy(indices + i + 4, &high, 4);
-    }
-    return i;
-}
-
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-}  // namespace
-
 void NearestColour::MapRow(const uint32_t* colours, uint8_t* indices, int32_t count) {
+    for (int32_t at = 0; at < count; at += kCoarseRun) {
+        // A run fills at most one cell a colour, and its block numbers stay valid throughout.
+        const int32_t run = std::min(count - at, kCoarseRun);
+        if (nextBlock_ + uint32_t(run) > kBlocks) EmptyCells();
+        if (vectors_ == Vectors::Avx512)
+            MapRunAvx512(colours + at, indices + at, run);
+        else
+            MapByCells(colours + at, indices + at, run);
+    }
+}
+
+void NearestColour::MapRunAvx512(const uint32_t* colours, uint8_t* indices, int32_t count) {
+    Run& run = *run_;
+    const int32_t pendingCount = nearest::MapCoarseAvx512(coarse_, coarseMixed_, colours, indices, count,
+                                                          run.pending, run.pendingPlaces);
+    if (pendingCount == 0) return;
+    // The cells take whole vectors of sixteen colours: the last one is repeated to fill them.
+    const int32_t padded = (pendingCount + 15) & ~15;
+    std::fill(run.pending + pendingCount, run.pending + padded, run.pending[pendingCount - 1]);
+    std::fill_n(run.ownPlaces, (padded + 63) / 64, 0);
+    int32_t ownCount = 0;
+    for (int32_t at = 0; (at = nearest::MapCellsAvx512(cellBlock_.data(), run.pending, run.pendingIndices, at,
+                                                        padded, run.blockPlaces, run.ownPlaces, &ownCount)) < padded;)
+        FillCellsOf(run.pending + at, 16);
+    if (ownCount > 0) {
+        nearest::GatherAnswersAvx512(answers_.get(), run.blockPlaces, ownCount, run.blockAnswers);
+        nearest::SpreadAvx512(run.blockAnswers, run.ownPlaces, run.pendingIndices, padded);
+    }
+    nearest::SpreadAvx512(run.pendingIndices, run.pendingPlaces, indices, count);
+}
+
+void NearestColour::MapByCells(const uint32_t* colours, uint8_t* indices, int32_t count) {
     const uint8_t* answers = answers_.get();
     const uint16_t* cellBlock = cellBlock_.data();
     for (int32_t i = 0; i < count; ++i) {
-#if defined(__x86_64__)
-        if (kHasAvx2) {
+        if (vectors_ == Vectors::Avx2) {
             // Neighbouring rows are alike: the last row's mix of groups chooses the loop for this
             // one. Over three quarters within one cell: SameCell; else over a quarter needing the
             // second look-up: Always; else Branch.
-            using GroupMapper = int32_t (*)(const uint16_t*, const uint8_t*, const uint32_t*,
-                                            uint8_t*, int32_t, int32_t*, int32_t*);
-            static constexpr GroupMapper kMappers[] = {MapGroupsAvx2<GroupLoop::Branch>,
-                                                       MapGroupsAvx2<GroupLoop::Always>,
-                                                       MapGroupsAvx2<GroupLoop::SameCell>};
-            int32_t own = 0, oneCell = 0;
-            const int32_t done = kMappers[groupLoop_](cellBlock, answers, colours + i, indices + i,
-                                                      count - i, &own, &oneCell);
+            nearest::GroupCounts counts;
+            const int32_t done = nearest::MapGroupsAvx2(nearest::GroupLoop(groupLoop_), cellBlock, answers,
+                                                        colours + i, indices + i, count - i, &counts);
             const int32_t groups = done / 8;
             if (groups >= 8) {
-                groupLoop_ = uint8_t(oneCell * 4 > groups * 3 ? GroupLoop::SameCell
-                                     : own * 4 > groups   ? GroupLoop::Always
-                                                          : GroupLoop::Branch);
+                groupLoop_ = uint8_t(counts.oneCell * 4 > groups * 3 ? nearest::GroupLoop::SameCell
+                                     : counts.own * 4 > groups      ? nearest::GroupLoop::Always
+                                                                    : nearest::GroupLoop::Branch);
             }
             i += done;
             if (i == count) break;
         }
-#endif
         // One colour at a time: the row's tail, and a colour whose cell is not yet filled.
         const uint32_t c = colours[i];
         const uint32_t cell = CellOf(c);

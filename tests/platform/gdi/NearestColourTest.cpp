@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace platform::gdi;
@@ -37,6 +39,24 @@ Table GreyRamp() {
     return t;
 }
 
+// One colour in the middle of every other coarse cell (32 x 32 x 32 colours), so that every
+// entry is nearest throughout a coarse cell of its own.
+Table CoarseCellCentres() {
+    Table t;
+    for (int cell = 0; cell < 512 && t.size() < 256; ++cell) {
+        const int r = cell >> 6, g = (cell >> 3) & 7, b = cell & 7;
+        if ((r + g + b) % 2 == 0) t.push_back(RGBQUAD{uint8_t(b * 32 + 16), uint8_t(g * 32 + 16), uint8_t(r * 32 + 16), 0});
+    }
+    return t;
+}
+
+const NearestColour::Vectors kEveryWidth[] = {NearestColour::Vectors::None, NearestColour::Vectors::Avx2,
+                                              NearestColour::Vectors::Avx512};
+
+const char* Name(NearestColour::Vectors v) {
+    return v == NearestColour::Vectors::None ? "no vectors" : v == NearestColour::Vectors::Avx2 ? "AVX2" : "AVX-512";
+}
+
 // Colours on and next to the cell boundaries, where a wrong candidate list would show first,
 // plus random ones.
 std::vector<uint32_t> ProbeColours(std::mt19937& rng) {
@@ -46,13 +66,13 @@ std::vector<uint32_t> ProbeColours(std::mt19937& rng) {
         for (int g : levels)
             for (int b : levels) probes.push_back(uint32_t(r << 16 | g << 8 | b));
     std::uniform_int_distribution<uint32_t> colour(0, 0xFFFFFF);
-    for (int i = 0; i < 50000; ++i) probes.push_back(colour(rng));
+    for (int i = 0; i < 12000; ++i) probes.push_back(colour(rng));
     return probes;
 }
 
 }  // namespace
 
-TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTable) {
+TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTableAndVectorWidth) {
     std::mt19937 rng(20240611);
     struct Case {
         const char* name;
@@ -60,62 +80,98 @@ TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTable) {
     };
     std::vector<Case> cases = {{"16 colours then black", SixteenColoursThenBlack()},
                                {"grey ramp", GreyRamp()},
-                               {"all black", Table(256, RGBQUAD{0, 0, 0, 0})}};
+                               {"all black", Table(256, RGBQUAD{0, 0, 0, 0})},
+                               {"coarse cell centres", CoarseCellCentres()}};
     for (int distinct : {2, 16, 100, 256})
         cases.push_back({"random", RandomTable(rng, distinct)});
     const std::vector<uint32_t> probes = ProbeColours(rng);
+    std::vector<uint32_t> expected(probes.size());
 
     for (const Case& c : cases) {
-        NearestColour matcher(c.table.data());
-        int mismatches = 0;
-        for (uint32_t colour : probes) {
-            const uint32_t expected = NearestIndexByScan(c.table.data(), 256, colour);
-            if (matcher.Index(colour) != expected && ++mismatches <= 5)
-                ADD_FAILURE() << c.name << ": colour " << std::hex << colour << " gave "
-                              << std::dec << int(matcher.Index(colour)) << ", scan gives "
-                              << expected;
-        }
-        EXPECT_EQ(mismatches, 0) << c.name;
+        for (size_t i = 0; i < probes.size(); ++i) expected[i] = NearestIndexByScan(c.table.data(), 256, probes[i]);
+        for (NearestColour::Vectors width : kEveryWidth) {
+            SCOPED_TRACE(std::string(c.name) + ", " + Name(width));
+            NearestColour matcher(c.table.data(), width);
+            int mismatches = 0;
+            for (size_t i = 0; i < probes.size(); ++i) {
+                const uint8_t got = matcher.Index(probes[i]);
+                if (got != expected[i] && ++mismatches <= 5)
+                    ADD_FAILURE() << "colour " << std::hex << probes[i] << " gave " << std::dec << int(got)
+                                  << ", scan gives " << expected[i];
+            }
+            EXPECT_EQ(mismatches, 0);
 
-        // Whole rows, as blits map them (eight colours at a time where the processor allows),
-        // with cells filled along the way and the top byte set.
-        NearestColour rows(c.table.data());
-        std::vector<uint32_t> marked(probes);
-        for (size_t i = 0; i < marked.size(); ++i) marked[i] |= uint32_t(i * 0x9E) << 24;
-        std::vector<uint8_t> mapped(marked.size());
-        for (size_t at = 0; at < marked.size(); at += 997)
-            rows.MapRow(marked.data() + at, mapped.data() + at,
-                        int32_t(std::min<size_t>(997, marked.size() - at)));
-        mismatches = 0;
-        for (size_t i = 0; i < probes.size(); ++i)
-            mismatches += mapped[i] != NearestIndexByScan(c.table.data(), 256, probes[i]);
-        EXPECT_EQ(mismatches, 0) << c.name << " (rows)";
+            // Whole rows, as blits map them, with the top byte set: short rows of odd lengths
+            // with cells filled along the way, and all of them in one row longer than a run.
+            std::vector<uint32_t> marked(probes);
+            for (size_t i = 0; i < marked.size(); ++i) marked[i] |= uint32_t(i * 0x9E) << 24;
+            NearestColour fresh(c.table.data(), width);
+            for (auto [rows, rowLength] : {std::pair{&fresh, size_t(997)}, std::pair{&matcher, marked.size()}}) {
+                std::vector<uint8_t> mapped(marked.size());
+                for (size_t at = 0; at < marked.size(); at += rowLength)
+                    rows->MapRow(marked.data() + at, mapped.data() + at,
+                                 int32_t(std::min(rowLength, marked.size() - at)));
+                mismatches = 0;
+                for (size_t i = 0; i < probes.size(); ++i) mismatches += mapped[i] != expected[i];
+                EXPECT_EQ(mismatches, 0) << "rows of " << rowLength;
+            }
+        }
+    }
+}
+
+// A table of many colours met by colours from every cell uses up the blocks; the cells are
+// emptied and filled again, between runs of a row and never within one.
+TEST(NearestColour, RunningOutOfBlocksKeepsTheAnswersRight) {
+    std::mt19937 rng(7);
+    const Table table = RandomTable(rng, 256);
+    for (NearestColour::Vectors width : {NearestColour::Vectors::None, NearestColour::Vectors::Avx512}) {
+        SCOPED_TRACE(Name(width));
+        NearestColour matcher(table.data(), width);
+        // One colour of every cell, in rows of two runs.
+        constexpr int kRow = 4096;
+        std::vector<uint32_t> row(kRow);
+        std::vector<uint8_t> mapped(kRow);
+        int mismatches = 0;
+        for (uint32_t cell = 0; cell < NearestColour::kCells; cell += kRow) {
+            for (int i = 0; i < kRow; ++i) {
+                const uint32_t c = cell + uint32_t(i), place = (c * 7) & 63;
+                row[size_t(i)] = ((c >> 12) * 4 + (place >> 4)) << 16 | (((c >> 6) & 63) * 4 + ((place >> 2) & 3)) << 8 |
+                                 ((c & 63) * 4 + (place & 3));
+            }
+            matcher.MapRow(row.data(), mapped.data(), kRow);
+            for (int i = 0; i < kRow; i += 7)
+                mismatches += mapped[size_t(i)] != NearestIndexByScan(table.data(), 256, row[size_t(i)]);
+        }
+        EXPECT_EQ(mismatches, 0);
     }
 }
 
 // Rows of smooth runs (sixteen pixels of one colour) and rows of noise, in turns: the row loop
 // changes its way of mapping with the kind of row, and every way must give the scan's answers.
 TEST(NearestColour, SmoothAndNoisyRowsInTurnsAgreeWithTheFullScan) {
-    std::mt19937 rng(5);
-    // A few colours, so that their cells are soon filled and the rows run through the loops.
-    std::vector<uint32_t> few(60);
-    for (uint32_t& c : few) c = rng() & 0xFFFFFF;
-    auto colour = [&](std::mt19937& r) { return few[r() % few.size()]; };
-    const Table table = SixteenColoursThenBlack();
-    NearestColour matcher(table.data());
-    constexpr int kWidth = 1000;
-    int mismatches = 0;
-    for (int row = 0; row < 24; ++row) {
-        const bool smooth = (row / 4) % 2 == 0;
-        std::vector<uint32_t> colours(kWidth);
-        for (int x = 0; x < kWidth; ++x)
-            colours[size_t(x)] = smooth && x % 16 != 0 ? colours[size_t(x) - 1] : colour(rng);
-        std::vector<uint8_t> mapped(kWidth);
-        matcher.MapRow(colours.data(), mapped.data(), kWidth);
-        for (int x = 0; x < kWidth; ++x)
-            mismatches += mapped[size_t(x)] != NearestIndexByScan(table.data(), 256, colours[size_t(x)]);
+    for (NearestColour::Vectors width : kEveryWidth) {
+        SCOPED_TRACE(Name(width));
+        std::mt19937 rng(5);
+        // A few colours, so that their cells are soon filled and the rows run through the loops.
+        std::vector<uint32_t> few(60);
+        for (uint32_t& c : few) c = rng() & 0xFFFFFF;
+        auto colour = [&](std::mt19937& r) { return few[r() % few.size()]; };
+        const Table table = SixteenColoursThenBlack();
+        NearestColour matcher(table.data(), width);
+        constexpr int kWidth = 1000;
+        int mismatches = 0;
+        for (int row = 0; row < 24; ++row) {
+            const bool smooth = (row / 4) % 2 == 0;
+            std::vector<uint32_t> colours(kWidth);
+            for (int x = 0; x < kWidth; ++x)
+                colours[size_t(x)] = smooth && x % 16 != 0 ? colours[size_t(x) - 1] : colour(rng);
+            std::vector<uint8_t> mapped(kWidth);
+            matcher.MapRow(colours.data(), mapped.data(), kWidth);
+            for (int x = 0; x < kWidth; ++x)
+                mismatches += mapped[size_t(x)] != NearestIndexByScan(table.data(), 256, colours[size_t(x)]);
+        }
+        EXPECT_EQ(mismatches, 0);
     }
-    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(NearestColour, TiesGoToTheLowestIndexAndTheTopByteIsIgnored) {

@@ -1,0 +1,193 @@
+#include "platform/gdi/NearestColourVectors.h"
+
+#include <cstring>
+
+#if defined(__x86_64__)
+// GCC 12 warns of the deliberately undefined registers inside its own AVX-512 intrinsics.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#endif
+
+namespace platform::gdi::nearest {
+
+#if defined(__x86_64__)
+
+bool HasAvx512() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+                            __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+
+namespace {
+
+#define REELKIN_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
+
+// Byte `low` of colours 0-31 of a pair of registers to the low half, byte `high` to the high
+// half.
+struct ByteIndex {
+    alignas(64) uint8_t at[64];
+};
+constexpr ByteIndex PlaneIndex(int low, int high) {
+    ByteIndex x{};
+    for (int j = 0; j < 32; ++j) {
+        x.at[j] = uint8_t(4 * j + low);
+        x.at[32 + j] = uint8_t(4 * j + high);
+    }
+    return x;
+}
+constexpr ByteIndex kRedGreen = PlaneIndex(2, 1), kBlue = PlaneIndex(0, 0);
+
+// Ternary logic 0xEA: (a & b) | c.
+REELKIN_AVX512 inline __m512i AndOr(__m512i a, __m512i b, __m512i c) {
+    return _mm512_ternarylogic_epi32(a, b, c, 0xEA);
+}
+
+// The coarse cells' answers for 64 colours, from the 512-byte table held in eight registers:
+// the colours' red, green and blue bytes are brought together into three registers, each
+// colour's cell is looked up in all four quarters of the table at once (a quarter is 128 cells
+// of the same red >> 6), and red's top two bits choose the quarter.
+REELKIN_AVX512 inline __m512i CoarseAnswers(const __m512i* table, __m512i c0, __m512i c1,
+                                            __m512i c2, __m512i c3) {
+    const __m512i redGreen = _mm512_load_si512(kRedGreen.at), blueIndex = _mm512_load_si512(kBlue.at);
+    const __m512i ab = _mm512_permutex2var_epi8(c0, redGreen, c1);
+    const __m512i cd = _mm512_permutex2var_epi8(c2, redGreen, c3);
+    const __m512i red = _mm512_shuffle_i64x2(ab, cd, 0x44), green = _mm512_shuffle_i64x2(ab, cd, 0xEE);
+    const __m512i blue = _mm512_shuffle_i64x2(_mm512_permutex2var_epi8(c0, blueIndex, c1),
+                                              _mm512_permutex2var_epi8(c2, blueIndex, c3), 0x44);
+    // Within a quarter: (red bit 5) << 6 | (green >> 5) << 3 | blue >> 5.
+    const __m512i b = _mm512_and_si512(_mm512_srli_epi16(blue, 5), _mm512_set1_epi8(0x07));
+    const __m512i gb = AndOr(_mm512_srli_epi16(green, 2), _mm512_set1_epi8(0x38), b);
+    const __m512i cell = AndOr(_mm512_add_epi8(red, red), _mm512_set1_epi8(0x40), gb);
+    const __m512i q0 = _mm512_permutex2var_epi8(table[0], cell, table[1]);
+    const __m512i q1 = _mm512_permutex2var_epi8(table[2], cell, table[3]);
+    const __m512i q2 = _mm512_permutex2var_epi8(table[4], cell, table[5]);
+    const __m512i q3 = _mm512_permutex2var_epi8(table[6], cell, table[7]);
+    const __mmask64 bit6 = _mm512_test_epi8_mask(red, _mm512_set1_epi8(0x40));
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(red), _mm512_mask_blend_epi8(bit6, q0, q1),
+                                  _mm512_mask_blend_epi8(bit6, q2, q3));
+}
+
+// Appends the values of the lanes marked in `lanes` to `list` at *length.
+REELKIN_AVX512 inline void Append(__m512i values, uint32_t lanes, uint32_t* list, int32_t* length) {
+    _mm512_storeu_si512(list + *length, _mm512_maskz_compress_epi32(__mmask16(lanes), values));
+    *length += __builtin_popcount(lanes & 0xFFFF);
+}
+
+// Maps 64 colours through the coarse cells; those of mixed cells among the lanes in `own` are
+// appended to the pending ones. Returns their places.
+REELKIN_AVX512 inline uint64_t MapCoarse64(const __m512i* table, __m512i mixed, const uint32_t* colours,
+                                           uint8_t* indices, uint64_t own, uint32_t* pending,
+                                           int32_t* pendingCount) {
+    const __m512i c0 = _mm512_loadu_si512(colours), c1 = _mm512_loadu_si512(colours + 16),
+                  c2 = _mm512_loadu_si512(colours + 32), c3 = _mm512_loadu_si512(colours + 48);
+    const __m512i answers = CoarseAnswers(table, c0, c1, c2, c3);
+    _mm512_storeu_si512(indices, answers);
+    const uint64_t marked = _mm512_mask_cmpeq_epi8_mask(own, answers, mixed);
+    if (marked != 0) {
+        Append(c0, uint32_t(marked), pending, pendingCount);
+        Append(c1, uint32_t(marked >> 16), pending, pendingCount);
+        Append(c2, uint32_t(marked >> 32), pending, pendingCount);
+        Append(c3, uint32_t(marked >> 48), pending, pendingCount);
+    }
+    return marked;
+}
+
+}  // namespace
+
+REELKIN_AVX512 int32_t MapCoarseAvx512(const uint8_t* coarse, uint8_t mixed, const uint32_t* colours,
+                                       uint8_t* indices, int32_t count, uint32_t* pending,
+                                       uint64_t* pendingPlaces) {
+    __m512i table[8];
+    for (int k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(coarse + 64 * k);
+    const __m512i mark = _mm512_set1_epi8(char(mixed));
+    int32_t pendingCount = 0;
+    int32_t at = 0;
+    for (; at + 64 <= count; at += 64)
+        pendingPlaces[at / 64] = MapCoarse64(table, mark, colours + at, indices + at, ~uint64_t(0),
+                                             pending, &pendingCount);
+    if (at < count) {
+        // The last colours go through a padded copy.
+        const int32_t left = count - at;
+        uint32_t tail[64] = {};
+        uint8_t tailIndices[64];
+        std::memcpy(tail, colours + at, size_t(left) * 4);
+        pendingPlaces[at / 64] = MapCoarse64(table, mark, tail, tailIndices, (uint64_t(1) << left) - 1,
+                                             pending, &pendingCount);
+        std::memcpy(indices + at, tailIndices, size_t(left));
+    }
+    return pendingCount;
+}
+
+REELKIN_AVX512 int32_t MapCellsAvx512(const uint16_t* cellBlock, const uint32_t* colours, uint8_t* indices,
+                                      int32_t from, int32_t count, uint32_t* blockPlaces,
+                                      uint64_t* ownPlaces, int32_t* ownCount) {
+    const __m512i unfilled = _mm512_set1_epi32(0xFFFF), lastShared = _mm512_set1_epi32(255);
+    int32_t owned = *ownCount;
+    int32_t i = from;
+    for (; i < count; i += 16) {
+        const __m512i c = _mm512_loadu_si512(colours + i);
+        const __m512i cell = AndOr(_mm512_srli_epi32(c, 6), _mm512_set1_epi32(0x3F000),
+                                   AndOr(_mm512_srli_epi32(c, 4), _mm512_set1_epi32(0xFC0),
+                                         _mm512_and_si512(_mm512_srli_epi32(c, 2), _mm512_set1_epi32(0x3F))));
+        // Whole aligned words, so that no read straddles two cache lines; odd cells take the
+        // top half.
+        const __m512i pair = _mm512_i32gather_epi32(_mm512_srli_epi32(cell, 1), cellBlock, 4);
+        const __m512i halfShift = _mm512_slli_epi32(_mm512_and_si512(cell, _mm512_set1_epi32(1)), 4);
+        const __m512i block = _mm512_and_si512(_mm512_srlv_epi32(pair, halfShift), unfilled);
+        if (_mm512_cmpeq_epi32_mask(block, unfilled) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + i), _mm512_cvtepi32_epi8(block));
+        // Without a branch on whether any cell has its own block: that varies too much to guess.
+        const __mmask16 own = _mm512_cmpgt_epu32_mask(block, lastShared);
+        ownPlaces[i / 64] |= uint64_t(own) << (i % 64);
+        const __m512i place = AndOr(_mm512_srli_epi32(c, 12), _mm512_set1_epi32(0x30),
+                                    AndOr(_mm512_srli_epi32(c, 6), _mm512_set1_epi32(0xC),
+                                          _mm512_and_si512(c, _mm512_set1_epi32(3))));
+        Append(_mm512_add_epi32(_mm512_slli_epi32(block, 6), place), own, blockPlaces, &owned);
+    }
+    *ownCount = owned;
+    return i;
+}
+
+REELKIN_AVX512 void GatherAnswersAvx512(const uint8_t* answers, const uint32_t* places, int32_t count,
+                                        uint8_t* out) {
+    for (int32_t i = 0; i < count; i += 16) {
+        const auto lanes = __mmask16(count - i >= 16 ? 0xFFFF : (1u << (count - i)) - 1);
+        const __m512i at = _mm512_maskz_loadu_epi32(lanes, places + i);
+        const __m512i found = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, at, answers, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm512_cvtepi32_epi8(found));
+    }
+}
+
+REELKIN_AVX512 void SpreadAvx512(const uint8_t* answers, const uint64_t* places, uint8_t* indices,
+                                 int32_t count) {
+    for (int32_t at = 0; at < count; at += 64) {
+        const uint64_t marked = places[at / 64];
+        if (marked == 0) continue;
+        const __m512i next = _mm512_loadu_si512(answers);
+        _mm512_mask_storeu_epi8(indices + at, marked, _mm512_maskz_expand_epi8(marked, next));
+        answers += __builtin_popcountll(marked);
+    }
+}
+
+#else
+
+bool HasAvx512() { return false; }
+int32_t MapCoarseAvx512(const uint8_t*, uint8_t, const uint32_t*, uint8_t*, int32_t, uint32_t*, uint64_t*) {
+    return 0;
+}
+int32_t MapCellsAvx512(const uint16_t*, const uint32_t*, uint8_t*, int32_t, int32_t count, uint32_t*,
+                       uint64_t*, int32_t*) {
+    return count;
+}
+void GatherAnswersAvx512(const uint8_t*, const uint32_t*, int32_t, uint8_t*) {}
+void SpreadAvx512(const uint8_t*, const uint64_t*, uint8_t*, int32_t) {}
+
+#endif
+
+}  // namespace platform::gdi::nearest
+
+#if defined(__x86_64__)
+#pragma GCC diagnostic pop
+#endif
