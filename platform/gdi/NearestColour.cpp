@@ -33,17 +33,20 @@ uint32_t Scan(const Entry* entries, uint32_t count, int32_t r, int32_t g, int32_
     return best;
 }
 
-// A box of colours: [lo, lo + extent] on each axis.
+// The values [lo, hi] of one axis, and a box of colours made of three of them.
+struct Range {
+    int32_t lo, hi;
+};
 struct Box {
-    int32_t rLo, gLo, bLo, extent;
+    Range r, g, b;
 };
 
-// Nearest and farthest squared distance from value v to the range [lo, lo + extent].
-inline int32_t NearAxis(int32_t v, int32_t lo, int32_t extent) {
-    return v < lo ? Square(lo - v) : v > lo + extent ? Square(v - lo - extent) : 0;
+// Nearest and farthest squared distance from value v to the range.
+inline int32_t NearAxis(int32_t v, Range range) {
+    return v < range.lo ? Square(range.lo - v) : v > range.hi ? Square(v - range.hi) : 0;
 }
-inline int32_t FarAxis(int32_t v, int32_t lo, int32_t extent) {
-    return std::max(Square(v - lo), Square(v - lo - extent));
+inline int32_t FarAxis(int32_t v, Range range) {
+    return std::max(Square(v - range.lo), Square(v - range.hi));
 }
 
 // The entries among `distinct` that can be nearest to some colour of the box, in index order:
@@ -52,12 +55,10 @@ inline int32_t FarAxis(int32_t v, int32_t lo, int32_t extent) {
 int CandidatesIn(const Box& box, const RGBQUAD* table, const std::vector<uint8_t>& distinct,
                  uint8_t* candidates) {
     auto far = [&](const RGBQUAD& q) {
-        return FarAxis(q.rgbRed, box.rLo, box.extent) + FarAxis(q.rgbGreen, box.gLo, box.extent) +
-               FarAxis(q.rgbBlue, box.bLo, box.extent);
+        return FarAxis(q.rgbRed, box.r) + FarAxis(q.rgbGreen, box.g) + FarAxis(q.rgbBlue, box.b);
     };
     auto near = [&](const RGBQUAD& q) {
-        return NearAxis(q.rgbRed, box.rLo, box.extent) + NearAxis(q.rgbGreen, box.gLo, box.extent) +
-               NearAxis(q.rgbBlue, box.bLo, box.extent);
+        return NearAxis(q.rgbRed, box.r) + NearAxis(q.rgbGreen, box.g) + NearAxis(q.rgbBlue, box.b);
     };
     int32_t bound = INT32_MAX;
     for (uint8_t e : distinct) bound = std::min(bound, far(table[e]));
@@ -71,12 +72,12 @@ int CandidatesIn(const Box& box, const RGBQUAD* table, const std::vector<uint8_t
 // The difference of the two squared distances is linear in the colour, so its largest value
 // over the box lies at a corner, found axis by axis.
 bool WinsThroughout(const RGBQUAD& a, const RGBQUAD& e, bool aIsEarlier, const Box& box) {
-    auto largest = [&](int32_t av, int32_t ev, int32_t lo) {
+    auto largest = [](int32_t av, int32_t ev, Range range) {
         auto difference = [&](int32_t v) { return Square(v - av) - Square(v - ev); };
-        return std::max(difference(lo), difference(lo + box.extent));
+        return std::max(difference(range.lo), difference(range.hi));
     };
-    const int32_t worst = largest(a.rgbRed, e.rgbRed, box.rLo) + largest(a.rgbGreen, e.rgbGreen, box.gLo) +
-                          largest(a.rgbBlue, e.rgbBlue, box.bLo);
+    const int32_t worst = largest(a.rgbRed, e.rgbRed, box.r) + largest(a.rgbGreen, e.rgbGreen, box.g) +
+                          largest(a.rgbBlue, e.rgbBlue, box.b);
     return worst < 0 || (worst == 0 && aIsEarlier);
 }
 
@@ -120,31 +121,39 @@ NearestColour::NearestColour(const RGBQUAD* table, Vectors widest)
 }
 
 void NearestColour::FillCoarse() {
-    int answers[kCoarseCells];
+    int answers[2][kCoarseCells];
     uint32_t uses[256] = {};
-    for (uint32_t cell = 0; cell < kCoarseCells; ++cell) {
-        const Box box{int32_t(cell >> 6) * 32, int32_t((cell >> 3) & 7) * 32, int32_t(cell & 7) * 32, 31};
-        uint8_t candidates[256];
-        const int count = CandidatesIn(box, table_, distinct_, candidates);
-        // The only entry that could win throughout is the one nearest to any colour of the box.
-        const auto first = uint8_t(NearestIndexByScan(table_, 256, uint32_t(box.rLo << 16 | box.gLo << 8 | box.bLo)));
-        const bool sole = std::all_of(candidates, candidates + count, [&](uint8_t e) {
-            return e == first || WinsThroughout(table_[first], table_[e], first < e, box);
-        });
-        answers[cell] = sole ? first : -1;
-        if (sole) ++uses[first];
+    for (int grid = 0; grid < 2; ++grid) {
+        // Cell k of an axis holds the values v with min((v + shift) >> 5, 7) == k.
+        const int32_t shift = grid * 16;
+        auto axis = [&](uint32_t k) {
+            return Range{k == 0 ? 0 : int32_t(k) * 32 - shift, k == 7 ? 255 : int32_t(k) * 32 + 31 - shift};
+        };
+        for (uint32_t cell = 0; cell < kCoarseCells; ++cell) {
+            const Box box{axis(cell >> 6), axis((cell >> 3) & 7), axis(cell & 7)};
+            uint8_t candidates[256];
+            const int count = CandidatesIn(box, table_, distinct_, candidates);
+            // The only entry that could win throughout is the one nearest to any colour of the box.
+            const auto first = uint8_t(NearestIndexByScan(table_, 256, uint32_t(box.r.lo << 16 | box.g.lo << 8 | box.b.lo)));
+            const bool sole = std::all_of(candidates, candidates + count, [&](uint8_t e) {
+                return e == first || WinsThroughout(table_[first], table_[e], first < e, box);
+            });
+            answers[grid][cell] = sole ? first : -1;
+            if (sole) ++uses[first];
+        }
     }
     // The least used entry marks the mixed cells; the cells it wins throughout go the long way.
     coarseMixed_ = uint8_t(std::min_element(uses, uses + 256) - uses);
-    for (uint32_t cell = 0; cell < kCoarseCells; ++cell)
-        coarse_[cell] = answers[cell] < 0 ? coarseMixed_ : uint8_t(answers[cell]);
+    for (int grid = 0; grid < 2; ++grid)
+        for (uint32_t cell = 0; cell < kCoarseCells; ++cell)
+            coarse_[grid][cell] = answers[grid][cell] < 0 ? coarseMixed_ : uint8_t(answers[grid][cell]);
 }
 
 void NearestColour::FillCell(uint32_t cell) {
     const int32_t rLo = int32_t(cell >> 12) * 4, gLo = int32_t((cell >> 6) & 63) * 4,
                   bLo = int32_t(cell & 63) * 4;
     uint8_t candidates[256];
-    const int count = CandidatesIn(Box{rLo, gLo, bLo, 3}, table_, distinct_, candidates);
+    const int count = CandidatesIn(Box{{rLo, rLo + 3}, {gLo, gLo + 3}, {bLo, bLo + 3}}, table_, distinct_, candidates);
 
     uint8_t* answers = answers_.get() + size_t(nextBlock_) * kCellColours;
     if (count == 1) {
@@ -225,7 +234,7 @@ void NearestColour::MapRow(const uint32_t* colours, uint8_t* indices, int32_t co
 
 void NearestColour::MapRunAvx512(const uint32_t* colours, uint8_t* indices, int32_t count) {
     Run& run = *run_;
-    const int32_t pendingCount = nearest::MapCoarseAvx512(coarse_, coarseMixed_, colours, indices, count,
+    const int32_t pendingCount = nearest::MapCoarseAvx512(coarse_[0], coarseMixed_, colours, indices, count,
                                                           run.pending, run.pendingPlaces);
     if (pendingCount == 0) return;
     // The cells take whole vectors of sixteen colours: the last one is repeated to fill them.

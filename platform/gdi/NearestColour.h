@@ -11,9 +11,10 @@
 // look-ups with no branch that depends on it. When the blocks run out (only tables of many
 // colours, met by many colours, get there), the cells are emptied and filled again.
 //
-// With AVX-512, a row is first mapped through 8 x 8 x 8 coarse cells of 32 x 32 x 32 colours,
-// whose answers (one entry nearest throughout, or "mixed") sit in eight registers; only the
-// colours of mixed coarse cells go on to the cells, and only those of cells with their own
+// With AVX-512, a row is first mapped through two grids of 8 x 8 x 8 coarse cells of about
+// 32 x 32 x 32 colours, one shifted by half a cell, whose answers (one entry nearest throughout,
+// or "mixed") sit in sixteen registers; only the colours in mixed coarse cells of both grids go
+// on to the cells, and only those of cells with their own
 // blocks on to the blocks. Each step gathers the colours that need the next one, and the answers
 // are spread back into place.
 
@@ -72,8 +73,10 @@ private:
     std::vector<uint16_t> cellBlock_;  // per cell: its block, or kUnfilled
     uint8_t groupLoop_ = 0;            // how the last row's groups of eight were best mapped
 
-    // Coarse cells: the entry nearest throughout, or coarseMixed_.
-    uint8_t coarse_[kCoarseCells];
+    // Two grids of coarse cells, the second shifted by half a cell (so that its first cells are
+    // half as wide, and its last ones half as wide again): for each cell, the entry nearest
+    // throughout, or coarseMixed_.
+    uint8_t coarse_[2][kCoarseCells];
     uint8_t coarseMixed_ = 0;
 
     // A run of colours on its way through the coarse cells, the cells and the blocks: the

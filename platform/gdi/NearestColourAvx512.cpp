@@ -44,18 +44,11 @@ REELKIN_AVX512 inline __m512i AndOr(__m512i a, __m512i b, __m512i c) {
     return _mm512_ternarylogic_epi32(a, b, c, 0xEA);
 }
 
-// The coarse cells' answers for 64 colours, from the 512-byte table held in eight registers:
-// the colours' red, green and blue bytes are brought together into three registers, each
-// colour's cell is looked up in all four quarters of the table at once (a quarter is 128 cells
-// of the same red >> 6), and red's top two bits choose the quarter.
-REELKIN_AVX512 inline __m512i CoarseAnswers(const __m512i* table, __m512i c0, __m512i c1,
-                                            __m512i c2, __m512i c3) {
-    const __m512i redGreen = _mm512_load_si512(kRedGreen.at), blueIndex = _mm512_load_si512(kBlue.at);
-    const __m512i ab = _mm512_permutex2var_epi8(c0, redGreen, c1);
-    const __m512i cd = _mm512_permutex2var_epi8(c2, redGreen, c3);
-    const __m512i red = _mm512_shuffle_i64x2(ab, cd, 0x44), green = _mm512_shuffle_i64x2(ab, cd, 0xEE);
-    const __m512i blue = _mm512_shuffle_i64x2(_mm512_permutex2var_epi8(c0, blueIndex, c1),
-                                              _mm512_permutex2var_epi8(c2, blueIndex, c3), 0x44);
+// The answers of one grid of coarse cells, held in eight registers, for 64 colours given as
+// their red, green and blue bytes: each colour's cell is looked up in all four quarters of the
+// table at once (a quarter is 128 cells of the same red >> 6), and red's top two bits choose
+// the quarter.
+REELKIN_AVX512 inline __m512i GridAnswers(const __m512i* table, __m512i red, __m512i green, __m512i blue) {
     // Within a quarter: (red bit 5) << 6 | (green >> 5) << 3 | blue >> 5.
     const __m512i b = _mm512_and_si512(_mm512_srli_epi16(blue, 5), _mm512_set1_epi8(0x07));
     const __m512i gb = AndOr(_mm512_srli_epi16(green, 2), _mm512_set1_epi8(0x38), b);
@@ -69,6 +62,23 @@ REELKIN_AVX512 inline __m512i CoarseAnswers(const __m512i* table, __m512i c0, __
                                   _mm512_mask_blend_epi8(bit6, q2, q3));
 }
 
+// The coarse answers for 64 colours from the two grids (sixteen registers): the first grid's,
+// or where that is `mixed`, the second's.
+REELKIN_AVX512 inline __m512i CoarseAnswers(const __m512i* tables, __m512i mixed, __m512i c0, __m512i c1,
+                                            __m512i c2, __m512i c3) {
+    const __m512i redGreen = _mm512_load_si512(kRedGreen.at), blueIndex = _mm512_load_si512(kBlue.at);
+    const __m512i ab = _mm512_permutex2var_epi8(c0, redGreen, c1);
+    const __m512i cd = _mm512_permutex2var_epi8(c2, redGreen, c3);
+    const __m512i red = _mm512_shuffle_i64x2(ab, cd, 0x44), green = _mm512_shuffle_i64x2(ab, cd, 0xEE);
+    const __m512i blue = _mm512_shuffle_i64x2(_mm512_permutex2var_epi8(c0, blueIndex, c1),
+                                              _mm512_permutex2var_epi8(c2, blueIndex, c3), 0x44);
+    const __m512i first = GridAnswers(tables, red, green, blue);
+    const __m512i half = _mm512_set1_epi8(16);
+    const __m512i second = GridAnswers(tables + 8, _mm512_adds_epu8(red, half), _mm512_adds_epu8(green, half),
+                                       _mm512_adds_epu8(blue, half));
+    return _mm512_mask_blend_epi8(_mm512_cmpeq_epi8_mask(first, mixed), first, second);
+}
+
 // Appends the values of the lanes marked in `lanes` to `list` at *length.
 REELKIN_AVX512 inline void Append(__m512i values, uint32_t lanes, uint32_t* list, int32_t* length) {
     _mm512_storeu_si512(list + *length, _mm512_maskz_compress_epi32(__mmask16(lanes), values));
@@ -77,12 +87,12 @@ REELKIN_AVX512 inline void Append(__m512i values, uint32_t lanes, uint32_t* list
 
 // Maps 64 colours through the coarse cells; those of mixed cells among the lanes in `own` are
 // appended to the pending ones. Returns their places.
-REELKIN_AVX512 inline uint64_t MapCoarse64(const __m512i* table, __m512i mixed, const uint32_t* colours,
+REELKIN_AVX512 inline uint64_t MapCoarse64(const __m512i* tables, __m512i mixed, const uint32_t* colours,
                                            uint8_t* indices, uint64_t own, uint32_t* pending,
                                            int32_t* pendingCount) {
     const __m512i c0 = _mm512_loadu_si512(colours), c1 = _mm512_loadu_si512(colours + 16),
                   c2 = _mm512_loadu_si512(colours + 32), c3 = _mm512_loadu_si512(colours + 48);
-    const __m512i answers = CoarseAnswers(table, c0, c1, c2, c3);
+    const __m512i answers = CoarseAnswers(tables, mixed, c0, c1, c2, c3);
     _mm512_storeu_si512(indices, answers);
     const uint64_t marked = _mm512_mask_cmpeq_epi8_mask(own, answers, mixed);
     if (marked != 0) {
@@ -99,13 +109,13 @@ REELKIN_AVX512 inline uint64_t MapCoarse64(const __m512i* table, __m512i mixed, 
 REELKIN_AVX512 int32_t MapCoarseAvx512(const uint8_t* coarse, uint8_t mixed, const uint32_t* colours,
                                        uint8_t* indices, int32_t count, uint32_t* pending,
                                        uint64_t* pendingPlaces) {
-    __m512i table[8];
-    for (int k = 0; k < 8; ++k) table[k] = _mm512_loadu_si512(coarse + 64 * k);
+    __m512i tables[16];
+    for (int k = 0; k < 16; ++k) tables[k] = _mm512_loadu_si512(coarse + 64 * k);
     const __m512i mark = _mm512_set1_epi8(char(mixed));
     int32_t pendingCount = 0;
     int32_t at = 0;
     for (; at + 64 <= count; at += 64)
-        pendingPlaces[at / 64] = MapCoarse64(table, mark, colours + at, indices + at, ~uint64_t(0),
+        pendingPlaces[at / 64] = MapCoarse64(tables, mark, colours + at, indices + at, ~uint64_t(0),
                                              pending, &pendingCount);
     if (at < count) {
         // The last colours go through a padded copy.
@@ -113,7 +123,7 @@ REELKIN_AVX512 int32_t MapCoarseAvx512(const uint8_t* coarse, uint8_t mixed, con
         uint32_t tail[64] = {};
         uint8_t tailIndices[64];
         std::memcpy(tail, colours + at, size_t(left) * 4);
-        pendingPlaces[at / 64] = MapCoarse64(table, mark, tail, tailIndices, (uint64_t(1) << left) - 1,
+        pendingPlaces[at / 64] = MapCoarse64(tables, mark, tail, tailIndices, (uint64_t(1) << left) - 1,
                                              pending, &pendingCount);
         std::memcpy(indices + at, tailIndices, size_t(left));
     }

@@ -37,8 +37,9 @@ struct GroupCounts {
 int32_t MapGroupsAvx2(GroupLoop loop, const uint16_t* cellBlock, const uint8_t* answers,
                       const uint32_t* colours, uint8_t* indices, int32_t count, GroupCounts* counts);
 
-// Maps `count` colours through the coarse cells, whose 512 answers are `coarse`. The colours
-// of cells marked `mixed` are copied in order to `pending` (which must have room for 16 more),
+// Maps `count` colours through two grids of coarse cells, whose 2 x 512 answers are `coarse`:
+// the first has cell (r >> 5, g >> 5, b >> 5), the second the same of min(v + 16, 255). The
+// colours of cells marked `mixed` in both are copied in order to `pending` (which must have room for 16 more),
 // and their places are marked in `pendingPlaces`, a bit a colour. Returns how many there are.
 int32_t MapCoarseAvx512(const uint8_t* coarse, uint8_t mixed, const uint32_t* colours,
                         uint8_t* indices, int32_t count, uint32_t* pending, uint64_t* pendingPlaces);
