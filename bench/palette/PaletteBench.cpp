@@ -114,47 +114,62 @@ int main(int argc, char** argv) {
         std::printf("load JPEG (Qt's reader):                     %7.2f %7.2f\n", 1000 * qtLoad.wall, 1000 * qtLoad.cpu);
     }
 
-    // Reduction, as the AVI writer does it for each frame.
+    // Reduction, as the AVI writer does it for each frame. The first pass over the frames also
+    // fills the matcher's tables as it meets new colours, which a creation run pays once; the
+    // rounds after it give the steady rate. In those, each frame's reduction and a plain copy of
+    // its pixels take turns, so that both meet the machine in the same state.
     cPalette palette;
     palette.Create16Colour();
-    constexpr int kRounds = 5;
     std::vector<uint8_t> firstFrameIndices;
-    Stopwatch reduceWatch;
+    auto reduce = [&](const std::shared_ptr<cBmp>& frame) {
+        cDIBSection256 section;
+        section.Create(width, height);
+        section.SetPalette(palette);
+        cMemDC dc;
+        dc.Create();
+        dc.SelectObject(frame);
+        section.LoadPictureBlt(dc.hdc(), 0, 0, -1, -1);
+        if (firstFrameIndices.empty()) {
+            const uint8_t* bits = section.DIBSectionBitsPtr();
+            firstFrameIndices.assign(bits, bits + size_t(section.BytesPerScanLine()) * height);
+        }
+    };
+    std::vector<uint32_t> copy(size_t(width) * height);
+    volatile uint32_t sink = 0;
+    auto plainCopy = [&](const std::shared_ptr<cBmp>& frame) {
+        std::memcpy(copy.data(), gdi::BitmapPixels32(frame->hBmp()), copy.size() * 4);
+        sink = sink + copy[size_t(sink) * 7919 % copy.size()];
+    };
+
+    Stopwatch firstWatch;
+    for (const auto& frame : frames) reduce(frame);
+    const double firstCpu = firstWatch.CpuSeconds();
+
+    constexpr int kRounds = 8;
+    Figure reduceTotal{0, 0}, copyTotal{0, 0};
+    auto time = [](Figure* total, auto&& work) {
+        Stopwatch t;
+        work();
+        total->wall += t.WallSeconds();
+        total->cpu += t.CpuSeconds();
+    };
     for (int round = 0; round < kRounds; ++round) {
         for (const auto& frame : frames) {
-            cDIBSection256 section;
-            section.Create(width, height);
-            section.SetPalette(palette);
-            cMemDC dc;
-            dc.Create();
-            dc.SelectObject(frame);
-            section.LoadPictureBlt(dc.hdc(), 0, 0, -1, -1);
-            if (firstFrameIndices.empty()) {
-                const uint8_t* bits = section.DIBSectionBitsPtr();
-                firstFrameIndices.assign(bits, bits + size_t(section.BytesPerScanLine()) * height);
-            }
+            time(&reduceTotal, [&] { reduce(frame); });
+            time(&copyTotal, [&] { plainCopy(frame); });
         }
     }
     const double frameCount = double(frames.size()) * kRounds;
-    const double reduceWall = reduceWatch.WallSeconds(), reduceCpu = reduceWatch.CpuSeconds();
-    const double reduceRate = megapixels * frameCount / reduceCpu;
+    const double reduceWall = reduceTotal.wall;
+    const double reduceRate = megapixels * frameCount / reduceTotal.cpu;
+    const double copyRate = megapixels * frameCount / copyTotal.cpu;
 
-    std::vector<uint32_t> copy(size_t(width) * height);
-    volatile uint32_t sink = 0;
-    Stopwatch copyWatch;
-    for (int round = 0; round < kRounds; ++round) {
-        for (const auto& frame : frames) {
-            std::memcpy(copy.data(), gdi::BitmapPixels32(frame->hBmp()), copy.size() * 4);
-            sink = sink + copy[size_t(round) * 7919 % copy.size()];
-        }
-    }
-    const double copyCpu = copyWatch.CpuSeconds();
-    const double copyRate = megapixels * frameCount / copyCpu;
-
+    std::printf("reduce to 16 colours, first pass:                    %7.2f   %8.1f MP/s of CPU time\n",
+                1000 * firstCpu / double(frames.size()), megapixels * double(frames.size()) / firstCpu);
     std::printf("reduce to 16 colours:                        %7.2f %7.2f   %8.1f MP/s of CPU time\n",
-                1000 * reduceWall / frameCount, 1000 * reduceCpu / frameCount, reduceRate);
+                1000 * reduceWall / frameCount, 1000 * reduceTotal.cpu / frameCount, reduceRate);
     std::printf("memcpy of the same pixels:                   %7.2f %7.2f   %8.1f MP/s of CPU time\n",
-                1000 * copyWatch.WallSeconds() / frameCount, 1000 * copyCpu / frameCount, copyRate);
+                1000 * copyTotal.wall / frameCount, 1000 * copyTotal.cpu / frameCount, copyRate);
     std::printf("memcpy / reduction:                          %7.2f times as fast\n", copyRate / reduceRate);
 
     // ffmpeg on the same BMP frames: with the palette filter, and decoding alone to subtract.
