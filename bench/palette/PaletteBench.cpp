@@ -116,8 +116,10 @@ int main(int argc, char** argv) {
 
     // Reduction, as the AVI writer does it for each frame. The first pass over the frames also
     // fills the matcher's tables as it meets new colours, which a creation run pays once; the
-    // rounds after it give the steady rate. In those, each frame's reduction and a plain copy of
-    // its pixels take turns, so that both meet the machine in the same state.
+    // rounds after it give the steady rate. In those, a pass of reductions and a pass of plain
+    // copies of the same pixels take turns, so that both meet the machine in the same state and
+    // both read each frame when it was last read eleven frames ago (a copy right after the
+    // reduction of its frame would find the pixels in the cache).
     cPalette palette;
     palette.Create16Colour();
     std::vector<uint8_t> firstFrameIndices;
@@ -154,10 +156,12 @@ int main(int argc, char** argv) {
         total->cpu += t.CpuSeconds();
     };
     for (int round = 0; round < kRounds; ++round) {
-        for (const auto& frame : frames) {
-            time(&reduceTotal, [&] { reduce(frame); });
-            time(&copyTotal, [&] { plainCopy(frame); });
-        }
+        time(&reduceTotal, [&] {
+            for (const auto& frame : frames) reduce(frame);
+        });
+        time(&copyTotal, [&] {
+            for (const auto& frame : frames) plainCopy(frame);
+        });
     }
     const double frameCount = double(frames.size()) * kRounds;
     const double reduceWall = reduceTotal.wall;

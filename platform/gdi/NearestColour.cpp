@@ -117,6 +117,17 @@ NearestColour::NearestColour(const RGBQUAD* table, Vectors widest)
     if (vectors_ == Vectors::Avx512) {
         FillCoarse();
         run_ = std::make_unique<Run>();
+        if (nearest::HasAvx512Vnni() && distinct_.size() <= size_t(nearest::FewEntries::kMost)) {
+            few_ = std::make_unique<nearest::FewEntries>();
+            for (uint8_t e : distinct_) {
+                const RGBQUAD& q = table_[e];
+                few_->weights[few_->count] = uint32_t(uint8_t(q.rgbBlue - 128)) | uint32_t(uint8_t(q.rgbGreen - 128)) << 8 |
+                                             uint32_t(uint8_t(q.rgbRed - 128)) << 16;
+                few_->bias[few_->count] = -(Square(q.rgbRed) + Square(q.rgbGreen) + Square(q.rgbBlue));
+                few_->index[few_->count] = e;
+                ++few_->count;
+            }
+        }
     }
 }
 
@@ -237,9 +248,14 @@ void NearestColour::MapRunAvx512(const uint32_t* colours, uint8_t* indices, int3
     const int32_t pendingCount = nearest::MapCoarseAvx512(coarse_[0], coarseMixed_, colours, indices, count,
                                                           run.pending, run.pendingPlaces);
     if (pendingCount == 0) return;
-    // The cells take whole vectors of sixteen colours: the last one is repeated to fill them.
+    // The next steps take whole vectors of sixteen colours: the last one is repeated to fill them.
     const int32_t padded = (pendingCount + 15) & ~15;
     std::fill(run.pending + pendingCount, run.pending + padded, run.pending[pendingCount - 1]);
+    if (few_ != nullptr) {
+        nearest::NearestOfFewAvx512(*few_, run.pending, run.pendingIndices, padded);
+        nearest::SpreadAvx512(run.pendingIndices, run.pendingPlaces, indices, count);
+        return;
+    }
     std::fill_n(run.ownPlaces, (padded + 63) / 64, 0);
     int32_t ownCount = 0;
     for (int32_t at = 0; (at = nearest::MapCellsAvx512(cellBlock_.data(), run.pending, run.pendingIndices, at,

@@ -14,11 +14,13 @@
 // With AVX-512, a row is first mapped through two grids of 8 x 8 x 8 coarse cells of about
 // 32 x 32 x 32 colours, one shifted by half a cell, whose answers (one entry nearest throughout,
 // or "mixed") sit in sixteen registers; only the colours in mixed coarse cells of both grids go
-// on to the cells, and only those of cells with their own
-// blocks on to the blocks. Each step gathers the colours that need the next one, and the answers
-// are spread back into place.
+// on to the cells, and only those of cells with their own blocks on to the blocks. Each step
+// gathers the colours that need the next one, and the answers are spread back into place. For
+// tables of at most 16 distinct colours the colours that the coarse cells leave are not looked
+// up but worked out directly, with dot products of bytes.
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/NearestColourVectors.h"
 
 #include <cstdint>
 #include <memory>
@@ -93,6 +95,7 @@ private:
         uint64_t ownPlaces[kCoarseRun / 64];
     };
     std::unique_ptr<Run> run_;
+    std::unique_ptr<nearest::FewEntries> few_;  // set when the colours are few enough
 };
 
 // The reference answer by scanning every entry; used for palettes of any length.

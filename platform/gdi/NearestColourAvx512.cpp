@@ -1,5 +1,6 @@
 #include "platform/gdi/NearestColourVectors.h"
 
+#include <climits>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -18,6 +19,11 @@ bool HasAvx512() {
     static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
                             __builtin_cpu_supports("avx512vbmi2");
+    return has;
+}
+
+bool HasAvx512Vnni() {
+    static const bool has = HasAvx512() && __builtin_cpu_supports("avx512vnni");
     return has;
 }
 
@@ -161,6 +167,22 @@ REELKIN_AVX512 int32_t MapCellsAvx512(const uint16_t* cellBlock, const uint32_t*
     return i;
 }
 
+__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void NearestOfFewAvx512(
+    const FewEntries& few, const uint32_t* colours, uint8_t* indices, int32_t count) {
+    for (int32_t i = 0; i < count; i += 16) {
+        const __m512i p = _mm512_loadu_si512(colours + i);
+        // The largest of (2 p.w - |e|^2) << 8 | (255 - index): the nearest entry, the first on a tie.
+        __m512i best = _mm512_set1_epi32(INT32_MIN);
+        for (int32_t e = 0; e < few.count; ++e) {
+            const __m512i w = _mm512_set1_epi32(int32_t(few.weights[e]));
+            const __m512i twice = _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_set1_epi32(few.bias[e]), p, w), p, w);
+            best = _mm512_max_epi32(best, _mm512_or_si512(_mm512_slli_epi32(twice, 8), _mm512_set1_epi32(255 - few.index[e])));
+        }
+        const __m512i index = _mm512_sub_epi32(_mm512_set1_epi32(255), _mm512_and_si512(best, _mm512_set1_epi32(0xFF)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(indices + i), _mm512_cvtepi32_epi8(index));
+    }
+}
+
 REELKIN_AVX512 void GatherAnswersAvx512(const uint8_t* answers, const uint32_t* places, int32_t count,
                                         uint8_t* out) {
     for (int32_t i = 0; i < count; i += 16) {
@@ -185,6 +207,8 @@ REELKIN_AVX512 void SpreadAvx512(const uint8_t* answers, const uint64_t* places,
 #else
 
 bool HasAvx512() { return false; }
+bool HasAvx512Vnni() { return false; }
+void NearestOfFewAvx512(const FewEntries&, const uint32_t*, uint8_t*, int32_t) {}
 int32_t MapCoarseAvx512(const uint8_t*, uint8_t, const uint32_t*, uint8_t*, int32_t, uint32_t*, uint64_t*) {
     return 0;
 }

@@ -18,6 +18,7 @@ inline uint32_t PlaceInCell(uint32_t c) { return ((c >> 12) & 0x30) | ((c >> 6) 
 
 bool HasAvx2();
 bool HasAvx512();
+bool HasAvx512Vnni();  // AVX-512 with its 8-bit dot products
 
 // How a group of eight colours is mapped with AVX2. Branch: the answers are gathered only for
 // groups that meet a cell of its own block (elsewhere the block number is the answer); that
@@ -52,6 +53,21 @@ int32_t MapCoarseAvx512(const uint8_t* coarse, uint8_t mixed, const uint32_t* co
 int32_t MapCellsAvx512(const uint16_t* cellBlock, const uint32_t* colours, uint8_t* indices,
                        int32_t from, int32_t count, uint32_t* blockPlaces, uint64_t* ownPlaces,
                        int32_t* ownCount);
+
+// A table of few distinct colours, ready for working out the nearest one directly. The squared
+// distance from colour p to entry e is |p|^2 - 2 p.e + |e|^2; with e = w + 128 on each axis,
+// the entry nearest to p is the one with the largest 2 p.w - |e|^2, and p.w is a dot product of
+// unsigned and signed bytes.
+struct FewEntries {
+    static constexpr int kMost = 16;
+    int32_t count = 0;
+    uint32_t weights[kMost];  // w as signed bytes: blue, green, red, 0
+    int32_t bias[kMost];      // -|e|^2
+    uint8_t index[kMost];     // in index order, so that ties keep the first
+};
+
+// The nearest entries for `count` colours (a multiple of 16), worked out directly.
+void NearestOfFewAvx512(const FewEntries& few, const uint32_t* colours, uint8_t* indices, int32_t count);
 
 // out[i] = answers[places[i]] for `count` places; writes whole vectors of 16.
 void GatherAnswersAvx512(const uint8_t* answers, const uint32_t* places, int32_t count, uint8_t* out);
