@@ -100,12 +100,7 @@ uint32_t NearestIndexByScan(const RGBQUAD* entries, uint32_t count, uint32_t col
 }
 
 NearestColour::NearestColour(const RGBQUAD* table, Vectors widest)
-    : vectors_(std::min(widest, Supported())),
-      // Vector look-ups read four bytes for each answer and keep the first: hence the room past
-      // the end. Blocks are written as they are filled, so their memory is left as it comes.
-      answers_(new uint8_t[size_t(kBlocks) * kCellColours + 4]),
-      // Vector look-ups of block numbers also read two bytes past the last.
-      cellBlock_(kCells + 1, kUnfilled) {
+    : vectors_(std::min(widest, Supported())) {
     std::memcpy(table_, table, sizeof(table_));
     // A repeated colour can never beat its first occurrence.
     for (int i = 0; i < 256; ++i) {
@@ -121,14 +116,20 @@ NearestColour::NearestColour(const RGBQUAD* table, Vectors widest)
             few_ = std::make_unique<nearest::FewEntries>();
             for (uint8_t e : distinct_) {
                 const RGBQUAD& q = table_[e];
-                few_->weights[few_->count] = uint32_t(uint8_t(q.rgbBlue - 128)) | uint32_t(uint8_t(q.rgbGreen - 128)) << 8 |
-                                             uint32_t(uint8_t(q.rgbRed - 128)) << 16;
+                auto weight = [](uint8_t v) { return uint32_t(uint8_t(v - 128)); };
+                few_->weights[few_->count] = weight(q.rgbBlue) | weight(q.rgbGreen) << 8 | weight(q.rgbRed) << 16;
                 few_->bias[few_->count] = -(Square(q.rgbRed) + Square(q.rgbGreen) + Square(q.rgbBlue));
                 few_->index[few_->count] = e;
                 ++few_->count;
             }
+            return;  // no cells needed
         }
     }
+    // Vector look-ups read four bytes for each answer and keep the first: hence the room past
+    // the end. Blocks are written as they are filled, so their memory is left as it comes.
+    answers_.reset(new uint8_t[size_t(kBlocks) * kCellColours + 4]);
+    // Vector look-ups of block numbers also read two bytes past the last.
+    cellBlock_.assign(kCells + 1, kUnfilled);
 }
 
 void NearestColour::FillCoarse() {

@@ -68,16 +68,16 @@ private:
     RGBQUAD table_[256];
     std::vector<uint8_t> distinct_;  // the first entry of each colour, in index order
     // Blocks of 64 answers: the 256 shared ones, then one for each cell that needs its own, in
-    // the order the cells were filled.
+    // the order the cells were filled. (A matcher that works its colours out directly has none.)
     std::unique_ptr<uint8_t[]> answers_;
     bool sharedFilled_[256] = {};
     uint32_t nextBlock_ = 256;
     std::vector<uint16_t> cellBlock_;  // per cell: its block, or kUnfilled
     uint8_t groupLoop_ = 0;            // how the last row's groups of eight were best mapped
 
-    // Two grids of coarse cells, the second shifted by half a cell (so that its first cells are
-    // half as wide, and its last ones half as wide again): for each cell, the entry nearest
-    // throughout, or coarseMixed_.
+    // Two grids of coarse cells, the second shifted by half a cell (so that on each axis its
+    // first cell is half as wide, and its last one half as wide again): for each cell, the entry
+    // nearest throughout, or coarseMixed_.
     uint8_t coarse_[2][kCoarseCells];
     uint8_t coarseMixed_ = 0;
 

@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
-// Cell blocks are 16-bit numbers, 0xFFFF for a cell not yet filled; the vector loops read them
-// four bytes at a time and keep the low two.
-
 namespace platform::gdi::nearest {
 
 // A colour 0x??RRGGBB lies in cell (r >> 2, g >> 2, b >> 2), at place (r & 3, g & 3, b & 3).
+// Cells' block numbers are 16 bits, 0xFFFF for a cell not yet filled.
 inline uint32_t CellOf(uint32_t c) {
     return ((c >> 6) & 0x3F000) | ((c >> 4) & 0xFC0) | ((c >> 2) & 0x3F);
 }
@@ -40,8 +38,9 @@ int32_t MapGroupsAvx2(GroupLoop loop, const uint16_t* cellBlock, const uint8_t* 
 
 // Maps `count` colours through two grids of coarse cells, whose 2 x 512 answers are `coarse`:
 // the first has cell (r >> 5, g >> 5, b >> 5), the second the same of min(v + 16, 255). The
-// colours of cells marked `mixed` in both are copied in order to `pending` (which must have room for 16 more),
-// and their places are marked in `pendingPlaces`, a bit a colour. Returns how many there are.
+// colours of cells marked `mixed` in both are copied in order to `pending` (which must have
+// room for 16 more), and their places are marked in `pendingPlaces`, a bit a colour. Returns
+// how many there are.
 int32_t MapCoarseAvx512(const uint8_t* coarse, uint8_t mixed, const uint32_t* colours,
                         uint8_t* indices, int32_t count, uint32_t* pending, uint64_t* pendingPlaces);
 
