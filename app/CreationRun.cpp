@@ -1,5 +1,6 @@
 #include "app/CreationRun.h"
 
+#include "app/RunFolder.h"
 #include "app/RunView.h"
 #include "app/TemporaryBitmaps.h"
 #include "avi/cAVICreator.h"
@@ -9,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 // The runtime's number for a folder that does not exist.
@@ -44,6 +47,9 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     try {
         view_.SetMousePointer(platform::MousePointer::ArrowHourglass);
         view_.SetCreateEnabled(false);
+        RunFolder::RemoveAbandoned();
+        // A file that cannot be made shows before any picture is converted.
+        writer_.CheckFilename();
         outcome = Prepare(temporaries, folder);
         if (outcome != Outcome::Stopped) outcome = WriteFrames();
         view_.SetMousePointer(platform::MousePointer::Default);
@@ -88,13 +94,12 @@ CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const Q
 
 CreationRun::Outcome CreationRun::WriteFrames() {
     view_.SetProgressColour(kWritingColour);
-    frameTotal_ = int32_t(platform::ListPictures(folder_, platform::PictureKind::Bmp).size());
+    int32_t j = 1;
+    std::shared_ptr<cBmp> picture = LoadFrame(j);
+    frameTotal_ = frames_.Count();
     view_.SetProgressScale(frameTotal_);
     view_.SetProgressText(QString());
     view_.SetProgressValue(0);
-
-    int32_t j = 1;
-    std::shared_ptr<cBmp> picture = LoadFrame(j);
     if (!picture) return Outcome::NoPictures;
 
     view_.PaintFrame(picture);
@@ -103,7 +108,7 @@ CreationRun::Outcome CreationRun::WriteFrames() {
     state_ = State::Writing;
     view_.SetCreateCaption(QStringLiteral("Cancel"));
     view_.SetCreateEnabled(true);
-    while (!cancelRequested_) {
+    while (!cancelRequested_ && !stopRequested_) {
         view_.SetProgressValue(j);
         view_.SetProgressText(Number(j) + QStringLiteral(" of ") + Number(frameTotal_) +
                               QStringLiteral(" images"));
@@ -117,6 +122,11 @@ CreationRun::Outcome CreationRun::WriteFrames() {
         ++framesWritten_;
     }
     frames_.Finish();
+    if (stopRequested_) {
+        // Nobody asked for a shorter file: the unfinished one goes, an earlier one stays.
+        writer_.StreamDiscard();
+        return Outcome::Stopped;
+    }
     writer_.StreamClose();
     return cancelRequested_ ? Outcome::CreatedPartially : Outcome::Created;
 }
@@ -141,11 +151,8 @@ void CreationRun::Finish(Outcome outcome) {
 CreationRun::Outcome CreationRun::Fail(const QString& description,
                                        TemporaryBitmaps& temporaries) {
     frames_.Finish();
-    try {
-        writer_.StreamClose();  // also releases what a failed StreamCreate left held
-    } catch (const ReelkinError&) {
-        // The failure being reported already says what went wrong with the file.
-    }
+    // Also releases what a failed StreamCreate left held; an earlier file stays as it was.
+    writer_.StreamDiscard();
     view_.SetMousePointer(platform::MousePointer::Default);
     view_.SetCreateCaption(QStringLiteral("Create"));
     view_.SetCreateEnabled(true);
@@ -171,7 +178,30 @@ void CreationRun::Cancel() {
 void CreationRun::Stop() {
     if (state_ == State::Idle) return;
     stopRequested_ = true;
-    if (state_ == State::Writing) cancelRequested_ = true;
+}
+
+std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
+    struct Named {
+        QString name;
+        FrameReader::Picture picture;
+    };
+    std::vector<Named> named;
+    const QDir dir(folder_);
+    for (const QString& name : platform::ListPictures(folder_, platform::PictureKind::Bmp))
+        named.push_back({name, {dir.filePath(name), dir.filePath(name)}});
+    if (temporaries_) {
+        const QStringList& copies = temporaries_->Names();
+        for (int k = 0; k < copies.size(); ++k)
+            named.push_back({copies[k], {temporaries_->CopyPath(k), temporaries_->SourcePath(k)}});
+    }
+    std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
+        const int order = platform::CompareNatural(a.name, b.name);
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    std::vector<FrameReader::Picture> pictures;
+    pictures.reserve(named.size());
+    for (Named& entry : named) pictures.push_back(std::move(entry.picture));
+    return pictures;
 }
 
 std::shared_ptr<cBmp> CreationRun::LoadFrame(int32_t frameNumber) {
@@ -180,7 +210,7 @@ std::shared_ptr<cBmp> CreationRun::LoadFrame(int32_t frameNumber) {
         FrameReader::Loaded loaded;
         if (TemporaryBitmaps* temporaries = temporaries_)
             loaded = [temporaries](const QString& path) { temporaries->RemoveCopy(path); };
-        frames_.Start(folder_, std::move(loaded));
+        frames_.Start(FramePictures(), std::move(loaded));
     }
     return frames_.Next();
 }

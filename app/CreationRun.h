@@ -1,9 +1,13 @@
 #pragma once
 
 // The creation run behind the Create button, shared by the wizard window and the command line:
-// converts the folder's .jpg pictures (three or more) to temporary .bmp files beside them, hands
-// the folder's .bmp pictures one by one to the AVI writer, shows its progress through a RunView,
-// and can be cancelled between two frames.
+// converts the folder's .jpg pictures (three or more) to temporary .bmp copies in a folder of the
+// run's own, hands the folder's .bmp pictures and the copies one by one, in natural name order,
+// to the AVI writer, shows its progress through a RunView, and can be cancelled between two
+// frames. The picture folder is only read.
+//
+// The file is put in place only by a run that wrote every frame or was cancelled: a run that
+// fails or is stopped leaves no file, and an earlier file of that name as it was.
 
 #include "app/FrameReader.h"
 #include "platform/gdi/Gdi.h"
@@ -12,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class cAVICreator;
 class cBmp;
@@ -28,7 +33,7 @@ public:
         Created,           // every frame written
         CreatedPartially,  // cancelled: the frames written until then form the file
         NoPictures,        // nothing to write; no file made
-        Stopped,           // stopped while preparing; no file made
+        Stopped,           // stopped (the window closes, the program is ended); no file made
         Failed,            // an error ended the run
         Refused,           // a run was already under way
     };
@@ -45,9 +50,9 @@ public:
     Outcome Run(const QString& folder);
     // A press of Cancel while frames are written: the run stops after the frame in hand.
     void Cancel();
-    // Asks a run to end as soon as it can without a word to the view: while preparing, no
-    // further picture is converted and no file is made; while writing, as Cancel. For a window
-    // that is closing and for an interrupted command line.
+    // Asks a run to end as soon as it can without a word to the view: no further picture is
+    // converted or written, the unfinished file is dropped (an earlier one stays as it was) and
+    // the copies are removed. For a window that is closing and a program that is ended.
     void Stop();
 
     State state() const { return state_; }
@@ -58,11 +63,13 @@ public:
     int32_t FrameTotal() const { return frameTotal_; }
 
     // The picture of frame `frameNumber` of the folder of the current run: 1 starts the
-    // enumeration of the folder's .bmp pictures over, each higher number gives the next one.
-    // Null when there is none; raises when a picture cannot be loaded.
+    // enumeration of the folder's .bmp pictures and the run's copies over, each higher number
+    // gives the next one. Null when there is none; raises when a picture cannot be loaded.
     std::shared_ptr<cBmp> LoadFrame(int32_t frameNumber);
 
 private:
+    // The folder's .bmp pictures and the copies of its .jpg pictures, in natural name order.
+    std::vector<FrameReader::Picture> FramePictures() const;
     Outcome Prepare(TemporaryBitmaps& temporaries, const QString& folder);
     Outcome WriteFrames();
     void Finish(Outcome outcome);

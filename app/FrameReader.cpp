@@ -1,7 +1,6 @@
 #include "app/FrameReader.h"
 
 #include "imaging/cBmp.h"
-#include "platform/core/FolderListing.h"
 #include "platform/core/ReelkinError.h"
 
 #include <QDir>
@@ -10,15 +9,16 @@ namespace {
 // The runtime's number for a picture it cannot read.
 constexpr int32_t kInvalidPicture = 481;
 
-std::shared_ptr<cBmp> LoadPicture(const QString& path, const FrameReader::Loaded& loaded) {
+std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted,
+                                  const FrameReader::Loaded& loaded) {
     auto picture = std::make_shared<cBmp>();
-    picture->Load(path);
+    picture->Load(wanted.path);
     if (picture->hBmp() == nullptr) {
         RaiseError(kInvalidPicture, QString(),
                    QStringLiteral("The picture %1 cannot be loaded.")
-                       .arg(QDir::toNativeSeparators(path)));
+                       .arg(QDir::toNativeSeparators(wanted.userFile)));
     }
-    if (loaded) loaded(path);
+    if (loaded) loaded(wanted.path);
     return picture;
 }
 }  // namespace
@@ -33,11 +33,10 @@ FrameReader::~FrameReader() {
     if (thread_.joinable()) thread_.join();
 }
 
-void FrameReader::Start(const QString& folder, Loaded loaded) {
+void FrameReader::Start(std::vector<Picture> pictures, Loaded loaded) {
     Finish();
-    folder_ = folder;
+    pictures_ = std::move(pictures);
     loaded_ = std::move(loaded);
-    names_ = platform::ListPictures(folder, platform::PictureKind::Bmp);
     position_ = 0;
     LoadAhead();
 }
@@ -67,10 +66,10 @@ void FrameReader::Finish() {
 }
 
 void FrameReader::LoadAhead() {
-    if (position_ >= names_.size()) return;
+    if (position_ >= pictures_.size()) return;
     {
         const std::lock_guard lock(mutex_);
-        wanted_ = QDir(folder_).filePath(names_[position_++]);
+        wanted_ = pictures_[position_++];
         asked_ = true;
     }
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
@@ -82,13 +81,13 @@ void FrameReader::Run() {
     for (;;) {
         changed_.wait(lock, [this] { return stopping_ || (asked_ && !ready_); });
         if (stopping_) return;
-        const QString path = wanted_;
+        const Picture wanted = wanted_;
         const Loaded loaded = loaded_;
         lock.unlock();
         std::shared_ptr<cBmp> picture;
         std::exception_ptr failure;
         try {
-            picture = LoadPicture(path, loaded);
+            picture = LoadPicture(wanted, loaded);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -1,12 +1,11 @@
 #pragma once
 
-// The frames of a creation run: the .bmp pictures of one folder in natural name order, each
-// loaded as a cBmp. While the caller works on one frame, the next is loaded on the reader's own
-// thread, so at most two pictures are in memory at a time. The thread stays for the reader's
-// life: the buffers it keeps for reading serve frame after frame.
+// The frames of a creation run: a list of .bmp pictures, each loaded as a cBmp in turn. While the
+// caller works on one frame, the next is loaded on the reader's own thread, so at most two
+// pictures are in memory at a time. The thread stays for the reader's life: the buffers it keeps
+// for reading serve frame after frame.
 
 #include <QString>
-#include <QStringList>
 
 #include <condition_variable>
 #include <cstdint>
@@ -15,11 +14,19 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class cBmp;
 
 class FrameReader {
 public:
+    // One picture: the file read, and the file the user knows it as (a .jpg picture for its
+    // temporary copy), which messages name.
+    struct Picture {
+        QString path;
+        QString userFile;
+    };
+
     // Told the path of each picture once it is loaded, on the thread that loaded it.
     using Loaded = std::function<void(const QString& path)>;
 
@@ -28,10 +35,10 @@ public:
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
 
-    // Lists the folder's .bmp pictures; the next Next() gives the first of them.
-    void Start(const QString& folder, Loaded loaded = {});
-    // How many pictures the listing holds.
-    int32_t Count() const { return int32_t(names_.size()); }
+    // The next Next() gives the first of `pictures`.
+    void Start(std::vector<Picture> pictures, Loaded loaded = {});
+    // How many pictures the list holds.
+    int32_t Count() const { return int32_t(pictures_.size()); }
     // The next picture, or null when the listing is exhausted. Raises when it cannot be loaded.
     std::shared_ptr<cBmp> Next();
     // Drops the picture loaded ahead (waiting for its loading to end).
@@ -41,15 +48,14 @@ private:
     void LoadAhead();
     void Run();
 
-    QString folder_;
-    QStringList names_;
+    std::vector<Picture> pictures_;
     Loaded loaded_;
-    qsizetype position_ = 0;
+    size_t position_ = 0;
 
     // Between the caller and the loading thread, under `mutex_`: one picture asked for at a time.
     std::mutex mutex_;
     std::condition_variable changed_;
-    QString wanted_;            // the path asked for, while `asked_`
+    Picture wanted_;            // the picture asked for, while `asked_`
     bool asked_ = false;        // a picture is asked for and not yet taken by Next or Finish
     bool ready_ = false;        // ... and it is loaded (or failed)
     bool stopping_ = false;

@@ -1,6 +1,7 @@
 #include "app/TemporaryBitmaps.h"
 
 #include "app/PictureConversion.h"
+#include "app/RunFolder.h"
 #include "platform/core/ReelkinError.h"
 
 #include <QDir>
@@ -8,19 +9,13 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
-#include <QStorageInfo>
 #include <QThread>
 
 #include <algorithm>
 
 namespace {
-// The runtime's numbers for a full disk and for a file that cannot be reached.
-constexpr int32_t kDiskFull = 61;
+// The runtime's number for a file that cannot be reached.
 constexpr int32_t kPathFileAccess = 75;
-
-QString Megabytes(int64_t bytes) {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB");
-}
 
 // "name.jpg" -> "name", "a.b.jpg" -> "a.b": the name up to its last dot.
 QString StemOf(const QString& name) {
@@ -36,8 +31,13 @@ TemporaryBitmaps::~TemporaryBitmaps() {
     try {
         Remove();
     } catch (const ReelkinError&) {
-        // Reported by the run when it removed them itself; nothing more can be done here.
+        // Reported by the run when it removed them itself; the folder goes with them below.
     }
+    copyFolder_.reset();
+}
+
+QString TemporaryBitmaps::CopyFolder() const {
+    return copyFolder_ ? copyFolder_->Path() : QString();
 }
 
 int64_t TemporaryBitmaps::EstimatedBytes(const QString& folder, const QStringList& jpgNames) {
@@ -53,60 +53,41 @@ int64_t TemporaryBitmaps::EstimatedBytes(const QString& folder, const QStringLis
 }
 
 void TemporaryBitmaps::Start(const QStringList& jpgNames) {
-    CheckRoom(jpgNames);
+    copyFolder_ = std::make_unique<RunFolder>(EstimatedBytes(folder_, jpgNames));
     ClaimNames(jpgNames);
     const int threads = std::min(std::max(QThread::idealThreadCount(), 1), int(jobs_.size()));
     for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
 
-void TemporaryBitmaps::CheckRoom(const QStringList& jpgNames) const {
-    const QStorageInfo storage(folder_);
-    if (!storage.isValid()) return;
-    const int64_t needed = EstimatedBytes(folder_, jpgNames);
-    const int64_t available = storage.bytesAvailable();
-    if (available >= 0 && needed > available) {
-        RaiseError(kDiskFull, QString(),
-                   QStringLiteral("There is not enough free space in the folder %1 for the "
-                                  "temporary .bmp copies of its .jpg pictures: they need %2, "
-                                  "%3 are free.")
-                       .arg(QDir::toNativeSeparators(folder_), Megabytes(needed),
-                            Megabytes(available)));
-    }
-}
-
 void TemporaryBitmaps::ClaimNames(const QStringList& jpgNames) {
-    const QDir dir(folder_);
+    const QDir pictures(folder_);
+    const QDir copies(copyFolder_->Path());
     QSet<QString> taken;
-    for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                              QDir::NoDotAndDotDot)) {
+    for (const QString& entry : pictures.entryList(QDir::AllEntries | QDir::Hidden |
+                                                   QDir::System | QDir::NoDotAndDotDot)) {
         taken.insert(entry.toCaseFolded());
     }
     jobs_.reserve(size_t(jpgNames.size()));
     for (const QString& name : jpgNames) {
         const QString stem = StemOf(name);
         QString target = stem + QStringLiteral(".bmp");
-        for (int copy = 2;; ++copy) {
-            if (!taken.contains(target.toCaseFolded())) {
-                QFile claim(dir.filePath(target));
-                if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) break;
-                if (!claim.exists()) {
-                    const QString reason = claim.errorString();
-                    Remove();
-                    RaiseError(kPathFileAccess, QString(),
-                               QStringLiteral("The folder %1 cannot take the temporary .bmp "
-                                              "copies of its .jpg pictures (%2).")
-                                   .arg(QDir::toNativeSeparators(folder_), reason));
-                }
-            }
-            taken.insert(target.toCaseFolded());
+        for (int copy = 2; taken.contains(target.toCaseFolded()); ++copy)
             target = stem + QStringLiteral(" (%1).bmp").arg(copy);
-        }
         taken.insert(target.toCaseFolded());
+        QFile claim(copies.filePath(target));
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QString reason = claim.errorString();
+            Remove();
+            RaiseError(kPathFileAccess, QString(),
+                       QStringLiteral("The temporary .bmp copy of %1 cannot be made in %2 (%3).")
+                           .arg(QDir::toNativeSeparators(pictures.filePath(name)),
+                                QDir::toNativeSeparators(copies.path()), reason));
+        }
         targets_ << target;
-        jobOfTarget_.insert(dir.filePath(target), jobs_.size());
+        jobOfTarget_.insert(copies.filePath(target), jobs_.size());
         Job job;
-        job.source = dir.filePath(name);
-        job.target = dir.filePath(target);
+        job.source = pictures.filePath(name);
+        job.target = copies.filePath(target);
         jobs_.push_back(std::move(job));
     }
 }

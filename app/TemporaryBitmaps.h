@@ -1,13 +1,14 @@
 #pragma once
 
-// The temporary .bmp copies of a folder's .jpg pictures that a creation run makes beside them,
-// so that they take part as frames, and removes afterwards.
+// The temporary .bmp copies of a folder's .jpg pictures that a creation run makes, so that they
+// take part as frames, and removes afterwards. They go into the run's private folder (RunFolder),
+// never into the picture folder, which is only read.
 //
-// A copy takes the picture's name with ".bmp" in place of its last extension ("a.b.jpg" gives
-// "a.b.bmp"). When that name is taken (by a file of the user's, whatever its letter case, or by
-// another copy), the copy is named "a (2).bmp", "a (3).bmp", ... instead: nothing of the user's
-// is ever overwritten or deleted. Every name is claimed by creating the file before any picture
-// is converted, so a folder that cannot take new files fails before any work is done.
+// A copy takes the name it would have beside its picture: the picture's name with ".bmp" in
+// place of its last extension ("a.b.jpg" gives "a.b.bmp"), or "a (2).bmp", "a (3).bmp", ... when
+// that name is taken in the picture folder (whatever its letter case) or by another copy. So the
+// copies and the folder's own .bmp pictures take their places among each other by name, as if
+// they lay side by side. Every copy's file is made before any picture is converted.
 //
 // The conversions run on worker threads, at most one picture per thread in memory at a time;
 // the caller waits for them in order. A copy whose frame has been read can go at once, so that
@@ -22,9 +23,12 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+class RunFolder;
 
 class TemporaryBitmaps {
 public:
@@ -38,8 +42,8 @@ public:
     // headers; a picture whose header cannot be read counts 0).
     static int64_t EstimatedBytes(const QString& folder, const QStringList& jpgNames);
 
-    // Checks that the folder has room for the copies, claims their names and starts converting.
-    // Raises (leaving nothing behind) when the folder lacks room or cannot take a new file.
+    // Makes the run's private folder with room for the copies, claims their names and starts
+    // converting. Raises (leaving nothing behind) when no place has room or can be written.
     void Start(const QStringList& jpgNames);
     // Waits until copy k (in the order of `jpgNames`) is written; raises its failure.
     void WaitFor(int k);
@@ -53,8 +57,17 @@ public:
     // Deletes every copy made. Raises when one cannot be deleted (after trying all).
     void Remove();
 
-    // The names of the copies (without folder), in the order of `jpgNames`.
+    // The names of the copies (without folder), in the order of `jpgNames`: the names they
+    // would have in the picture folder.
     const QStringList& Names() const { return targets_; }
+    // Where copy k is, and the picture it is made from.
+    QString CopyPath(int k) const { return jobs_.at(size_t(k)).target; }
+    QString SourcePath(int k) const { return jobs_.at(size_t(k)).source; }
+    // The folder that holds the copies; empty before Start.
+    QString CopyFolder() const;
+    // Waits until the copies that RemoveCopy was given are deleted; copies given to it later
+    // are left to Remove.
+    void FinishEarlyRemovals() { StopRemover(); }
 
 private:
     struct Job {
@@ -66,7 +79,6 @@ private:
         std::exception_ptr failure;
     };
 
-    void CheckRoom(const QStringList& jpgNames) const;
     void ClaimNames(const QStringList& jpgNames);
     void Work();
     void RemoveQueued();
@@ -74,6 +86,7 @@ private:
     void StopRemover();
 
     const QString folder_;
+    std::unique_ptr<RunFolder> copyFolder_;
     QStringList targets_;
     std::vector<Job> jobs_;
     QHash<QString, size_t> jobOfTarget_;

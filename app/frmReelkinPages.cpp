@@ -84,6 +84,8 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
     aviWriter().SetName(name);
     aviWriter().SetFrameDuration(*duration);
 
+    // A file that appears after this check is never replaced: only one the user agreed to.
+    aviWriter().SetReplaceExisting(false);
     if (!FileExists(aviWriter().Filename())) return true;
     const platform::MessageAnswer answer = platform::Ui().MessageBox(
         this,
@@ -91,7 +93,10 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
             QStringLiteral("Do you want to overwrite the file: ") + name + QStringLiteral(" ?"),
         QStringLiteral("File Already Exist"), platform::MessageButtons::YesNo,
         platform::MessageIcon::Information);
-    if (answer == platform::MessageAnswer::Yes) return true;
+    if (answer == platform::MessageAnswer::Yes) {
+        aviWriter().SetReplaceExisting(true);
+        return true;
+    }
     state_.renameRequested = true;
     return false;
 }

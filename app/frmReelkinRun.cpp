@@ -4,6 +4,7 @@
 #include "app/ControlLayout.h"
 #include "app/CreationRun.h"
 #include "app/RunView.h"
+#include "avi/cAVICreator.h"
 #include "imaging/cMemDC.h"
 #include "platform/ui/PictureBox.h"
 
@@ -100,7 +101,11 @@ void frmReelkin::cmdCreate_Click() {
     cmdBack_->setEnabled(false);
     cmdNext_->setEnabled(false);
 
-    run.Run(txtDirectory()->text());
+    const CreationRun::Outcome outcome = run.Run(txtDirectory()->text());
+    // The file is now the user's own output: a run again from page 3 may replace it.
+    if (outcome == CreationRun::Outcome::Created ||
+        outcome == CreationRun::Outcome::CreatedPartially)
+        aviWriter().SetReplaceExisting(true);
 
     cmdBack_->setEnabled(backEnabled);
     cmdNext_->setEnabled(nextEnabled);

@@ -62,6 +62,13 @@ public:
     void SetBitsPerPixel(int32_t lBitsPerPixel) { bitsPerPixel_ = lBitsPerPixel; }
     QString Filename() const { return filename_; }
     void SetFilename(const QString& sFileName) { filename_ = sFileName; }
+    // Whether the finished file may replace a file of its name that exists by the time it is
+    // complete (true: it replaces it). When false, such a file is kept and the new one dropped,
+    // and StreamClose raises code 12 saying so.
+    bool ReplaceExisting() const { return replaceExisting_; }
+    void SetReplaceExisting(bool bReplace) { replaceExisting_ = bReplace; }
+    // Raises code 2, as StreamCreate would, when Filename cannot be created now; makes nothing.
+    void CheckFilename() const;
 
     // Error 5 for a text of fewer than four characters.
     static int32_t FourCCFromString(const QString& sString);
@@ -76,6 +83,9 @@ public:
     // When frames handed over could not be written, or the file could not be completed, it
     // raises code 12 once everything is released.
     void StreamClose();
+    // Releases the streams and the file like StreamClose, but drops the unfinished file: what
+    // was under Filename before stays as it was. Never raises.
+    void StreamDiscard();
     // Writes every frame of the collection at Width x Height; releases what it made before
     // it raises.
     void CreateFromCollection();
@@ -118,6 +128,7 @@ private:
     int32_t frameDuration_ = 0;
     int32_t bitsPerPixel_ = 0;
     QString filename_;
+    bool replaceExisting_ = true;
     std::vector<FrameEntry> frames_;
 
     platform::vfw::PAVIFILE file_ = nullptr;

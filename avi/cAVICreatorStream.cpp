@@ -29,7 +29,14 @@ QByteArray Utf8Prefix(const QString& text, qsizetype limit) {
 }  // namespace
 
 void cAVICreator::OpenFile() {
-    if (vfw::AVIFileOpen(&file_, filename_, vfw::OF_CREATE | vfw::OF_WRITE) < 0)
+    const uint32_t mode =
+        vfw::OF_CREATE | vfw::OF_WRITE | (replaceExisting_ ? 0u : vfw::OF_KEEP_EXISTING);
+    if (vfw::AVIFileOpen(&file_, filename_, mode) < 0)
+        RaiseError(2, vfw::AVILastErrorReason());
+}
+
+void cAVICreator::CheckFilename() const {
+    if (vfw::AVIFileCheckPath(filename_) < 0)
         RaiseError(2, vfw::AVILastErrorReason());
 }
 
@@ -100,6 +107,12 @@ void cAVICreator::StreamClose() {
     ReleaseStream();
     if (vfw::AVITakeDataLost())
         RaiseError(12, vfw::AVILastErrorReason());
+}
+
+void cAVICreator::StreamDiscard() {
+    vfw::AVIFileDiscard(file_);
+    ReleaseStream();
+    vfw::AVITakeDataLost();
 }
 
 void cAVICreator::ReleaseStream() {

@@ -9,8 +9,10 @@
 
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t endingSignal = 0;
 
 extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnEnd(int signal) { endingSignal = signal; }
 
 constexpr int kBarWidth = 30;
 constexpr qint64 kRedrawMilliseconds = 100;
@@ -24,9 +26,20 @@ QString Duration(double seconds) {
 ConsoleRunView::ConsoleRunView(QString output, bool terminal)
     : output_(std::move(output)), terminal_(terminal) {}
 
-void ConsoleRunView::CatchInterrupt() { std::signal(SIGINT, OnInterrupt); }
+void ConsoleRunView::CatchSignals() {
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnEnd);
+#ifdef SIGHUP
+    std::signal(SIGHUP, OnEnd);
+#endif
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
 
 bool ConsoleRunView::Interrupted() { return interrupted != 0; }
+
+int ConsoleRunView::EndingSignal() { return endingSignal; }
 
 bool ConsoleRunView::Writing() const { return colour_ == CreationRun::kWritingColour; }
 
@@ -98,7 +111,12 @@ void ConsoleRunView::EndBar() {
 
 void ConsoleRunView::Yield() {
     QCoreApplication::processEvents();
-    if (!Interrupted() || run_ == nullptr) return;
+    if (run_ == nullptr) return;
+    if (EndingSignal() != 0) {
+        run_->Stop();
+        return;
+    }
+    if (!Interrupted()) return;
     if (run_->state() == CreationRun::State::Writing) {
         if (!run_->CancelRequested()) run_->Cancel();
     } else {

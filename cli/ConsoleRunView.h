@@ -2,9 +2,12 @@
 
 // The creation run's view on a console. On a terminal it keeps one progress line up to date
 // (a bar, the frames done, frames per second and the time left); otherwise it prints one line
-// per phase. Notices go to standard output, errors to standard error. Ctrl-C (SIGINT) asks the
-// run to stop at its next yield: like Cancel while frames are written, before any file is made
-// while the pictures are prepared.
+// per phase. Notices go to standard output, errors to standard error.
+//
+// Signals reach the run at its next yield. Ctrl-C (SIGINT) is Cancel while frames are written
+// (the frames so far form the file) and stops the run while the pictures are prepared (no file).
+// SIGTERM and SIGHUP stop it as closing the window does: no file, an earlier one kept, the
+// copies removed. A closed output (SIGPIPE) does not end the program; what it prints is lost.
 
 #include "app/RunView.h"
 
@@ -23,10 +26,13 @@ public:
 
     // The run that an interrupt stops; set before it runs.
     void SetRun(CreationRun* run) { run_ = run; }
-    // Makes SIGINT interrupt the run instead of ending the program.
-    static void CatchInterrupt();
+    // Makes SIGINT, SIGTERM and SIGHUP reach the run instead of ending the program, and
+    // SIGPIPE harmless.
+    static void CatchSignals();
     // True once SIGINT has come.
     static bool Interrupted();
+    // SIGTERM or SIGHUP once one has come, else 0.
+    static int EndingSignal();
 
     void SetCreateCaption(const QString& caption) override;
     void SetCreateEnabled(bool) override {}

@@ -27,7 +27,14 @@
 #endif
 
 namespace {
-enum ExitStatus { kSucceeded = 0, kRunFailed = 1, kBadArguments = 2, kInterrupted = 130 };
+// A program ended by a signal exits with 128 + its number, as the shell reports one killed by it.
+enum ExitStatus {
+    kSucceeded = 0,
+    kRunFailed = 1,
+    kBadArguments = 2,
+    kEndedBySignal = 128,
+    kInterrupted = kEndedBySignal + 2,
+};
 
 void PrintLine(std::FILE* stream, const QString& line) {
     std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
@@ -93,6 +100,8 @@ int Create(const CliOptions& options) {
 
     cAVICreator writer;
     writer.SetFilename(output);
+    // Without --overwrite, a file that another program makes meanwhile is kept as well.
+    writer.SetReplaceExisting(options.overwrite);
     writer.SetName(ExtractFile(output));
     writer.SetFrameDuration(options.frameDuration);
     writer.SetBitsPerPixel(options.bitsPerPixel);
@@ -104,7 +113,7 @@ int Create(const CliOptions& options) {
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
     CreationRun run(view, writer);
     view.SetRun(&run);
-    ConsoleRunView::CatchInterrupt();
+    ConsoleRunView::CatchSignals();
     switch (run.Run(options.folder)) {
         case CreationRun::Outcome::Created:
         case CreationRun::Outcome::CreatedPartially:
@@ -114,6 +123,13 @@ int Create(const CliOptions& options) {
                                   .arg(QDir::toNativeSeparators(output)));
             return run.CancelRequested() ? kInterrupted : kSucceeded;
         case CreationRun::Outcome::Stopped:
+            if (const int signal = ConsoleRunView::EndingSignal(); signal != 0) {
+                PrintLine(stderr, QStringLiteral("Ended by signal %1: no AVI was written (an "
+                                                 "earlier file is kept), and the temporary "
+                                                 "files are gone.")
+                                      .arg(signal));
+                return kEndedBySignal + signal;
+            }
             PrintLine(stderr, QStringLiteral("Interrupted while preparing the pictures: no AVI "
                                              "was written, and the temporary files are gone."));
             return kInterrupted;

@@ -14,8 +14,7 @@ bool HasKindExtension(const QString& name, PictureKind kind) {
 }
 }  // namespace
 
-// Compares runs of digits by their value and everything else case-insensitively.
-static int CompareNatural(const QString& a, const QString& b) {
+int CompareNatural(const QString& a, const QString& b) {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (a[i].isDigit() && b[j].isDigit()) {

@@ -15,5 +15,8 @@ QStringList ListPictures(const QString& folder, PictureKind kind);
 
 // Sorts names in natural order (the order of ListPictures).
 void SortNatural(QStringList& names);
+// The natural order of two names: below 0 when `a` comes first, 0 when they rank alike. Runs of
+// digits compare by their value, everything else without regard to letter case.
+int CompareNatural(const QString& a, const QString& b);
 
 }  // namespace platform

@@ -56,6 +56,8 @@ public:
     AVStream* stream = nullptr;
     AVISTREAMINFOA info{};
     bool headerWritten = false;
+    bool replaceExisting = true;
+    bool discarded = false;
     std::vector<gdi::RGBQUAD> colourTable;  // of uncompressed 8-bit frames, for the format
 
     ~AviFile() {
@@ -65,16 +67,22 @@ public:
         }
     }
 
-    // Completes the file and puts it in place; a file that never got its format is dropped.
-    // A file that had its format but cannot be completed is data lost.
+    // Completes the file and puts it in place; a file that never got its format, or that was
+    // discarded, is dropped. A file that had its format but cannot be completed is data lost.
     void Finish() {
-        if (!headerWritten) {
+        if (!headerWritten || discarded) {
             output.Discard();
             return;
         }
-        if (av_write_trailer(format) < 0 || !PatchHeaders() || !output.Commit()) {
+        if (av_write_trailer(format) < 0 || !PatchHeaders()) {
             output.Discard();
             LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
+        } else if (!output.Commit(replaceExisting)) {
+            LoseData(output.CommitFailure().isEmpty()
+                         ? QStringLiteral("the AVI file cannot be completed (is the disk full?)")
+                         : QStringLiteral("the AVI file cannot be put in place: %1; the new "
+                                          "file was not kept")
+                               .arg(output.CommitFailure()));
         }
     }
 
@@ -148,6 +156,7 @@ HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode) {
     if ((mode & (OF_CREATE | OF_WRITE)) != (OF_CREATE | OF_WRITE))
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("AVI files can only be created here"));
     auto made = std::make_unique<AviFile>();
+    made->replaceExisting = (mode & OF_KEEP_EXISTING) == 0;
     QString reason;
     if (!made->output.Open(path, &reason))
         return Fail(AVIERR_FILEOPEN, reason);
@@ -157,6 +166,16 @@ HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode) {
     made->format->flags |= AVFMT_FLAG_CUSTOM_IO;
     *file = made.release();
     return AVIERR_OK;
+}
+
+HRESULT AVIFileCheckPath(const QString& path) {
+    const QString reason = AviOutput::WhyNotWritable(path);
+    return reason.isEmpty() ? AVIERR_OK : Fail(AVIERR_FILEOPEN, reason);
+}
+
+void AVIFileDiscard(PAVIFILE file) {
+    if (file)
+        file->discarded = true;
 }
 
 HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info) {
@@ -334,10 +353,11 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
         return 0;
     if (--stream->references > 0)
         return uint32_t(stream->references);
+    const bool discarded = stream->file->discarded;
     const bool framesWritten = !stream->worker || stream->worker->Wait();
     stream->worker.reset();  // after the frame in hand
-    const bool heldBackWritten = !stream->encoder || stream->Flush();
-    if (!framesWritten || !heldBackWritten)
+    const bool heldBackWritten = !stream->encoder || discarded || stream->Flush();
+    if (!discarded && (!framesWritten || !heldBackWritten))
         LoseData(stream->FrameFailure());
     if (stream->source)
         AVIStreamRelease(stream->source);

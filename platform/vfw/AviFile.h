@@ -32,6 +32,8 @@ constexpr HRESULT AVIERR_UNSUPPORTED = int32_t(0x80044065);
 
 constexpr uint32_t OF_WRITE = 0x0001;
 constexpr uint32_t OF_CREATE = 0x1000;
+// Ours: the finished file is put in place only where no file of its name exists by then.
+constexpr uint32_t OF_KEEP_EXISTING = 0x00010000;
 
 constexpr uint32_t AVIIF_KEYFRAME = 0x10;
 
@@ -84,9 +86,16 @@ using PAVISTREAM = AviStream*;
 void AVIFileInit();
 void AVIFileExit();
 
-// Opens `path` for writing (mode OF_CREATE | OF_WRITE): a missing or unwritable folder, or a
-// path that names a folder, is a failure (AVIERR_FILEOPEN) and leaves *file null.
+// Opens `path` for writing (mode OF_CREATE | OF_WRITE, and OF_KEEP_EXISTING where a file of
+// that name that exists when the file is complete must stay): a missing or unwritable folder, or
+// a path that names a folder, is a failure (AVIERR_FILEOPEN) and leaves *file null.
 HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode);
+// Whether AVIFileOpen could create `path` now (AVIERR_FILEOPEN and a reason when not); makes
+// nothing.
+HRESULT AVIFileCheckPath(const QString& path);
+// Marks the file to be dropped instead of completed when its last reference goes: the target
+// stays as it was. Frames still held back are not written.
+void AVIFileDiscard(PAVIFILE file);
 
 // Makes the file's video stream from `info` (type, handler, rate dwRate/dwScale, frame
 // rectangle, name). The file holds one video stream; a second one is refused.

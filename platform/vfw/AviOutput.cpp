@@ -13,7 +13,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace platform::vfw {
 
@@ -30,24 +29,29 @@ AviOutput::~AviOutput() {
     Discard();
 }
 
-bool AviOutput::Open(const QString& path, QString* reason) {
+QString AviOutput::WhyNotWritable(const QString& path) {
     const QFileInfo info(path);
-    if (path.isEmpty()) {
-        *reason = QStringLiteral("no file name was given");
+    if (path.isEmpty())
+        return QStringLiteral("no file name was given");
+    if (info.isDir())
+        return QStringLiteral("\"%1\" is a folder").arg(path);
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("\"%1\" is not a folder").arg(info.absolutePath());
+    if (!folder.isWritable())
+        return QStringLiteral("the folder \"%1\" cannot be written").arg(info.absolutePath());
+    if (info.exists() && !info.isWritable())
+        return QStringLiteral("\"%1\" cannot be replaced: it is read-only").arg(path);
+    return QString();
+}
+
+bool AviOutput::Open(const QString& path, QString* reason) {
+    *reason = WhyNotWritable(path);
+    if (!reason->isEmpty())
         return false;
-    }
-    if (info.isDir()) {
-        *reason = QStringLiteral("\"%1\" is a folder").arg(path);
-        return false;
-    }
-    if (!info.absoluteDir().exists()) {
-        *reason = QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath());
-        return false;
-    }
-    if (info.exists() && !info.isWritable()) {
-        *reason = QStringLiteral("\"%1\" cannot be replaced: it is read-only").arg(path);
-        return false;
-    }
+    const QFileInfo info(path);
     target_ = info.absoluteFilePath();
     file_.setFileTemplate(target_ + QStringLiteral(".XXXXXX.part"));
     if (!file_.open()) {
@@ -109,7 +113,8 @@ bool AviOutput::Patch(int64_t offset, const void* bytes, int32_t size) {
     return WriteAt(offset, static_cast<const uint8_t*>(bytes), size);
 }
 
-bool AviOutput::Commit() {
+bool AviOutput::Commit(bool replace) {
+    commitFailure_.clear();
     if (!open_)
         return false;
     if (io_)
@@ -124,10 +129,7 @@ bool AviOutput::Commit() {
                                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
     file_.close();
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(file_.fileName().toStdU16String()),
-                            std::filesystem::path(target_.toStdU16String()), error);
-    if (error) {
+    if (!MoveIntoPlace(file_.fileName(), target_, replace, &commitFailure_)) {
         Discard();
         return false;
     }

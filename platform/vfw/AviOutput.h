@@ -25,6 +25,8 @@ public:
     // Starts the temporary file; false with a reason when the folder is missing or cannot be
     // written, or `path` names a folder.
     bool Open(const QString& path, QString* reason);
+    // Why Open would fail for `path` now, without making anything; empty when it would not.
+    static QString WhyNotWritable(const QString& path);
     // The I/O context that libavformat writes through (seekable).
     AVIOContext* Io() const { return io_; }
     // Whether a write or seek has failed.
@@ -36,7 +38,11 @@ public:
     bool Patch(int64_t offset, const void* bytes, int32_t size);
 
     // Puts the file in place of the target; false (and the target untouched) when it fails.
-    bool Commit();
+    // With `replace` false the file never replaces one that exists by then: the check and the
+    // move are one step, so a file that another program made meanwhile is kept.
+    bool Commit(bool replace);
+    // Why the last Commit failed, for people to read.
+    const QString& CommitFailure() const { return commitFailure_; }
     // Drops the temporary file; the target stays as it was.
     void Discard();
 
@@ -53,6 +59,7 @@ private:
     bool failed_ = false;
     bool open_ = false;
     QByteArray head_;
+    QString commitFailure_;
 };
 
 }  // namespace platform::vfw

@@ -1,5 +1,7 @@
 #include "tests/app/CreationRunFixtures.h"
 
+#include "palette/cPalette.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QStorageInfo>
+
+#include <memory>
 
 namespace runfixtures {
 
@@ -84,6 +88,80 @@ int FrameCount(const QString& file) {
     bool ok = false;
     const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
     return ok ? frames : -1;
+}
+
+namespace {
+const cPalette& SixteenColours() {
+    static const std::unique_ptr<cPalette> palette = [] {
+        auto made = std::make_unique<cPalette>();
+        made->Create16Colour();
+        return made;
+    }();
+    return *palette;
+}
+}  // namespace
+
+void WriteNumberedPictures(const QString& folder, const QStringList& names, QSize size) {
+    const cPalette& palette = SixteenColours();
+    if (names.size() > palette.Count()) qFatal("at most %d numbered pictures", palette.Count());
+    QDir().mkpath(folder);
+    for (int k = 0; k < names.size(); ++k) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(palette.Red(k), palette.Green(k), palette.Blue(k)));
+        const QString suffix = QFileInfo(names[k]).suffix().toLower();
+        const char* format = suffix == QLatin1String("bmp") ? "BMP" : "JPG";
+        if (!picture.save(QDir(folder).filePath(names[k]), format, 95)) {
+            qFatal("cannot write the test picture %s", qPrintable(names[k]));
+        }
+    }
+}
+
+QList<QImage> DecodedFrames(const QString& file) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=width,height"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), file});
+    if (!probe.waitForFinished(-1) || probe.exitCode() != 0) return {};
+    const QStringList size = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(',');
+    if (size.size() != 2) return {};
+    const int width = size[0].toInt(), height = size[1].toInt();
+
+    QProcess decoder;
+    decoder.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file,
+                   QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                   QStringLiteral("rgb24"), QStringLiteral("-")});
+    if (!decoder.waitForFinished(-1) || decoder.exitCode() != 0) return {};
+    const QByteArray bytes = decoder.readAllStandardOutput();
+    const qsizetype frameBytes = qsizetype(width) * height * 3;
+    QList<QImage> frames;
+    for (qsizetype at = 0; frameBytes > 0 && at + frameBytes <= bytes.size(); at += frameBytes) {
+        frames << QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), width, height,
+                         width * 3, QImage::Format_RGB888)
+                      .copy();
+    }
+    return frames;
+}
+
+QList<int> DecodedPictureNumbers(const QString& file) {
+    QList<int> numbers;
+    for (const QImage& frame : DecodedFrames(file)) {
+        int64_t red = 0, green = 0, blue = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb pixel = frame.pixel(x, y);
+                red += qRed(pixel);
+                green += qGreen(pixel);
+                blue += qBlue(pixel);
+            }
+        }
+        const int64_t pixels = int64_t(frame.width()) * frame.height();
+        numbers << SixteenColours().ClosestIndex(int32_t(red / pixels), int32_t(green / pixels),
+                                                 int32_t(blue / pixels));
+    }
+    return numbers;
 }
 
 }  // namespace runfixtures

@@ -4,10 +4,14 @@
 // writes (ffprobe).
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+
+class QImage;
 
 namespace runfixtures {
 
@@ -26,5 +30,15 @@ QMap<QString, QByteArray> FolderContents(const QString& folder);
 
 // The number of video frames ffprobe decodes in `file`, or -1 when it cannot read it.
 int FrameCount(const QString& file);
+
+// Pictures that tell frames apart after any compression: picture k of `names` is one plain
+// colour, colour k of the 16-colour palette (so at most 16 names).
+void WriteNumberedPictures(const QString& folder, const QStringList& names,
+                           QSize size = QSize(32, 24));
+// For each frame that ffmpeg decodes from `file`, in order, the number of the 16-colour palette
+// entry nearest to the frame's mean colour: the pictures of WriteNumberedPictures read back.
+QList<int> DecodedPictureNumbers(const QString& file);
+// Each frame that ffmpeg decodes from `file`, in order.
+QList<QImage> DecodedFrames(const QString& file);
 
 }  // namespace runfixtures

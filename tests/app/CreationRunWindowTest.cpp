@@ -1,10 +1,12 @@
 // The creation run through the real window: the Create button of page 3, its progress bar and
 // the scripted message boxes; the files checked with ffprobe.
+#include "app/RunFolder.h"
 #include "app/frmReelkin.h"
 #include "avi/cAVICreator.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/ScriptedUserInterface.h"
 #include "tests/app/CreationRunFixtures.h"
+#include "tests/app/RunWindow.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QColor>
@@ -19,6 +21,7 @@
 
 #include <memory>
 
+using namespace runwindow;
 using platform::MessageIcon;
 using platform::MousePointer;
 using runfixtures::FolderContents;
@@ -27,41 +30,6 @@ using runfixtures::NumberedNames;
 using runfixtures::WritePictures;
 
 namespace {
-
-const QString kSuccess = QStringLiteral("AVI created successfully.");
-const QString kPartial = QStringLiteral("AVI created successfully, but partially (user canceled).");
-const QString kErrorPrefix = QStringLiteral("An error occurred whilst creating the AVI: ");
-
-// The wizard started on a picture folder, walked to page 3 with `clip.avi` as its output.
-class RunWindow {
-public:
-    explicit RunWindow(const QString& folder)
-        : output_(testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi")),
-          window_(std::make_unique<frmReelkin>(folder)) {
-        window_->Load();
-        window_->txtAVIFile()->setText(output_);
-        for (int page = 0; page < 3; ++page) window_->ChangePage(+1);
-        ui_.ClearRecords();
-    }
-
-    frmReelkin& window() { return *window_; }
-    platform::ScriptedUserInterface& ui() { return ui_; }
-    const QString& output() const { return output_; }
-
-    void PressCreate() { window_->cmdCreate_Click(); }
-    QString LastMessage() const {
-        return ui_.Messages().empty() ? QString() : ui_.Messages().back().text;
-    }
-    QString ProgressText() const { return window_->lbltodo()->text(); }
-    QColor BarColour() const {
-        return window_->lblPercent()->palette().color(QPalette::Window);
-    }
-
-private:
-    platform::ScriptedUserInterface ui_;
-    QString output_;
-    std::unique_ptr<frmReelkin> window_;
-};
 
 QStringList Names(const QMap<QString, QByteArray>& contents) { return contents.keys(); }
 
@@ -105,38 +73,51 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"bmp_in_any_letter_case", {"x.BMP", "y.Bmp"}, 2}),
     [](const auto& info) { return std::string(info.param.title); });
 
-TEST(CreationRunWindow, ConvertsADottedJpgNameToTheSameNameWithBmp) {
+// The files in the folders that runs keep for their copies.
+QStringList CopiesOfRuns() {
+    QStringList copies;
+    for (const QString& place : RunFolder::Places()) {
+        const QDir dir(place);
+        for (const QString& run : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            copies << QDir(dir.filePath(run)).entryList(QDir::Files);
+    }
+    return copies;
+}
+
+TEST(CreationRunWindow, CopiesTheJpgPicturesOutsideThePictureFolderUnderTheirBmpNames) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"a.b.jpg", "c.jpg", "d.jpg"});
+    const auto before = FolderContents(folder);
     RunWindow run(folder);
-    QStringList seen;
+    QStringList copies, inFolder;
     run.ui().OnYield([&](int) {
-        if (seen.isEmpty()) seen = QDir(folder).entryList(QDir::Files);
+        if (copies.isEmpty()) copies = CopiesOfRuns();
+        inFolder << Names(FolderContents(folder));
     });
 
     run.PressCreate();
 
     // The first yield comes once the first copy is made; all names are claimed up front.
-    EXPECT_TRUE(seen.contains(QStringLiteral("a.b.bmp"))) << seen.join(' ').toStdString();
+    EXPECT_EQ(copies, QStringList({"a.b.bmp", "c.bmp", "d.bmp"}));
+    inFolder.removeDuplicates();
+    EXPECT_EQ(inFolder, Names(before));
     EXPECT_EQ(run.LastMessage(), kSuccess);
-    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/a.b.bmp")));
+    EXPECT_EQ(CopiesOfRuns(), QStringList());
 }
 
 TEST(CreationRunWindow, NeverOverwritesOrDeletesABmpOfTheSameNameAsAJpg) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"a.jpg", "b.jpg", "c.jpg"});
     WritePictures(folder, {"a.bmp"}, QSize(40, 30));  // the user's own, of another size
-    const QByteArray users = FolderContents(folder).value(QStringLiteral("a.bmp"));
+    const auto before = FolderContents(folder);
     RunWindow run(folder);
-    QStringList during;  // every name seen while the run worked
-    run.ui().OnYield([&](int) { during << QDir(folder).entryList(QDir::Files); });
+    QStringList during;  // every copy seen while the run worked
+    run.ui().OnYield([&](int) { during << CopiesOfRuns(); });
 
     run.PressCreate();
 
     EXPECT_TRUE(during.contains(QStringLiteral("a (2).bmp"))) << during.join(' ').toStdString();
-    EXPECT_EQ(FolderContents(folder).value(QStringLiteral("a.bmp")), users);
-    EXPECT_EQ(Names(FolderContents(folder)),
-              QStringList({"a.bmp", "a.jpg", "b.jpg", "c.jpg"}));
+    EXPECT_EQ(FolderContents(folder), before);
     EXPECT_EQ(FrameCount(run.output()), 4);
 }
 
@@ -219,7 +200,6 @@ struct BrokenCase {
     const char* title;
     const char* name;
     QByteArray bytes;
-    int frames;  // -1: no file is written
 };
 void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.title; }
 
@@ -246,15 +226,17 @@ TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNoCopy) {
     EXPECT_TRUE(run.window().cmdCreate()->isEnabled());
     EXPECT_FALSE(run.window().cmdCreate()->isHidden());
     EXPECT_EQ(FolderContents(folder), before);
-    // The frames before the broken picture form a complete file.
-    if (c.frames < 0) EXPECT_FALSE(QFile::exists(run.output()));
-    else EXPECT_EQ(FrameCount(run.output()), c.frames);
+    // A failed run leaves no file, not even the frames before the broken picture.
+    EXPECT_EQ(QDir(QFileInfo(run.output()).absolutePath())
+                  .entryList(QDir::Files | QDir::Hidden),
+              QStringList());
+    EXPECT_EQ(CopiesOfRuns(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, RunBrokenPictureTest,
-    ::testing::Values(BrokenCase{"bmp_met_while_writing", "5.bmp", "BM this is no bitmap", 4},
-                      BrokenCase{"jpg_met_while_preparing", "2.jpg", "\xFF\xD8 cut short", -1}),
+    ::testing::Values(BrokenCase{"bmp_met_while_writing", "5.bmp", "BM this is no bitmap"},
+                      BrokenCase{"jpg_met_while_preparing", "2.jpg", "\xFF\xD8 cut short"}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(CreationRunWindow, TakesMoreJpgPicturesThanAFixedTableWouldHold) {
@@ -297,25 +279,16 @@ void ExpectRefusedBeforeConverting(RunWindow& run, const QString& folder,
     EXPECT_FALSE(QFile::exists(run.output()));
 }
 
-TEST(CreationRunWindow, AFolderThatCannotTakeTheCopiesFailsBeforeConvertingAnything) {
+TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeConvertingAnything) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
     const auto before = FolderContents(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    {
-        QFile probe(folder + QStringLiteral("/probe"));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.remove();
-            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            GTEST_SKIP() << "this user may write into read-only folders";
-        }
-    }
     RunWindow run(folder);
+    QDir(QFileInfo(run.output()).absolutePath()).removeRecursively();
 
     run.PressCreate();
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("cannot take"));
+    ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("does not exist"));
 }
 
 TEST(CreationRunWindow, AFolderWithoutRoomForTheCopiesFailsBeforeConvertingAnything) {
@@ -331,12 +304,14 @@ TEST(CreationRunWindow, AFolderWithoutRoomForTheCopiesFailsBeforeConvertingAnyth
     ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("not enough free space"));
 }
 
-TEST(CreationRunWindow, ClosingTheWindowStopsTheRunAfterTheFrameInHand) {
+TEST(CreationRunWindow, ClosingTheWindowWhileWritingKeepsTheEarlierFileAndWritesNone) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
     WritePictures(folder, NumberedNames(10, QStringLiteral("bmp")));
     const auto before = FolderContents(folder);
-    RunWindow run(folder);
+    QDir().mkpath(QFileInfo(RunOutput()).absolutePath());
+    runfixtures::WriteFile(RunOutput(), "the user's earlier file");
+    RunWindow run(folder);  // the overwrite question is answered Yes
     run.window().show();
     run.ui().OnYield([&](int) {
         if (run.ProgressText() == QStringLiteral("2 of 13 images")) run.window().close();
@@ -346,8 +321,10 @@ TEST(CreationRunWindow, ClosingTheWindowStopsTheRunAfterTheFrameInHand) {
 
     EXPECT_TRUE(run.ui().Messages().empty());
     EXPECT_FALSE(run.window().isVisible());
-    EXPECT_EQ(FrameCount(run.output()), 3);
+    EXPECT_EQ(FolderContents(QFileInfo(run.output()).absolutePath()),
+              (QMap<QString, QByteArray>{{"clip.avi", "the user's earlier file"}}));
     EXPECT_EQ(FolderContents(folder), before);
+    EXPECT_EQ(CopiesOfRuns(), QStringList());
 }
 
 TEST(CreationRunWindow, ClosingTheWindowWhilePreparingWritesNoFile) {
@@ -380,6 +357,52 @@ TEST(CreationRunWindow, BackAndNextAreLockedWhileARunWorks) {
     EXPECT_FALSE(backEnabled);
     EXPECT_TRUE(run.window().cmdBack()->isEnabled());
     EXPECT_FALSE(run.window().cmdNext()->isEnabled());
+}
+
+TEST(CreationRunWindow, AFailedRunKeepsTheFileTheUserAgreedToReplace) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.bmp", "2.jpg", "3.jpg", "4.jpg"});
+    runfixtures::WriteFile(folder + QStringLiteral("/5.bmp"), QByteArray());
+    QDir().mkpath(QFileInfo(RunOutput()).absolutePath());
+    runfixtures::WriteFile(RunOutput(), "the user's earlier file");
+    RunWindow run(folder);  // the overwrite question is answered Yes
+
+    run.PressCreate();
+
+    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix)) << run.LastMessage().toStdString();
+    EXPECT_EQ(FolderContents(QFileInfo(run.output()).absolutePath()),
+              (QMap<QString, QByteArray>{{"clip.avi", "the user's earlier file"}}));
+}
+
+TEST(CreationRunWindow, AFileThatAppearsDuringTheRunIsKeptAndTheRunFails) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(5, QStringLiteral("bmp")));
+    RunWindow run(folder);  // no file of that name when page 0 was checked
+    run.ui().OnYield([&](int count) {
+        if (count == 2) runfixtures::WriteFile(run.output(), "another program's file");
+    });
+
+    run.PressCreate();
+
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix)) << run.LastMessage().toStdString();
+    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("exists by now")))
+        << run.LastMessage().toStdString();
+    EXPECT_EQ(FolderContents(QFileInfo(run.output()).absolutePath()),
+              (QMap<QString, QByteArray>{{"clip.avi", "another program's file"}}));
+}
+
+TEST(CreationRunWindow, WritesThePicturesInNaturalNameOrderWhateverTheirKind) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    const QStringList names{"img10.bmp", "img9.jpg", "IMG1.jpg", "img2.bmp", "img3.JPG"};
+    runfixtures::WriteNumberedPictures(folder, names, QSize(48, 32));
+    RunWindow run(folder);
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    // IMG1, img2, img3, img9, img10
+    EXPECT_EQ(runfixtures::DecodedPictureNumbers(run.output()), QList<int>({2, 3, 4, 1, 0}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // reelkin-cli as a user runs it: a child process on picture folders, its exit status, its
 // output, and the AVI it writes (read back with ffprobe).
 #include "tests/app/CreationRunFixtures.h"
+#include "tests/cli/CliProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -17,43 +18,16 @@
 #include <sys/resource.h>
 #endif
 
+using clitest::Configure;
+using clitest::Output;
+using clitest::Result;
+using clitest::RunCli;
 using runfixtures::FolderContents;
 using runfixtures::FrameCount;
 using runfixtures::NumberedNames;
 using runfixtures::WritePictures;
 
 namespace {
-
-struct Result {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-void Configure(QProcess& cli, const QStringList& arguments,
-               const QString& program = QStringLiteral(REELKIN_CLI_PATH)) {
-    cli.setProgram(program);
-    cli.setArguments(arguments);
-    // Standard output is a pipe here, so the tool prints one line per phase.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), testenv::Sandbox() + QStringLiteral("/home"));
-    cli.setProcessEnvironment(environment);
-}
-
-Result RunCli(const QStringList& arguments,
-              const QString& program = QStringLiteral(REELKIN_CLI_PATH)) {
-    QProcess cli;
-    Configure(cli, arguments, program);
-    cli.start();
-    Result result;
-    if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit) return result;
-    result.status = cli.exitCode();
-    result.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(cli.readAllStandardError());
-    return result;
-}
-
-QString Output() { return testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi"); }
 
 TEST(ReelkinCli, TurnsAFolderIntoAnAviWithTheWizardsRules) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
@@ -243,11 +217,7 @@ TEST(ReelkinCli, CtrlCWhileWritingLeavesAShorterCompleteAviAndNoTemporaryFile) {
     ASSERT_TRUE(cli.waitForStarted());
 
     // The writing line comes once the first frame is in the file.
-    QByteArray printed;
-    while (!printed.contains("Writing") && cli.state() == QProcess::Running) {
-        cli.waitForReadyRead(-1);
-        printed += cli.readAllStandardOutput();
-    }
+    QByteArray printed = clitest::ReadUntil(cli, "Writing");
     ASSERT_TRUE(printed.contains("Writing")) << printed.toStdString();
     ::kill(pid_t(cli.processId()), SIGINT);
     ASSERT_TRUE(cli.waitForFinished(-1));

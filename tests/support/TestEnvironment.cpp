@@ -25,15 +25,24 @@ class SandboxListener : public ::testing::EmptyTestEventListener {
         QDir().mkpath(root + QStringLiteral("/config"));
         QDir().mkpath(root + QStringLiteral("/program"));
         QDir().mkpath(root + QStringLiteral("/home"));
+        QDir().mkpath(root + QStringLiteral("/cache"));
+        QDir().mkpath(root + QStringLiteral("/tmp"));
+        outerTemp_ = qgetenv("TMPDIR");
         qputenv("HOME", (root + QStringLiteral("/home")).toLocal8Bit());
         qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", CacheFolder().toLocal8Bit());
+        qputenv("TMPDIR", TempFolder().toLocal8Bit());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ConfigFolder());
         platform::SetProgramFolderOverride(ProgramFolder());
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         platform::SetProgramFolderOverride(QString());
+        if (outerTemp_.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", outerTemp_);
         Current().reset();
     }
+
+    QByteArray outerTemp_;
 };
 }  // namespace
 
@@ -44,6 +53,8 @@ void InstallSandbox() {
 QString Sandbox() { return Current() ? Current()->path() : QDir::tempPath(); }
 QString ConfigFolder() { return Sandbox() + QStringLiteral("/config"); }
 QString ProgramFolder() { return Sandbox() + QStringLiteral("/program"); }
+QString CacheFolder() { return Sandbox() + QStringLiteral("/cache"); }
+QString TempFolder() { return Sandbox() + QStringLiteral("/tmp"); }
 
 QString MakeFolder(const QString& name) {
     const QString path = Sandbox() + QLatin1Char('/') + name;

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The sandbox every test runs in: a temporary folder that stands in for the user's home,
-// configuration folder (the settings store) and the program folder. Made fresh for each test
+// configuration folder (the settings store), cache folder, temporary folder and the program
+// folder. Made fresh for each test
 // by the listener in TestMain.
 namespace testenv {
 
@@ -17,6 +18,8 @@ QString Sandbox();
 // Where the settings store and the program folder point during the running test.
 QString ConfigFolder();
 QString ProgramFolder();
+QString CacheFolder();
+QString TempFolder();
 // A fresh, empty folder inside the sandbox.
 QString MakeFolder(const QString& name);
 // The folder of small fixtures kept with the tests.
