@@ -59,7 +59,7 @@ QStringList RunFolder::Places() {
 #endif
     return {QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
                 QStringLiteral("/reelkin/runs"),
-            QDir::tempPath() + QStringLiteral("/reelkin-") + user + QStringLiteral("/runs")};
+            QDir::tempPath() + QStringLiteral("/reelkin-runs-") + user};
 }
 
 RunFolder::RunFolder(int64_t bytes) {

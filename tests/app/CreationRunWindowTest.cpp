@@ -10,6 +10,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QColor>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -403,6 +405,27 @@ TEST(CreationRunWindow, WritesThePicturesInNaturalNameOrderWhateverTheirKind) {
     EXPECT_EQ(run.LastMessage(), kSuccess);
     // IMG1, img2, img3, img9, img10
     EXPECT_EQ(runfixtures::DecodedPictureNumbers(run.output()), QList<int>({2, 3, 4, 1, 0}));
+}
+
+TEST(CreationRunWindow, ACopyGoesAsSoonAsItsFrameIsRead) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(6, QStringLiteral("jpg")));
+    RunWindow run(folder);
+    QStringList left;
+    run.ui().OnYield([&](int) {
+        // At "5 of 6 images" frames 1 to 6 are read (the sixth ahead of its turn). Their copies
+        // are deleted on a thread of their own; this waits for that, not for a fast machine.
+        if (run.ProgressText() != QStringLiteral("5 of 6 images")) return;
+        QDeadlineTimer deadline(std::chrono::seconds(60));
+        do {
+            left = CopiesOfRuns();
+        } while (!left.isEmpty() && !deadline.hasExpired() && (QThread::msleep(10), true));
+    });
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_EQ(left, QStringList());
 }
 
 }  // namespace
