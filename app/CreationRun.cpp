@@ -5,11 +5,11 @@
 #include "app/TemporaryBitmaps.h"
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FolderListing.h"
 #include "platform/core/ReelkinError.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -67,7 +67,7 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
 }
 
 CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const QString& folder) {
-    if (!QFileInfo(folder).isDir()) {
+    if (platform::KindOf(folder) != platform::PathKind::Folder) {
         RaiseError(kPathNotFound, QString(),
                    QStringLiteral("The picture folder %1 does not exist.")
                        .arg(QDir::toNativeSeparators(folder)));

@@ -1,27 +1,23 @@
 #include "app/PathTests.h"
 
-#include <QFileInfo>
+#include "platform/core/FileNames.h"
 
 namespace {
 const QChar kSeparator = QLatin1Char('/');
 }
 
-bool DirExists(const QString& path) {
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
+using platform::KindOf;
+using platform::PathKind;
+
+bool DirExists(const QString& path) { return KindOf(path) == PathKind::Folder; }
 
 bool FileExists(const QString& path) {
-    if (path.isEmpty()) return false;
     // Hidden files count too: the overwrite question must not miss a file of the user's.
-    const QFileInfo info(path);
-    return info.exists() && !info.isDir();
+    const PathKind kind = KindOf(path);
+    return kind != PathKind::Missing && kind != PathKind::Folder;
 }
 
-bool FolderExists(const QString& path) {
-    if (path.isEmpty()) return false;
-    const QFileInfo info(path);
-    return info.isDir();
-}
+bool FolderExists(const QString& path) { return KindOf(path) == PathKind::Folder; }
 
 QString ExtractPath(const QString& strPathFile) {
     return strPathFile.left(strPathFile.lastIndexOf(kSeparator) + 1);

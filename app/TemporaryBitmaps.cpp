@@ -2,6 +2,7 @@
 
 #include "app/PictureConversion.h"
 #include "app/RunFolder.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/ReelkinError.h"
 
 #include <QDir>
@@ -44,7 +45,9 @@ int64_t TemporaryBitmaps::EstimatedBytes(const QString& folder, const QStringLis
     const QDir dir(folder);
     int64_t total = 0;
     for (const QString& name : jpgNames) {
-        const QSize size = QImageReader(dir.filePath(name)).size();
+        QFile file;
+        if (!platform::OpenFile(file, dir.filePath(name), QIODevice::ReadOnly)) continue;
+        const QSize size = QImageReader(&file).size();
         if (!size.isValid()) continue;
         const int64_t rowBytes = (int64_t(size.width()) * 3 + 3) & ~int64_t(3);
         total += 54 + rowBytes * size.height();
@@ -63,10 +66,7 @@ void TemporaryBitmaps::ClaimNames(const QStringList& jpgNames) {
     const QDir pictures(folder_);
     const QDir copies(copyFolder_->Path());
     QSet<QString> taken;
-    for (const QString& entry : pictures.entryList(QDir::AllEntries | QDir::Hidden |
-                                                   QDir::System | QDir::NoDotAndDotDot)) {
-        taken.insert(entry.toCaseFolded());
-    }
+    for (const QString& entry : platform::FolderNames(folder_)) taken.insert(entry.toCaseFolded());
     jobs_.reserve(size_t(jpgNames.size()));
     for (const QString& name : jpgNames) {
         const QString stem = StemOf(name);
@@ -74,9 +74,10 @@ void TemporaryBitmaps::ClaimNames(const QStringList& jpgNames) {
         for (int copy = 2; taken.contains(target.toCaseFolded()); ++copy)
             target = stem + QStringLiteral(" (%1).bmp").arg(copy);
         taken.insert(target.toCaseFolded());
-        QFile claim(copies.filePath(target));
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            const QString reason = claim.errorString();
+        QFile claim;
+        QString reason;
+        if (!platform::OpenFile(claim, copies.filePath(target),
+                                QIODevice::WriteOnly | QIODevice::NewOnly, &reason)) {
             Remove();
             RaiseError(kPathFileAccess, QString(),
                        QStringLiteral("The temporary .bmp copy of %1 cannot be made in %2 (%3).")
@@ -146,7 +147,7 @@ void TemporaryBitmaps::RemoveQueued() {
         Job& job = jobs_[toRemove_.front()];
         toRemove_.pop_front();
         lock.unlock();
-        const bool removed = QFile::remove(job.target);
+        const bool removed = platform::RemoveFile(job.target);
         lock.lock();
         job.removed = removed;
     }
@@ -167,8 +168,9 @@ void TemporaryBitmaps::Remove() {
     QStringList left;
     for (const Job& job : jobs_) {
         if (job.removed) continue;
-        QFile file(job.target);
-        if (file.exists() && !file.remove()) left << QDir::toNativeSeparators(job.target);
+        if (platform::KindOf(job.target) != platform::PathKind::Missing &&
+            !platform::RemoveFile(job.target))
+            left << QDir::toNativeSeparators(job.target);
     }
     jobs_.clear();
     jobOfTarget_.clear();

@@ -91,7 +91,7 @@ int Create(const CliOptions& options) {
     }
 
     const QString output = OutputFile(options.output);
-    if (QFileInfo::exists(output) && !options.overwrite) {
+    if (FileExists(output) && !options.overwrite) {
         PrintLine(stderr, QStringLiteral("reelkin-cli: the file %1 already exists; use "
                                          "--overwrite to replace it.")
                               .arg(QDir::toNativeSeparators(output)));
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
 
     QString error;
-    const std::optional<CliOptions> options = ParseCliOptions(app.arguments(), error);
+    const std::optional<CliOptions> options = ParseCliOptions(platform::CommandLineArguments(argc, argv), error);
     if (!options) return BadArguments(error);
     switch (options->action) {
         case CliOptions::Action::Help:

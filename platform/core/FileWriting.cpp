@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,6 +35,14 @@ QString AlreadyThere(const QString& to) {
 }
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A hidden name beside `target` that nothing else uses: ".<name>.<random>.part".
+QString TemporaryNameBeside(const QString& target) {
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    return target.left(slash + 1) + QLatin1Char('.') + target.mid(slash + 1) + QLatin1Char('.') +
+           QString::number(QRandomGenerator::global()->generate64(), 36) +
+           QStringLiteral(".part");
+}
 
 #ifdef Q_OS_UNIX
 // The move without replacing, in one step where the file system allows it: renameat2's
@@ -94,5 +104,152 @@ bool MoveIntoPlace(const QString& from, const QString& to, bool replace, QString
     return false;
 #endif
 }
+
+#ifdef Q_OS_UNIX
+
+namespace {
+// The name under which the kernel shows an open file, for linkat to give it a name of its own.
+QByteArray DescriptorPath(int descriptor) {
+    return QByteArray("/proc/self/fd/") + QByteArray::number(descriptor);
+}
+
+int OpenNew(const QString& path) {
+    return ::open(EncodeFileName(path).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+}
+}  // namespace
+
+bool PendingFile::Open(const QString& target, QString* reason) {
+    Discard();
+    target_ = target;
+    temporaryName_.clear();
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : target.left(std::max<qsizetype>(slash, 1));
+    int descriptor = -1;
+#ifdef O_TMPFILE
+    // Linking the unnamed file in place later goes through /proc.
+    if (::access("/proc/self/fd", F_OK) == 0)
+        descriptor = ::open(EncodeFileName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                            0600);
+#endif
+    for (int attempt = 0; descriptor < 0 && attempt < 16; ++attempt) {
+        temporaryName_ = TemporaryNameBeside(target);
+        descriptor = OpenNew(temporaryName_);
+        if (descriptor < 0 && errno != EEXIST) break;
+    }
+    if (descriptor < 0) {
+        *reason = SystemReason(errno);
+        temporaryName_.clear();
+        return false;
+    }
+    if (!file_.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        *reason = file_.errorString();
+        ::close(descriptor);
+        if (!temporaryName_.isEmpty()) RemoveFile(temporaryName_);
+        temporaryName_.clear();
+        return false;
+    }
+    pending_ = true;
+    return true;
+}
+
+bool PendingFile::Commit(bool replace, QString* reason) {
+    if (!pending_) {
+        *reason = QStringLiteral("the file was not written");
+        return false;
+    }
+    if (!file_.flush()) {
+        *reason = file_.errorString();
+        Discard();
+        return false;
+    }
+    struct stat existing;
+    const QByteArray target = EncodeFileName(target_);
+    const mode_t mode = ::stat(target.constData(), &existing) == 0 ? existing.st_mode & 07777
+                                                                   : 0644;
+    ::fchmod(file_.handle(), mode);
+
+    bool placed = false;
+    if (temporaryName_.isEmpty()) {
+        const QByteArray unseen = DescriptorPath(file_.handle());
+        if (!replace) {
+            placed = ::linkat(AT_FDCWD, unseen.constData(), AT_FDCWD, target.constData(),
+                              AT_SYMLINK_FOLLOW) == 0;
+            if (!placed) *reason = errno == EEXIST ? AlreadyThere(target_) : SystemReason(errno);
+        } else {
+            // A name of its own first, then the name of the file it replaces, in one step.
+            const QString named = TemporaryNameBeside(target_);
+            const QByteArray namedBytes = EncodeFileName(named);
+            if (::linkat(AT_FDCWD, unseen.constData(), AT_FDCWD, namedBytes.constData(),
+                         AT_SYMLINK_FOLLOW) != 0) {
+                *reason = SystemReason(errno);
+            } else if (std::rename(namedBytes.constData(), target.constData()) != 0) {
+                *reason = SystemReason(errno);
+                ::unlink(namedBytes.constData());
+            } else {
+                placed = true;
+            }
+        }
+    } else {
+        placed = MoveIntoPlace(temporaryName_, target_, replace, reason);
+        if (placed) temporaryName_.clear();
+    }
+    if (!placed) {
+        Discard();
+        return false;
+    }
+    file_.close();
+    pending_ = false;
+    return true;
+}
+
+void PendingFile::Discard() {
+    if (file_.isOpen()) file_.close();
+    if (pending_ && !temporaryName_.isEmpty()) RemoveFile(temporaryName_);
+    temporaryName_.clear();
+    pending_ = false;
+}
+
+#else
+
+bool PendingFile::Open(const QString& target, QString* reason) {
+    Discard();
+    target_ = target;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporaryName_ = TemporaryNameBeside(target);
+        file_.setFileName(temporaryName_);
+        if (file_.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
+            pending_ = true;
+            return true;
+        }
+    }
+    *reason = file_.errorString();
+    temporaryName_.clear();
+    return false;
+}
+
+bool PendingFile::Commit(bool replace, QString* reason) {
+    if (!pending_ || !file_.flush()) {
+        *reason = file_.errorString();
+        Discard();
+        return false;
+    }
+    file_.close();
+    if (!MoveIntoPlace(temporaryName_, target_, replace, reason)) {
+        Discard();
+        return false;
+    }
+    temporaryName_.clear();
+    pending_ = false;
+    return true;
+}
+
+void PendingFile::Discard() {
+    if (file_.isOpen()) file_.close();
+    if (pending_ && !temporaryName_.isEmpty()) QFile::remove(temporaryName_);
+    temporaryName_.clear();
+    pending_ = false;
+}
+
+#endif
 
 }  // namespace platform

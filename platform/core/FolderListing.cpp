@@ -1,5 +1,7 @@
 #include "platform/core/FolderListing.h"
 
+#include "platform/core/FileNames.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -51,8 +53,11 @@ QStringList ListPictures(const QString& folder, PictureKind kind) {
     if (folder.isEmpty()) return {};
     const QDir dir(folder);
     QStringList names;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
-        if (HasKindExtension(name, kind)) names << name;
+    for (const QString& name : FolderNames(folder)) {
+        if (name.startsWith(QLatin1Char('.')) || !HasKindExtension(name, kind)) continue;
+        // Links to files count; links to anything else, and what is not a file, do not.
+        const PathKind what = KindOf(dir.filePath(name));
+        if (what == PathKind::File || what == PathKind::Other) names << name;
     }
     SortNatural(names);
     return names;

@@ -8,9 +8,12 @@ namespace platform {
 // The kinds of picture file that a folder listing can ask for.
 enum class PictureKind { Bmp, Jpg };
 
-// Names (without folder) of the normal, visible files of `folder` whose extension is that of
-// `kind` in any letter case (".jpeg" counts as ".jpg"), in natural name order: "img2" before
-// "img10", letter case ignored. A folder that cannot be listed gives an empty list.
+// Names (without folder) of the visible entries of `folder` whose extension is that of `kind` in
+// any letter case (".jpeg" counts as ".jpg"), in natural name order: "img2" before "img10",
+// letter case ignored. Files and links to files count, and so do devices and pipes, which their
+// loader then refuses with a reason; folders and broken links do not. Every name the file system
+// gives is listed, whatever its encoding (FileNames.h). A folder that cannot be listed gives an
+// empty list.
 QStringList ListPictures(const QString& folder, PictureKind kind);
 
 // Sorts names in natural order (the order of ListPictures).

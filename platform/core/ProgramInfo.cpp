@@ -1,5 +1,7 @@
 #include "platform/core/ProgramInfo.h"
 
+#include "platform/core/FileNames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -51,10 +53,14 @@ QString VaneAviFolder() {
     return inMovies;
 }
 
+QStringList CommandLineArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << DecodeFileName(QByteArray(argv[i]));
+    return arguments;
+}
+
 QString CommandLineText(int argc, char** argv) {
-    QStringList words;
-    for (int i = 1; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
-    return words.join(QLatin1Char(' '));
+    return CommandLineArguments(argc, argv).mid(1).join(QLatin1Char(' '));
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -17,7 +18,10 @@ void SetProgramFolderOverride(const QString& folder);
 // made and written there, else under the user's video folder. Created when missing.
 QString VaneAviFolder();
 
-// The command line after the program's name: the arguments joined by single spaces.
+// The command line after the program's name: the arguments joined by single spaces, each read as
+// a file name (DecodeFileName), so that a folder named in any encoding is found.
 QString CommandLineText(int argc, char** argv);
+// The arguments, the program's name first, each read as a file name (DecodeFileName).
+QStringList CommandLineArguments(int argc, char** argv);
 
 }  // namespace platform

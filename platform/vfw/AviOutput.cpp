@@ -1,5 +1,6 @@
 #include "platform/vfw/AviOutput.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/FileWriting.h"
 
 extern "C" {
@@ -30,20 +31,26 @@ AviOutput::~AviOutput() {
 }
 
 QString AviOutput::WhyNotWritable(const QString& path) {
-    const QFileInfo info(path);
     if (path.isEmpty())
         return QStringLiteral("no file name was given");
-    if (info.isDir())
-        return QStringLiteral("\"%1\" is a folder").arg(path);
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.exists())
-        return QStringLiteral("the folder \"%1\" does not exist").arg(info.absolutePath());
-    if (!folder.isDir())
-        return QStringLiteral("\"%1\" is not a folder").arg(info.absolutePath());
-    if (!folder.isWritable())
-        return QStringLiteral("the folder \"%1\" cannot be written").arg(info.absolutePath());
-    if (info.exists() && !info.isWritable())
-        return QStringLiteral("\"%1\" cannot be replaced: it is read-only").arg(path);
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QString folder = QFileInfo(target).absolutePath();
+    switch (KindOf(target)) {
+    case PathKind::Folder: return QStringLiteral("\"%1\" is a folder").arg(path);
+    case PathKind::Other: return QStringLiteral("\"%1\" is not a file").arg(path);
+    case PathKind::File:
+        if (!MayWrite(target))
+            return QStringLiteral("\"%1\" cannot be replaced: it is read-only").arg(path);
+        break;
+    case PathKind::Missing: break;
+    }
+    switch (KindOf(folder)) {
+    case PathKind::Missing: return QStringLiteral("the folder \"%1\" does not exist").arg(folder);
+    case PathKind::Folder: break;
+    default: return QStringLiteral("\"%1\" is not a folder").arg(folder);
+    }
+    if (!MayWrite(folder))
+        return QStringLiteral("the folder \"%1\" cannot be written").arg(folder);
     return QString();
 }
 
@@ -51,11 +58,9 @@ bool AviOutput::Open(const QString& path, QString* reason) {
     *reason = WhyNotWritable(path);
     if (!reason->isEmpty())
         return false;
-    const QFileInfo info(path);
-    target_ = info.absoluteFilePath();
-    file_.setFileTemplate(target_ + QStringLiteral(".XXXXXX.part"));
-    if (!file_.open()) {
-        *reason = QStringLiteral("\"%1\" cannot be written: %2").arg(path, file_.errorString());
+    QString why;
+    if (!pending_.Open(QFileInfo(path).absoluteFilePath(), &why)) {
+        *reason = QStringLiteral("\"%1\" cannot be written: %2").arg(path, why);
         return false;
     }
     open_ = true;
@@ -69,11 +74,12 @@ bool AviOutput::Open(const QString& path, QString* reason) {
 bool AviOutput::WriteAt(int64_t position, const uint8_t* bytes, int64_t size) {
     if (failed_)
         return false;
-    if (file_.pos() != position && !file_.seek(position)) {
+    QFile& file = pending_.File();
+    if (file.pos() != position && !file.seek(position)) {
         failed_ = true;
         return false;
     }
-    if (!WriteInPieces(file_, reinterpret_cast<const char*>(bytes), size)) {
+    if (!WriteInPieces(file, reinterpret_cast<const char*>(bytes), size)) {
         failed_ = true;
         return false;
     }
@@ -123,20 +129,10 @@ bool AviOutput::Commit(bool replace) {
         Discard();
         return false;
     }
-    // A new file gets the usual permissions; a replaced one keeps its own.
-    const QFileInfo existing(target_);
-    file_.setPermissions(existing.exists() ? existing.permissions()
-                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    file_.close();
-    if (!MoveIntoPlace(file_.fileName(), target_, replace, &commitFailure_)) {
-        Discard();
-        return false;
-    }
-    file_.setAutoRemove(false);
+    const bool placed = pending_.Commit(replace, &commitFailure_);
     open_ = false;
     Discard();
-    return true;
+    return placed;
 }
 
 void AviOutput::Discard() {
@@ -144,10 +140,8 @@ void AviOutput::Discard() {
         av_freep(&io_->buffer);
         avio_context_free(&io_);
     }
-    if (open_) {
-        file_.remove();
-        open_ = false;
-    }
+    pending_.Discard();
+    open_ = false;
 }
 
 }  // namespace platform::vfw

@@ -1,13 +1,14 @@
 #pragma once
 
-// The byte sink of an AVI file being written: a temporary file beside the target that takes
+// The byte sink of an AVI file being written: a file without a name beside the target that takes
 // the target's place only when the file is complete, so that a failed or abandoned file never
-// replaces what the user had under that name. The file is not forced to disk before it takes
+// replaces what the user had under that name and a killed run leaves nothing behind. The file is not forced to disk before it takes
 // its place (no more than any other video tool does): that would double the time of a run.
+
+#include "platform/core/FileWriting.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <cstdint>
 
@@ -51,8 +52,7 @@ private:
     static int64_t Seek(void* opaque, int64_t offset, int whence);
     bool WriteAt(int64_t position, const uint8_t* bytes, int64_t size);
 
-    QString target_;
-    QTemporaryFile file_;
+    PendingFile pending_;
     AVIOContext* io_ = nullptr;
     int64_t position_ = 0;
     int64_t size_ = 0;
