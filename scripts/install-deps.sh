@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
-  libturbojpeg0-dev
+  libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   ffmpeg mediainfo
   fonts-dejavu-core
