@@ -22,10 +22,11 @@ constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFiel
 constexpr int64_t kFileHeaderBytes = 14;
 // The largest info header whose fields we read; larger ones have more after them.
 constexpr int64_t kLargestInfoHeader = 124;
-// Rows are read in bands of about this size; read buffers up to kKeptReadBuffer are kept for
-// the thread's next file (frame after frame of one size then costs no page faults).
+// Rows are read in bands of about this size. A read buffer up to kKeptReadBuffer (a band) is
+// kept for the thread's next file; larger ones (run-length data) lie outside the memory budget
+// once the picture is read, so they go.
 constexpr int64_t kBandBytes = int64_t(128) << 10;
-constexpr size_t kKeptReadBuffer = size_t(64) << 20;
+constexpr size_t kKeptReadBuffer = size_t(1) << 20;
 
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
@@ -343,10 +344,11 @@ HBITMAP NoBitmap(QString* reason, const QString& text) {
     return nullptr;
 }
 
-HBITMAP ReadRunLength(PictureSource& source, const Header& h, QString* reason) {
+HBITMAP ReadRunLength(PictureSource& source, const Header& h, PictureMemoryBudget::Share& share,
+                      QString* reason) {
     const int64_t bytes = std::min(h.fileSize - h.offBits, LongestRunLengthData(h));
     std::vector<uint8_t>& data = ReadBuffer();
-    const PictureMemoryBudget::Share share(bytes + h.width * h.height * 4);
+    share.Hold(bytes + h.width * h.height * 4);
     if (int64_t(data.size()) < bytes) data.resize(size_t(bytes));
     const int64_t got = source.ReadAt(h.offBits, data.data(), bytes);
     if (got < bytes) return NoBitmap(reason, CutShort(h.offBits + std::max<int64_t>(got, 0)));
@@ -364,10 +366,11 @@ HBITMAP ReadRunLength(PictureSource& source, const Header& h, QString* reason) {
     return bitmap;
 }
 
-HBITMAP ReadUncompressed(PictureSource& source, const Header& h, QString* reason) {
+HBITMAP ReadUncompressed(PictureSource& source, const Header& h, PictureMemoryBudget::Share& share,
+                         QString* reason) {
     const int64_t bandBytes = BandRows(h) * h.RowBytes();
     std::vector<uint8_t>& buffer = ReadBuffer();
-    const PictureMemoryBudget::Share share(bandBytes + h.width * h.height * 4);
+    share.Hold(bandBytes + h.width * h.height * 4);
     if (int64_t(buffer.size()) < bandBytes) buffer.resize(size_t(bandBytes));
     // Uncompressed rows set every pixel.
     HBITMAP bitmap = gdi::CreateUnclearedBitmap(int32_t(h.width), int32_t(h.height));
@@ -383,12 +386,14 @@ HBITMAP ReadUncompressed(PictureSource& source, const Header& h, QString* reason
 }  // namespace
 
 HBITMAP ReadBmp(PictureSource& source, QString* reason) {
+    PictureMemoryBudget::Share share;  // ends after the read buffer is given back
     QString why;
     Header h;
     HBITMAP bitmap = nullptr;
     try {
         if (ReadHeader(source, h, &why))
-            bitmap = h.RunLength() ? ReadRunLength(source, h, &why) : ReadUncompressed(source, h, &why);
+            bitmap = h.RunLength() ? ReadRunLength(source, h, share, &why)
+                                   : ReadUncompressed(source, h, share, &why);
     } catch (const std::bad_alloc&) {
         why = NoMemoryFor(h.width, h.height);
     }

@@ -94,10 +94,11 @@ gdi::HBITMAP DecodeWithQt(PictureSource& source, QString* reason) {
 
 // A JPEG straight into a device bitmap's pixels (0x00RRGGBB is blue, green, red, 0 in memory).
 gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason) {
+    PictureMemoryBudget::Share share;  // outlives the decoder's memory
     JpegDecoder jpeg(source);
     if (!jpeg.ReadHeader(reason)) return nullptr;
     const int32_t width = jpeg.Width(), height = jpeg.Height();
-    const PictureMemoryBudget::Share share(int64_t(width) * height * 4 + jpeg.WorkingBytes());
+    share.Hold(int64_t(width) * height * 4 + jpeg.WorkingBytes());
     gdi::HBITMAP bitmap = gdi::CreateUnclearedBitmap(width, height);
     int32_t stride = 0;
     uint32_t* pixels = gdi::BitmapPixels32(bitmap, &stride);

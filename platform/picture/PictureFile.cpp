@@ -16,8 +16,9 @@ namespace platform::picture {
 
 namespace {
 
-// Buffers past this size are given back after use rather than kept for the next picture.
-constexpr size_t kKeptFileBuffer = size_t(64) << 20;
+// Buffers past this size are given back after use rather than kept for the next picture. A kept
+// buffer lies outside the memory budget, so it is kept only when small (a 1920 x 1080 frame's).
+constexpr size_t kKeptFileBuffer = size_t(8) << 20;
 
 void SetError(QString* error, const QString& text) {
     if (error != nullptr) *error = text;
@@ -91,8 +92,8 @@ ConversionResult ConvertToBmpFile(const QString& source, const QString& target, 
     // The file is built in a buffer that the thread keeps for its next picture: a run converts
     // picture after picture of one size.
     thread_local std::vector<uint8_t> file;
+    PictureMemoryBudget::Share share;  // ends after the buffer is given back
     QString reason;
-    PictureMemoryBudget::Share share;
     const auto picture = PictureSource::OpenFile(source, &reason);
     if (!picture || !DecodePictureToBmpFile(*picture, file, share, &reason)) {
         if (file.capacity() > kKeptFileBuffer) std::vector<uint8_t>().swap(file);

@@ -5,12 +5,18 @@
 #include <algorithm>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform::picture {
 
 namespace {
 
 // Four frames of the largest picture at 4 bytes per pixel (1 GiB).
 constexpr int64_t kDefaultLimit = 4 * gdi::kMaxBitmapPixels * 4;
+// After a share this large ends, the memory freed is handed back to the system at once.
+constexpr int64_t kReturnedFrom = int64_t(8) << 20;
 
 struct Budget {
     std::mutex mutex;
@@ -72,10 +78,17 @@ void PictureMemoryBudget::Share::Hold(int64_t bytes) {
 
 void PictureMemoryBudget::Share::Release() {
     if (bytes_ == 0) return;
+    const int64_t bytes = std::exchange(bytes_, 0);
+#ifdef __GLIBC__
+    // glibc keeps freed blocks of a few megabytes in the freeing thread's arena for reuse; with
+    // a conversion on every processor, each arena would keep a picture. Holders free their
+    // buffers before their share ends.
+    if (bytes >= kReturnedFrom) malloc_trim(0);
+#endif
     Budget& b = TheBudget();
     {
         const std::lock_guard lock(b.mutex);
-        b.held -= std::exchange(bytes_, 0);
+        b.held -= bytes;
     }
     b.changed.notify_all();
 }

@@ -18,7 +18,8 @@ public:
     // Bytes that may be held at once: a few frames of the largest picture the program takes.
     static int64_t Limit();
 
-    // Holds bytes of the budget for its life.
+    // Holds bytes of the budget for its life. Whatever the bytes were for is to be freed before
+    // the share ends: a large share, ending, hands freed memory back to the system.
     class Share {
     public:
         Share() = default;  // holds nothing yet
