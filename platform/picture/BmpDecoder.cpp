@@ -121,9 +121,9 @@ bool ParseInfoHeader(const uint8_t* info, uint32_t infoSize, Header& h, uint32_t
         depthFits = h.bpp == 16 || h.bpp == 32;
         break;
     default:
-        return Fail(reason, QStringLiteral("its compression (%1) is not one that bitmap files "
-                                           "use; only uncompressed, RLE4, RLE8 and bit-field "
-                                           "pixels are read")
+        return Fail(reason, QStringLiteral("its compression (%1) is not supported; only "
+                                           "uncompressed, RLE4, RLE8 and bit-field pixels are "
+                                           "read")
                                 .arg(h.compression));
     }
     if (!depthFits)
