@@ -283,6 +283,11 @@ bool DecodeRows(PictureSource& source, const Header& h, std::vector<uint8_t>& bu
 // per pixel, an end of line per row and an end of picture. What lies past that is not read.
 int64_t LongestRunLengthData(const Header& h) { return 2 * h.width * h.height + 2 * h.height + 2; }
 
+// The fewest bytes of run-length data that fill the picture: runs of 255 pixels, two bytes each.
+// A file whose data is shorter (skipping the rest with an early end mark, say) is a bomb, not
+// a picture: it would take a picture's memory for a few bytes.
+int64_t ShortestRunLengthData(const Header& h) { return (h.width * h.height + 254) / 255 * 2; }
+
 struct RunLengthEnd {
     bool complete = false;  // the data reached the last row or the end-of-picture mark
     int64_t used = 0;       // bytes of data taken
@@ -352,7 +357,11 @@ HBITMAP ReadRunLength(PictureSource& source, const Header& h, PictureMemoryBudge
     if (int64_t(data.size()) < bytes) data.resize(size_t(bytes));
     const int64_t got = source.ReadAt(h.offBits, data.data(), bytes);
     if (got < bytes) return NoBitmap(reason, CutShort(h.offBits + std::max<int64_t>(got, 0)));
-    // Data that ends long before the picture does is refused before its pixels take memory.
+    // Data that ends long before the picture does is refused before its pixels take memory:
+    // too short to fill the picture even with runs of the longest kind (255 pixels in 2 bytes),
+    // or without an end mark before the last row.
+    if (bytes < ShortestRunLengthData(h))
+        return NoBitmap(reason, CutShort(h.offBits + bytes, h.offBits + ShortestRunLengthData(h)));
     const RunLengthEnd reach = DecodeRunLength(h, data.data(), bytes, nullptr);
     if (!reach.complete) return NoBitmap(reason, CutShort(h.offBits + reach.used));
     // Pixels the runs never reach keep colour 0 of the table; a new bitmap is all 0 already.

@@ -214,6 +214,11 @@ bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) 
         uint8_t* out = row(int32_t(s.cinfo.output_scanline));
         JSAMPROW rows[1] = {cmyk ? cmykRow.data() : out};
         jpeg_read_scanlines(&s.cinfo, rows, 1);
+        // The arithmetic decoder makes up zeros once it meets a marker, without a warning: the
+        // end of the picture met before its last row of blocks means the data ended early.
+        if (s.cinfo.arith_code && s.cinfo.unread_marker == JPEG_EOI &&
+            s.cinfo.input_iMCU_row + 1 < s.cinfo.total_iMCU_rows)
+            StopDecoding(reinterpret_cast<j_common_ptr>(&s.cinfo), Stop::DataEnds);
         if (!cmyk) continue;
         // Adobe's CMYK is stored inverted: each channel times black gives the colour.
         const uint8_t* in = cmykRow.data();
