@@ -10,6 +10,7 @@ packages=(
   libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   ffmpeg mediainfo
+  clang libclang-rt-14-dev libjpeg-turbo-progs python3
   fonts-dejavu-core
 )
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
