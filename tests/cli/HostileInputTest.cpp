@@ -3,7 +3,7 @@
 // arguments. Each run must end by itself with a clear message (or an AVI), in an address space
 // of 1 GiB: memory follows the pictures, never the files.
 #include "tests/app/CreationRunFixtures.h"
-#include "tests/platform/picture/BmpFixtures.h"
+#include "tests/platform/picture/HostileFixtures.h"
 #include "tests/platform/picture/JpegFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -26,6 +26,9 @@
 
 using runfixtures::FrameCount;
 using runfixtures::WritePictures;
+using hostilefixture::AsBytes;
+using hostilefixture::SmallBmp;
+using hostilefixture::WriteFile;
 
 namespace {
 
@@ -73,24 +76,6 @@ Result RunBounded(const QStringList& arguments) {
 }
 
 QString Output() { return testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi"); }
-
-void WriteBytes(const QString& path, const QByteArray& bytes, qint64 sparseSize = 0) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    if (sparseSize > 0) {
-        ASSERT_TRUE(file.resize(sparseSize));
-    }
-}
-
-QByteArray Bytes(const bmpfixture::Bytes& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
-QByteArray SmallBmp() {
-    return Bytes(bmpfixture::Build({40, 64, 48, 8, 0, std::vector<uint32_t>(256, 0x336699), {}, 0,
-                                    bmpfixture::Bytes(64 * 48, 5)}));
-}
 
 // A few hundred bytes of JPEG that declare width x height.
 QByteArray JpegBomb(int width, int height) {
@@ -155,19 +140,19 @@ INSTANTIATE_TEST_SUITE_P(
              {}, 1, {kCannotLoad.arg("d.jpg") + QStringLiteral(" (it is a device, not a file).")}},
         Case{"bmp_linked_to_dev_zero",
              [](const QString& f) {
-                 WriteBytes(f + QStringLiteral("/1.bmp"), SmallBmp());
+                 WriteFile(f + QStringLiteral("/1.bmp"), SmallBmp());
                  Link(QStringLiteral("/dev/zero"), f + QStringLiteral("/2.bmp"));
              },
              {}, 1, {kCannotLoad.arg("2.bmp")}},
         Case{"bmp_linked_to_a_named_pipe",
              [](const QString& f) {
-                 WriteBytes(f + QStringLiteral("/1.bmp"), SmallBmp());
+                 WriteFile(f + QStringLiteral("/1.bmp"), SmallBmp());
                  Link(MakePipe(), f + QStringLiteral("/2.bmp"));
              },
              {}, 1, {kCannotLoad.arg("2.bmp")}},
 #endif
         Case{"sparse_3_gb_bmp",
-             [](const QString& f) { WriteBytes(f + QStringLiteral("/1.bmp"), {}, 3'000'000'000); },
+             [](const QString& f) { WriteFile(f + QStringLiteral("/1.bmp"), {}, 3'000'000'000); },
              {}, 1, {kCannotLoad.arg("1.bmp")}},
         Case{"junk_2_gib_bmp",
              [](const QString& f) {
@@ -175,29 +160,29 @@ INSTANTIATE_TEST_SUITE_P(
                  QByteArray junk(1 << 20, Qt::Uninitialized);
                  for (char& byte : junk) byte = char(random());
                  junk[0] = 'J';
-                 WriteBytes(f + QStringLiteral("/1.bmp"), junk, 2 * kGiB);
+                 WriteFile(f + QStringLiteral("/1.bmp"), junk, 2 * kGiB);
              },
              {}, 1, {kCannotLoad.arg("1.bmp")}},
         Case{"small_bmp_padded_to_4_gib",
-             [](const QString& f) { WriteBytes(f + QStringLiteral("/1.bmp"), SmallBmp(), 4 * kGiB); },
+             [](const QString& f) { WriteFile(f + QStringLiteral("/1.bmp"), SmallBmp(), 4 * kGiB); },
              {}, 0, {}, 1},
         Case{"photo_followed_by_2_gib",
              [](const QString& f) {
                  WritePictures(f, {"a.jpg", "b.jpg", "c.jpg"});
-                 WriteBytes(f + QStringLiteral("/d.jpg"),
+                 WriteFile(f + QStringLiteral("/d.jpg"),
                             jpegfixture::Encode({64, 48, 3}, jpegfixture::Pattern), 2 * kGiB);
              },
              {}, 0, {}, 4},
         Case{"four_jpegs_declaring_8192_x_8192",
              [](const QString& f) {
                  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
-                     WriteBytes(f + QLatin1Char('/') + QLatin1String(name), JpegBomb(8192, 8192));
+                     WriteFile(f + QLatin1Char('/') + QLatin1String(name), JpegBomb(8192, 8192));
              },
              {}, 1, {kCannotLoad.arg("a.jpg") + QStringLiteral(" (it is cut short at byte")}},
         Case{"four_jpegs_declaring_16384_x_16384",
              [](const QString& f) {
                  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
-                     WriteBytes(f + QLatin1Char('/') + QLatin1String(name), JpegBomb(16384, 16384));
+                     WriteFile(f + QLatin1Char('/') + QLatin1String(name), JpegBomb(16384, 16384));
              },
              {}, 1,
              {kCannotLoad.arg("a.jpg") + QStringLiteral(" (it is 16,384 x 16,384 pixels, more than "
@@ -209,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                  const QByteArray jpeg = jpegfixture::Encode(
                      {8200, 8200, 1, false, false, 50}, [](int x, int y, int) { return uint8_t((x ^ y) >> 5); });
                  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
-                     WriteBytes(f + QLatin1Char('/') + QLatin1String(name), jpeg);
+                     WriteFile(f + QLatin1Char('/') + QLatin1String(name), jpeg);
              },
              {}, 1, {kCannotLoad.arg("a.jpg") + QStringLiteral(" (it is 8,200 x 8,200 pixels")}},
         Case{"three_run_length_bombs_with_h264",
@@ -217,13 +202,13 @@ INSTANTIATE_TEST_SUITE_P(
                  bmpfixture::File rle{40, 8192, 8192, 8, 1, {0, 0xFFFFFF}, {}, 2, {}};
                  for (int i = 0; i < 480; ++i) rle.pixels.insert(rle.pixels.end(), {255, 1});
                  for (const char* name : {"1.bmp", "2.bmp", "3.bmp"})
-                     WriteBytes(f + QLatin1Char('/') + QLatin1String(name), Bytes(bmpfixture::Build(rle)));
+                     WriteFile(f + QLatin1Char('/') + QLatin1String(name), AsBytes(bmpfixture::Build(rle)));
              },
              {QStringLiteral("-c"), QStringLiteral("H264")}, 1, {kCannotLoad.arg("1.bmp")}},
         Case{"motion_jpeg_1_x_65535",
              [](const QString& f) {
-                 WriteBytes(f + QStringLiteral("/1.bmp"),
-                            Bytes(bmpfixture::Build({40, 1, 65535, 24, 0, {}, {}, 0,
+                 WriteFile(f + QStringLiteral("/1.bmp"),
+                            AsBytes(bmpfixture::Build({40, 1, 65535, 24, 0, {}, {}, 0,
                                                      bmpfixture::Bytes(65535 * 4, 0x80)})));
              },
              {QStringLiteral("-c"), QStringLiteral("MJPG")}, 1,
@@ -244,7 +229,7 @@ class HostileArguments : public ::testing::TestWithParam<Arguments> {};
 TEST_P(HostileArguments, AreRefusedAsBadArgumentsAndWriteNothing) {
     const Arguments& c = GetParam();
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
-    WriteBytes(folder + QStringLiteral("/1.bmp"), SmallBmp());
+    WriteFile(folder + QStringLiteral("/1.bmp"), SmallBmp());
     const QString output = Output();
     QStringList arguments = c.arguments;
     arguments.replaceInStrings(QStringLiteral("OUTPUT"), output);
@@ -280,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 // 100,000 s, which plays each frame for 10070.5 ms, 10070 to the millisecond.
 TEST(HostileDurations, TheLongestIsWrittenAsTheAvisRate) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
-    WriteBytes(folder + QStringLiteral("/1.bmp"), SmallBmp());
+    WriteFile(folder + QStringLiteral("/1.bmp"), SmallBmp());
     const QString output = Output();
     ASSERT_EQ(RunBounded({QStringLiteral("-d"), QStringLiteral("10070"), QStringLiteral("-o"), output,
                           folder})

@@ -2,7 +2,7 @@
 // says why, naming the file, for each way a bitmap file can fail.
 #include "imaging/cBmp.h"
 
-#include "tests/platform/picture/BmpFixtures.h"
+#include "tests/platform/picture/HostileFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -15,18 +15,11 @@
 
 namespace {
 
-QByteArray Bytes(const bmpfixture::Bytes& bytes) {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
+using hostilefixture::AsBytes;
 
 QString Write(const QString& name, const QByteArray& bytes, qint64 sparseSize = 0) {
     const QString path = testenv::Sandbox() + QLatin1Char('/') + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    if (sparseSize > 0) {
-        EXPECT_TRUE(file.resize(sparseSize));
-    }
+    hostilefixture::WriteFile(path, bytes, sparseSize);
     return path;
 }
 
@@ -38,9 +31,9 @@ TEST(cBmpLoad, AFailureLeavesTheHolderEmptyAndSaysWhy) {
     auto with = [](auto change) {
         bmpfixture::File f = kGood;
         change(f);
-        return Bytes(bmpfixture::Build(f));
+        return AsBytes(bmpfixture::Build(f));
     };
-    const QByteArray good = Bytes(bmpfixture::Build(kGood));
+    const QByteArray good = AsBytes(bmpfixture::Build(kGood));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -105,7 +98,7 @@ TEST(cBmpLoadDeathTest, RunningOutOfMemoryIsAFailureNotAnException) {
     bmpfixture::File rle{40, 8192, 8192, 8, 1, {0, 0xFF}, {}, 2, {}};
     for (int i = 0; i < 100; ++i) rle.pixels.insert(rle.pixels.end(), {255, 1});
     // Run-length data to the end of a sparse 3 GB file: ends of line only, then the end mark.
-    const QString path = Write(QStringLiteral("huge.bmp"), Bytes(bmpfixture::Build(rle)), 3'000'000'000);
+    const QString path = Write(QStringLiteral("huge.bmp"), AsBytes(bmpfixture::Build(rle)), 3'000'000'000);
     EXPECT_EXIT(
         {
             LimitAddressSpace(rlim_t(200) << 20);

@@ -5,7 +5,7 @@
 #include "platform/picture/BmpDecoder.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/picture/PictureMemoryBudget.h"
-#include "tests/platform/picture/BmpFixtures.h"
+#include "tests/platform/picture/HostileFixtures.h"
 #include "tests/platform/picture/JpegFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -32,27 +32,13 @@
 
 namespace gdi = platform::gdi;
 namespace picture = platform::picture;
+using hostilefixture::SmallBmp;
+using hostilefixture::WriteFile;
 
 namespace {
 
 constexpr int64_t kMiB = int64_t(1) << 20;
 constexpr int64_t kGiB = int64_t(1) << 30;
-
-void WriteFile(const QString& path, const QByteArray& bytes, int64_t sparseSize = 0) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    if (sparseSize > 0) {
-        ASSERT_TRUE(file.resize(sparseSize));
-    }
-}
-
-QByteArray SmallBmp() {
-    using namespace bmpfixture;
-    File f{40, 64, 48, 8, 0, std::vector<uint32_t>(256), {}, 0, Bytes(64 * 48, 7)};
-    const Bytes bytes = Build(f);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
 
 // What each reader says of the file at `path`; empty when it read a picture.
 struct Verdicts {
@@ -188,8 +174,7 @@ TEST(HostileFilesDeathTest, BombsFailBeforeTakingThePicturesMemory) {
     using namespace bmpfixture;
     File rle{40, 8192, 8192, 8, 1, {0, 0xFFFFFF}, {}, 2, {}};
     for (int i = 0; i < 400; ++i) rle.pixels.insert(rle.pixels.end(), {255, 1});
-    const Bytes rleBytes = Build(rle);
-    const QByteArray rleBomb(reinterpret_cast<const char*>(rleBytes.data()), qsizetype(rleBytes.size()));
+    const QByteArray rleBomb = hostilefixture::AsBytes(Build(rle));
     WriteFile(folder + QStringLiteral("/bomb.jpg"), jpegBomb);
     WriteFile(folder + QStringLiteral("/bomb.bmp"), rleBomb);
 
