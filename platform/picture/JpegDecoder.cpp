@@ -56,9 +56,18 @@ void OnMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) StopDecoding(cinfo, Stop::DataEnds);
 }
 
-void OnProgress(j_common_ptr cinfo) {
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMostScans)
-        StopDecoding(cinfo, Stop::TooManyScans);
+// Called for each row of blocks read or written.
+void OnProgress(j_common_ptr common) {
+    const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > kMostScans) StopDecoding(common, Stop::TooManyScans);
+    // The arithmetic decoder makes up zeros once it meets a marker, without a warning. A marker
+    // other than a restart met before the last row of blocks of a scan means its data ended
+    // early: the rest would be made up, at the cost of decoding the whole picture.
+    const int marker = cinfo->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    if (cinfo->arith_code && marker != 0 && !restart &&
+        cinfo->input_iMCU_row + 1 < cinfo->total_iMCU_rows)
+        StopDecoding(common, Stop::DataEnds);
 }
 
 void InitSource(j_decompress_ptr) {}
@@ -142,8 +151,10 @@ JpegDecoder::~JpegDecoder() {
 }
 
 bool JpegDecoder::LooksLikeJpeg(PictureSource& source) {
-    uint8_t start[3] = {};
-    return source.ReadAt(0, start, 3) == 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+    // The start-of-image marker alone, as Qt's reader takes it too: anything it would decode
+    // as a JPEG comes here, to the reader that checks it.
+    uint8_t start[2] = {};
+    return source.ReadAt(0, start, 2) == 2 && start[0] == 0xFF && start[1] == 0xD8;
 }
 
 bool JpegDecoder::ReadHeader(QString* reason) {
@@ -214,11 +225,6 @@ bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) 
         uint8_t* out = row(int32_t(s.cinfo.output_scanline));
         JSAMPROW rows[1] = {cmyk ? cmykRow.data() : out};
         jpeg_read_scanlines(&s.cinfo, rows, 1);
-        // The arithmetic decoder makes up zeros once it meets a marker, without a warning: the
-        // end of the picture met before its last row of blocks means the data ended early.
-        if (s.cinfo.arith_code && s.cinfo.unread_marker == JPEG_EOI &&
-            s.cinfo.input_iMCU_row + 1 < s.cinfo.total_iMCU_rows)
-            StopDecoding(reinterpret_cast<j_common_ptr>(&s.cinfo), Stop::DataEnds);
         if (!cmyk) continue;
         // Adobe's CMYK is stored inverted: each channel times black gives the colour.
         const uint8_t* in = cmykRow.data();

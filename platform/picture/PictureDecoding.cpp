@@ -19,6 +19,7 @@ namespace {
 
 // Qt's readers are shown the start of the file to tell its kind and size.
 constexpr int64_t kHeadBytes = int64_t(64) << 10;
+constexpr int64_t kMostPixelsPerByte = 4096;
 
 bool LooksLikeBmp(PictureSource& source) {
     char start[2] = {};
@@ -60,6 +61,13 @@ gdi::HBITMAP DecodeWithQt(PictureSource& source, QString* reason) {
     bool known = false;
     if (!QtSize(source, &size, &known, reason)) return nullptr;
     const int64_t pixels = known ? int64_t(size.width()) * size.height() : gdi::kMaxBitmapPixels;
+    // No coder of these kinds packs more than a few thousand pixels into a byte (deflate about
+    // a thousand bytes, LZW about as many pixels): a shorter file is a bomb, refused before
+    // its pixels take memory and time.
+    if (known && source.Size() < pixels / kMostPixelsPerByte) {
+        *reason = CutShort(source.Size(), pixels / kMostPixelsPerByte);
+        return nullptr;
+    }
     const int64_t fileBytes = std::min(source.Size(), PictureSource::MostBytesFor(pixels));
     // The file's bytes, Qt's picture and ours.
     const PictureMemoryBudget::Share share(fileBytes + 8 * pixels);
