@@ -28,6 +28,19 @@ std::optional<int32_t> WholeNumberFromText(const QString& text) {
     return RoundToInt32(value);
 }
 
+std::optional<int32_t> FrameDurationFromText(const QString& text) {
+    const std::optional<int32_t> duration = WholeNumberFromText(text);
+    if (!duration || *duration < kShortestFrameDuration || *duration > kLongestFrameDuration)
+        return std::nullopt;
+    return duration;
+}
+
+QString FrameDurationRange() {
+    return QStringLiteral("from %1 to %2 milliseconds")
+        .arg(kShortestFrameDuration)
+        .arg(kLongestFrameDuration);
+}
+
 int32_t LeadingNumber(const QString& text) {
     static const QRegularExpression number(
         QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"));

@@ -13,6 +13,21 @@
 // outside 32 bits.
 std::optional<int32_t> WholeNumberFromText(const QString& text);
 
+// The frame durations an AVI holds exactly, in milliseconds. The stream's rate is
+// round(100,000,000 / duration) frames per 100,000 seconds; from 1 ms to 10,070 ms that rate
+// gives back the duration to the millisecond (10,071 ms would play as 10,071.5 ms), while
+// longer ones mostly come out as other durations (150,000,001 ms as 100,000,000 ms) and beyond
+// 200,000,000 ms the rate is 0.
+constexpr int32_t kShortestFrameDuration = 1;
+constexpr int32_t kLongestFrameDuration = 10070;
+
+// The text as a frame duration in milliseconds (as WholeNumberFromText reads it); empty when it
+// is no number or lies outside the durations an AVI holds exactly.
+std::optional<int32_t> FrameDurationFromText(const QString& text);
+
+// "from 1 to 10070 milliseconds": the range, for messages that refuse a duration.
+QString FrameDurationRange();
+
 // The number at the start of the text (0 when it does not begin with one), cut to 32 bits.
 int32_t LeadingNumber(const QString& text);
 

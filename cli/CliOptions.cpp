@@ -3,6 +3,7 @@
 #include "app/MainPageRules.h"
 
 #include <QCommandLineOption>
+#include <QDir>
 #include <QCommandLineParser>
 
 namespace {
@@ -12,8 +13,9 @@ const QCommandLineOption kOutput({QStringLiteral("o"), QStringLiteral("output")}
                                                 "VaneAvi; \".avi\" is added when missing."),
                                  QStringLiteral("file"));
 const QCommandLineOption kDuration({QStringLiteral("d"), QStringLiteral("frame-duration")},
-                                   QStringLiteral("How long each picture is shown, in "
-                                                  "milliseconds (default: 50)."),
+                                   QStringLiteral("How long each picture is shown, %1 "
+                                                  "(default: 50).")
+                                       .arg(FrameDurationRange()),
                                    QStringLiteral("ms"));
 const QCommandLineOption kDepth({QStringLiteral("b"), QStringLiteral("bits-per-pixel")},
                                 QStringLiteral("Colour depth of the frames: 24, or 8 with a "
@@ -33,6 +35,14 @@ const QCommandLineOption kHelp({QStringLiteral("h"), QStringLiteral("help")},
                                QStringLiteral("Show this help and exit."));
 const QCommandLineOption kVersion({QStringLiteral("v"), QStringLiteral("version")},
                                   QStringLiteral("Show the version and exit."));
+
+// True when `path` ends in a folder separator or in "." or "..": it can only name a folder.
+bool NamesAFolder(const QString& path) {
+    if (path.isEmpty()) return false;
+    if (path.endsWith(QLatin1Char('/')) || path.endsWith(QDir::separator())) return true;
+    const QString last = path.section(QLatin1Char('/'), -1);
+    return last == QLatin1String(".") || last == QLatin1String("..");
+}
 
 void Describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(
@@ -81,12 +91,18 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString&
         error = QStringLiteral("The output file name is empty.");
         return std::nullopt;
     }
+    if (NamesAFolder(options.output)) {
+        error = QStringLiteral("The output \"%1\" names a folder, not a file: add the file's "
+                               "name (such as \"%2\").")
+                    .arg(options.output, QDir::cleanPath(options.output) + QStringLiteral("/movie.avi"));
+        return std::nullopt;
+    }
     if (parser.isSet(kDuration)) {
-        const std::optional<int32_t> duration = WholeNumberFromText(parser.value(kDuration));
-        if (!duration || *duration <= 0) {
-            error = QStringLiteral("The frame duration must be a number of milliseconds greater "
-                                   "than 0, not \"%1\".")
-                        .arg(parser.value(kDuration));
+        const std::optional<int32_t> duration = FrameDurationFromText(parser.value(kDuration));
+        if (!duration) {
+            error = QStringLiteral("The frame duration must be a whole number %1 (the "
+                                   "durations an AVI holds exactly), not \"%2\".")
+                        .arg(FrameDurationRange(), parser.value(kDuration));
             return std::nullopt;
         }
         options.frameDuration = *duration;

@@ -32,7 +32,8 @@ void cVideoHandlers::EnumerateHandlers() {
     for (uint32_t index = 0;; ++index) {
         vfw::ICINFO info;
         std::memset(&info, 0, sizeof info);
-        if (manager_.ICInfo(type, index, &info) == 0)
+        // Only a result above 0 names a compressor; 0 ends the list, and so does a failure.
+        if (manager_.ICInfo(type, index, &info) <= 0)
             break;
         vfw::HIC compressor = manager_.ICOpen(info.fccType, info.fccHandler, vfw::ICMODE_QUERY);
         if (!compressor)

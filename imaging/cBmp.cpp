@@ -1,12 +1,29 @@
 #include "imaging/cBmp.h"
 
 #include "platform/picture/BmpDecoder.h"
+#include "platform/picture/PictureFailures.h"
+
+#include <new>
 
 namespace gdi = platform::gdi;
 
 cBmp::~cBmp() { Dispose(); }
 
-void cBmp::Load(const QString& sFile) { Init(platform::picture::LoadBmpFile(sFile)); }
+void cBmp::Load(const QString& sFile) {
+    gdi::HBITMAP loaded = nullptr;
+    loadFailure_.clear();
+    try {
+        loaded = platform::picture::LoadBmpFile(sFile, &loadFailure_);
+    } catch (const std::bad_alloc&) {
+        try {
+            loadFailure_ = platform::picture::CannotLoad(sFile, platform::picture::NoMemory());
+        } catch (const std::bad_alloc&) {
+            // Not even the message fits; the empty holder still tells the caller.
+        }
+    }
+    Init(loaded);
+    if (loaded != nullptr) loadFailure_.clear();
+}
 
 void cBmp::Create(int32_t lWidth, int32_t lHeight) {
     Dispose();

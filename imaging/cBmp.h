@@ -22,8 +22,12 @@ public:
     platform::gdi::HBITMAP hBmp() const { return hBmp_; }
 
     // The picture of a .bmp file at its own size; a file that does not load leaves the holder
-    // empty with Width and Height 0.
+    // empty with Width and Height 0, and LoadFailure says why. Never raises.
     void Load(const QString& sFile);
+    // Why the last Load left the holder empty: a description that names the file ("The picture
+    // ... cannot be loaded (it is cut short at byte 60 of the 118 its picture needs)."); empty
+    // after a Load that succeeded.
+    const QString& LoadFailure() const { return loadFailure_; }
     // A new bitmap of the display's format; its pixels are not set. Width and Height take the
     // given values even when the bitmap could not be made.
     void Create(int32_t lWidth, int32_t lHeight);
@@ -38,4 +42,5 @@ private:
     platform::gdi::HBITMAP hBmp_ = nullptr;
     int32_t width_ = 0;
     int32_t height_ = 0;
+    QString loadFailure_;
 };

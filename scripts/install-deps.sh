@@ -7,9 +7,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
-  libturbojpeg0-dev
+  libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   ffmpeg mediainfo
+  clang libclang-rt-14-dev libjpeg-turbo-progs python3
   fonts-dejavu-core
 )
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Reelkin and runs every test twice: a plain build, then one with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Headless: tests use Qt's offscreen platform.
+# Builds Reelkin and runs every test twice: a plain build, then one with AddressSanitizer (leaks
+# included) and UndefinedBehaviorSanitizer; then each fuzz target briefly on its seed corpus.
+# Headless: tests use Qt's offscreen platform.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,5 +19,9 @@ run_suite() {
 echo "== build and test"
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build and test with sanitizers"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# Leaks inside system libraries (named in the file) are not ours; any other leak fails a test.
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan-suppressions.txt:print_suppressions=0" \
+  UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DREELKIN_SANITIZE=ON
+echo "== fuzz targets on their seeds and a few thousand new inputs"
+RUNS=3000 bash fuzz/run.sh

@@ -102,9 +102,10 @@ HBITMAP SelectObject(HDC dc, HBITMAP bitmap);
 HBITMAP CurrentBitmap(HDC dc);
 
 // --- Bitmaps ---------------------------------------------------------------------------------
-// The largest bitmap the layer makes, in pixels: far above any picture the program meets, far
-// below what would exhaust memory.
-constexpr int64_t kMaxBitmapPixels = int64_t(1) << 28;
+// The picture limit: the largest bitmap the layer makes, in pixels (8192 x 8192, 256 MiB at 4
+// bytes per pixel). Every picture reader refuses a larger picture from its header, before
+// any work, so that one limit holds for every kind of picture file.
+constexpr int64_t kMaxBitmapPixels = int64_t(1) << 26;
 
 // A device bitmap of the display's format (32 bits). Pixels are not set (they read as black).
 // A width or height of 0 or less gives null.

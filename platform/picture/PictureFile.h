@@ -3,16 +3,28 @@
 // Loading picture files of any kind we read (JPEG, BMP, and whatever Qt's readers take) into
 // device bitmaps, and writing a device bitmap as a standard 24-bit .bmp file. Safe to use from
 // several threads at once for different files.
+//
+// Only regular files are read, and only as far as their pictures need; every picture is checked
+// against the picture limit (gdi::kMaxBitmapPixels) from its header before it is decoded, and
+// pictures decoded at the same time share one memory budget (PictureMemoryBudget.h). Failures
+// name the file given and say why.
 
 #include "platform/gdi/Gdi.h"
 
 #include <QString>
+
+#include <cstdint>
 
 namespace platform::picture {
 
 // The picture at its own size as a new device bitmap (the caller owns it). On failure: null,
 // and `error` (when given) receives a description naming the file.
 gdi::HBITMAP LoadPictureFile(const QString& path, QString* error = nullptr);
+
+// The width and height that the picture file's header gives, read without its pixels. False,
+// with `error` naming the file and saying why, when it cannot be read or is over the limit.
+bool ReadPictureSize(const QString& path, int32_t* width, int32_t* height,
+                     QString* error = nullptr);
 
 // Writes `bitmap` as a bottom-up 24-bit bitmap file, replacing `path`; the file appears whole
 // or not at all. On failure: false, and `error` (when given) receives a description.
@@ -24,7 +36,8 @@ enum class ConversionResult { Converted, NotLoaded, NotSaved };
 // bitmap file into `target` itself, with no copy beside it and no wait for the disk: for files
 // of our own that need no all-or-nothing replacement, such as temporary copies. A JPEG goes
 // from its decoder straight into the file's rows. On failure, `error` (when given) receives a
-// description naming the file that could not be loaded or saved.
+// description: a picture that cannot be loaded is named by `source`, the user's file, never by
+// `target`.
 ConversionResult ConvertToBmpFile(const QString& source, const QString& target,
                                   QString* error = nullptr);
 

@@ -38,8 +38,8 @@ class CompressionManager {
 public:
     virtual ~CompressionManager() = default;
 
-    // Non-zero while a compressor of `fccType` exists at `index` (0, 1, 2, ...); fills
-    // info->fccType and info->fccHandler.
+    // Above 0 while a compressor of `fccType` exists at `index` (0, 1, 2, ...), filling
+    // info->fccType and info->fccHandler; 0 past the last one, below 0 on failure.
     virtual int32_t ICInfo(int32_t fccType, uint32_t index, ICINFO* info) const = 0;
     // A handle of the compressor, or null when it cannot be opened.
     virtual HIC ICOpen(int32_t fccType, int32_t fccHandler, uint32_t mode) const = 0;

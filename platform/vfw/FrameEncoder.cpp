@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QLocale>
+
 #include <cstring>
 
 namespace platform::vfw {
@@ -41,12 +43,25 @@ AVPixelFormat EncoderFormat(const CompressorEntry& compressor) {
     return avcodec_find_best_pix_fmt_of_list(usable.data(), AV_PIX_FMT_BGR24, 0, nullptr);
 }
 
+// The longest side that an encoder takes, where its format sets one (0: none known).
+int32_t LongestSide(const AVCodec* encoder) {
+    const bool jpeg = encoder->id == AV_CODEC_ID_MJPEG || encoder->id == AV_CODEC_ID_AMV;
+    return jpeg ? 65500 : 0;  // the JPEG format's own bound
+}
+
 QString SizeReason(const CompressorEntry& compressor, AVPixelFormat format, int32_t width,
                    int32_t height) {
     QString reason = QStringLiteral("%1 cannot compress pictures of %2 x %3 pixels")
                          .arg(compressor.name)
                          .arg(width)
                          .arg(height);
+    const int32_t longest = LongestSide(compressor.encoder);
+    if (longest > 0 && (width > longest || height > longest)) {
+        QLocale numbers = QLocale::c();
+        numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+        return reason + QStringLiteral("; it takes at most %1 pixels on a side")
+                            .arg(numbers.toString(longest));
+    }
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (descriptor && (descriptor->log2_chroma_w || descriptor->log2_chroma_h) &&
         ((width & 1) || (height & 1)))

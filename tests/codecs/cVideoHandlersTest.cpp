@@ -24,6 +24,7 @@ public:
         std::u16string description;
         int32_t code;
         bool opens = true;
+        int32_t info = 1;  // what ICInfo returns for it
     };
     std::vector<Entry> entries;
     int32_t located = 0;
@@ -35,7 +36,7 @@ public:
             return 0;
         info->fccType = type;
         info->fccHandler = entries[index].code;
-        return 1;
+        return entries[index].info;
     }
     vfw::HIC ICOpen(int32_t, int32_t handler, uint32_t) const override {
         for (size_t i = 0; i < entries.size(); ++i)
@@ -64,6 +65,18 @@ public:
 
 int32_t Code(const char* text) {
     return vfw::FourCCFromString(QString::fromLatin1(text));
+}
+
+// A result below 0 is a failure: the list ends there, as at 0 (it once went on for ever).
+TEST(cVideoHandlers, AnICInfoResultBelowZeroEndsTheList) {
+    FakeManager manager;
+    manager.entries = {{u"MSVC", u"Microsoft Video 1", Code("MSVC")},
+                       {u"cvid", u"Cinepak", Code("cvid"), true, 7},
+                       {u"fail", u"failing", Code("FAIL"), true, -1},
+                       {u"IV50", u"Indeo 5", Code("IV50")}};
+    const cVideoHandlers handlers(&manager);
+    ASSERT_EQ(handlers.HandlerCount(), 2);
+    EXPECT_EQ(handlers.Handler(2)->FourCC(), Code("cvid"));
 }
 
 TEST(cVideoHandlers, ListsTheCompressorsThatOpenInTheirOrder) {

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Makes the small seed corpora of the fuzz targets.
+
+    fuzz/make-seeds.py FOLDER
+
+FOLDER/bmp_fuzzer: a bitmap file of each kind the reader takes (every depth, bit fields, RLE4
+and RLE8 with every escape, OS/2 and Windows headers, top-down rows). FOLDER/picture_fuzzer: JPEG
+files of each coding that libjpeg-turbo reads (baseline and progressive, Huffman and arithmetic,
+grey, each subsampling, restart markers), made by cjpeg, plus a bitmap and a PNG file for the
+other readers. Every file is a few hundred bytes: the fuzzer mutates them.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+WIDTH, HEIGHT = 5, 3
+
+
+def colour(x, y):
+    return ((40 * x) & 255, (90 * y) & 255, (60 * (x + y)) & 255)
+
+
+def bmp(info, pixels, palette=b"", masks=b""):
+    offset = 14 + len(info) + len(masks) + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + masks + palette + pixels
+
+
+def info_header(size, width, height, bpp, compression=0, image_bytes=0, colours=0, masks=()):
+    header = struct.pack("<IiiHHIIiiII", size, width, height, 1, bpp, compression, image_bytes,
+                         2835, 2835, colours, 0)
+    if size > 40:
+        extra = struct.pack("<4I", *(list(masks) + [0] * 4)[:4])
+        header += extra + bytes(size - 40 - len(extra))
+    return header
+
+
+def rows(bpp, top_down=False, value=None):
+    """Uncompressed rows of the test picture, each padded to four bytes."""
+    out = b""
+    order = range(HEIGHT) if top_down else reversed(range(HEIGHT))
+    for y in order:
+        row = b""
+        if bpp == 24:
+            for x in range(WIDTH):
+                r, g, b = colour(x, y)
+                row += bytes((b, g, r))
+        elif bpp == 32:
+            for x in range(WIDTH):
+                r, g, b = colour(x, y)
+                row += bytes((b, g, r, 0))
+        elif bpp == 16:
+            for x in range(WIDTH):
+                r, g, b = colour(x, y)
+                row += struct.pack("<H", value(r, g, b))
+        else:
+            bits = 0
+            count = 0
+            for x in range(WIDTH):
+                bits = (bits << bpp) | ((x + y) % (1 << bpp))
+                count += bpp
+            bits <<= (-count) % 8
+            row = bits.to_bytes((count + 7) // 8, "big")
+        out += row + bytes((-len(row)) % 4)
+    return out
+
+
+def palette(entries, core=False):
+    out = b""
+    for i in range(entries):
+        out += bytes((i * 7 & 255, i * 13 & 255, i * 29 & 255)) + (b"" if core else b"\0")
+    return out
+
+
+def bitmaps():
+    seeds = {}
+    seeds["rgb24.bmp"] = bmp(info_header(40, WIDTH, HEIGHT, 24), rows(24))
+    seeds["rgb24-topdown.bmp"] = bmp(info_header(40, WIDTH, -HEIGHT, 24), rows(24, top_down=True))
+    seeds["rgb32.bmp"] = bmp(info_header(40, WIDTH, HEIGHT, 32), rows(32))
+    seeds["rgb555.bmp"] = bmp(info_header(40, WIDTH, HEIGHT, 16),
+                              rows(16, value=lambda r, g, b: (r >> 3) << 10 | (g >> 3) << 5 | b >> 3))
+    seeds["bitfields565.bmp"] = bmp(info_header(40, WIDTH, HEIGHT, 16, compression=3),
+                                    rows(16, value=lambda r, g, b: (r >> 3) << 11 | (g >> 2) << 5 | b >> 3),
+                                    masks=struct.pack("<3I", 0xF800, 0x07E0, 0x001F))
+    seeds["bitfields32-v4.bmp"] = bmp(info_header(108, WIDTH, HEIGHT, 32, compression=3,
+                                                  masks=(0xFF0000, 0xFF00, 0xFF, 0)), rows(32))
+    seeds["alphabitfields32-v5.bmp"] = bmp(info_header(124, WIDTH, HEIGHT, 32, compression=6,
+                                                       masks=(0xFF000000, 0xFF0000, 0xFF00, 0xFF)), rows(32))
+    seeds["bitfields16-56.bmp"] = bmp(info_header(56, WIDTH, HEIGHT, 16, compression=3,
+                                                  masks=(0x7C00, 0x03E0, 0x001F, 0x8000)),
+                                      rows(16, value=lambda r, g, b: (r >> 3) << 10 | (g >> 3) << 5 | b >> 3))
+    for bpp in (1, 2, 4, 8):
+        seeds[f"indexed{bpp}.bmp"] = bmp(info_header(40, WIDTH, HEIGHT, bpp, colours=1 << bpp),
+                                         rows(bpp), palette(1 << bpp))
+    seeds["indexed8-few-colours.bmp"] = bmp(info_header(40, WIDTH, HEIGHT, 8, colours=3),
+                                            bytes(len(rows(8))), palette(3))
+    core = struct.pack("<IHHHH", 12, WIDTH, HEIGHT, 1, 24)
+    seeds["os2-rgb24.bmp"] = bmp(core, rows(24))
+    core8 = struct.pack("<IHHHH", 12, WIDTH, HEIGHT, 1, 8)
+    seeds["os2-indexed8.bmp"] = bmp(core8, rows(8), palette(256, core=True))
+    # Run-length data: runs, a literal, a move, ends of line and the end of the picture.
+    rle8 = bytes((3, 1, 0, 3, 4, 5, 6, 0, 0, 0,  # row 0: a run of 3, then 3 literal indices
+                  0, 2, 2, 1,                     # move 2 right and 1 up
+                  2, 7, 0, 0,                     # row 1: a run of 2 from x = 2
+                  5, 9, 0, 1))                    # row 2, then the end of the picture
+    seeds["rle8.bmp"] = bmp(info_header(40, WIDTH, HEIGHT, 8, compression=1, image_bytes=len(rle8),
+                                        colours=16), rle8, palette(16))
+    rle4 = bytes((5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 0, 4, 0x67, 0, 0, 0, 1))
+    seeds["rle4.bmp"] = bmp(info_header(40, WIDTH, HEIGHT, 4, compression=2, image_bytes=len(rle4),
+                                        colours=16), rle4, palette(16))
+    return seeds
+
+
+def ppm():
+    width, height = 16, 12
+    pixels = b"".join(bytes(colour(x, y)) for y in range(height) for x in range(width))
+    return b"P6 %d %d 255\n" % (width, height) + pixels
+
+
+def png():
+    raw = b"".join(b"\0" + b"".join(bytes(colour(x, y)) for x in range(WIDTH)) for y in range(HEIGHT))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+JPEG_KINDS = {
+    "baseline420.jpg": [],
+    "baseline444.jpg": ["-sample", "1x1"],
+    "baseline422.jpg": ["-sample", "2x1"],
+    "grey.jpg": ["-grayscale"],
+    "progressive.jpg": ["-progressive"],
+    "progressive-grey.jpg": ["-progressive", "-grayscale"],
+    "arithmetic.jpg": ["-arithmetic"],
+    "arithmetic-progressive.jpg": ["-arithmetic", "-progressive"],
+    "restarts.jpg": ["-restart", "1B"],
+    "optimised-q95.jpg": ["-optimize", "-quality", "95"],
+}
+
+
+def jpegs():
+    seeds = {}
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "source.ppm")
+        with open(source, "wb") as f:
+            f.write(ppm())
+        for name, options in JPEG_KINDS.items():
+            seeds[name] = subprocess.run(["cjpeg", *options, source], check=True,
+                                         stdout=subprocess.PIPE).stdout
+    return seeds
+
+
+def write(folder, seeds):
+    os.makedirs(folder, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    out = sys.argv[1]
+    write(os.path.join(out, "bmp_fuzzer"), bitmaps())
+    pictures = jpegs()
+    pictures["rgb24.bmp"] = bitmaps()["rgb24.bmp"]
+    pictures["drawing.png"] = png()
+    write(os.path.join(out, "picture_fuzzer"), pictures)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,242 @@
+#include "platform/picture/JpegDecoder.h"
+
+#include "platform/picture/PictureFailures.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace platform::picture {
+
+namespace {
+
+// Bytes read at a time.
+constexpr int64_t kChunkBytes = int64_t(64) << 10;
+// Progressive files have about ten scans; libjpeg-turbo's own bound for absurd ones.
+constexpr int kMostScans = 500;
+
+enum class Stop { None, CutShort, TooLong, TooManyScans, DataEnds };
+
+struct Source {
+    jpeg_source_mgr manager{};
+    PictureSource* file = nullptr;
+    int64_t next = 0;   // the offset of the next chunk
+    int64_t limit = 0;  // bytes that may be read
+    uint8_t chunk[kChunkBytes];
+};
+
+struct Errors {
+    jpeg_error_mgr manager{};
+    std::jmp_buf jump{};
+    Stop stop = Stop::None;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+[[noreturn]] void StopDecoding(j_common_ptr cinfo, Stop stop) {
+    auto* errors = reinterpret_cast<Errors*>(cinfo->err);
+    errors->stop = stop;
+    std::longjmp(errors->jump, 1);
+}
+
+extern "C" {
+
+void OnError(j_common_ptr cinfo) {
+    auto* errors = reinterpret_cast<Errors*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings are passed over (a decoder shows what it can of damaged data), except the one
+// that says the picture data ended before the picture: the rest would be made up.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) StopDecoding(cinfo, Stop::DataEnds);
+}
+
+// Called for each row of blocks read or written.
+void OnProgress(j_common_ptr common) {
+    const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    if (cinfo->input_scan_number > kMostScans) StopDecoding(common, Stop::TooManyScans);
+    // The arithmetic decoder makes up zeros once it meets a marker, without a warning. A marker
+    // other than a restart met before the last row of blocks of a scan means its data ended
+    // early: the rest would be made up, at the cost of decoding the whole picture.
+    const int marker = cinfo->unread_marker;
+    const bool restart = marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7;
+    if (cinfo->arith_code && marker != 0 && !restart &&
+        cinfo->input_iMCU_row + 1 < cinfo->total_iMCU_rows)
+        StopDecoding(common, Stop::DataEnds);
+}
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<Source*>(cinfo->src);
+    const int64_t wanted = std::min(kChunkBytes, source->limit - source->next);
+    if (wanted <= 0 && source->next < source->file->Size())
+        StopDecoding(reinterpret_cast<j_common_ptr>(cinfo), Stop::TooLong);
+    const int64_t got = wanted > 0 ? source->file->ReadAt(source->next, source->chunk, wanted) : 0;
+    if (got <= 0) StopDecoding(reinterpret_cast<j_common_ptr>(cinfo), Stop::CutShort);
+    source->next += got;
+    source->manager.next_input_byte = source->chunk;
+    source->manager.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long bytes) {
+    auto* source = reinterpret_cast<Source*>(cinfo->src);
+    if (bytes <= 0) return;
+    if (size_t(bytes) <= source->manager.bytes_in_buffer) {
+        source->manager.next_input_byte += bytes;
+        source->manager.bytes_in_buffer -= size_t(bytes);
+        return;
+    }
+    source->next += bytes - long(source->manager.bytes_in_buffer);
+    source->manager.bytes_in_buffer = 0;
+    FillInput(cinfo);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+}  // extern "C"
+
+}  // namespace
+
+struct JpegDecoder::State {
+    jpeg_decompress_struct cinfo{};
+    Errors errors;
+    Source source;
+    jpeg_progress_mgr progress{};
+    bool created = false;
+
+    // Bytes read so far.
+    int64_t Read() const { return source.next - int64_t(source.manager.bytes_in_buffer); }
+
+    QString Reason() const {
+        switch (errors.stop) {
+        case Stop::CutShort: return CutShort(source.file->Size());
+        case Stop::TooLong:
+            return QStringLiteral("it holds far more data than a picture of its size needs "
+                                  "(%1 bytes read)")
+                .arg(source.next);
+        case Stop::TooManyScans:
+            return QStringLiteral("it has more than %1 progressive scans").arg(kMostScans);
+        case Stop::DataEnds:
+            return QStringLiteral("its picture data ends at byte %1, before its last row").arg(Read());
+        case Stop::None: break;
+        }
+        return QString::fromLocal8Bit(errors.message);
+    }
+};
+
+JpegDecoder::JpegDecoder(PictureSource& source) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.cinfo.err = jpeg_std_error(&s.errors.manager);
+    s.errors.manager.error_exit = OnError;
+    s.errors.manager.emit_message = OnMessage;
+    s.source.file = &source;
+    s.source.limit = PictureSource::MostBytesFor(0);
+    s.source.manager.init_source = InitSource;
+    s.source.manager.fill_input_buffer = FillInput;
+    s.source.manager.skip_input_data = SkipInput;
+    s.source.manager.resync_to_restart = jpeg_resync_to_restart;
+    s.source.manager.term_source = TermSource;
+    s.progress.progress_monitor = OnProgress;
+}
+
+JpegDecoder::~JpegDecoder() {
+    if (state_->created) jpeg_destroy_decompress(&state_->cinfo);
+}
+
+bool JpegDecoder::LooksLikeJpeg(PictureSource& source) {
+    // The start-of-image marker alone, as Qt's reader takes it too: anything it would decode
+    // as a JPEG comes here, to the reader that checks it.
+    uint8_t start[2] = {};
+    return source.ReadAt(0, start, 2) == 2 && start[0] == 0xFF && start[1] == 0xD8;
+}
+
+bool JpegDecoder::ReadHeader(QString* reason) {
+    State& s = *state_;
+    if (setjmp(s.errors.jump)) {
+        *reason = s.Reason();
+        return false;
+    }
+    jpeg_create_decompress(&s.cinfo);
+    s.created = true;
+    s.cinfo.src = &s.source.manager;
+    s.cinfo.progress = &s.progress;
+    jpeg_read_header(&s.cinfo, TRUE);
+    width_ = int32_t(s.cinfo.image_width);
+    height_ = int32_t(s.cinfo.image_height);
+    if (!WithinPixelLimit(width_, height_)) {
+        *reason = OverPixelLimit(width_, height_);
+        return false;
+    }
+    // Each block of a component that a scan carries takes at least one bit of Huffman-coded
+    // data, and a file has at least one scan: a file shorter than that for its smallest
+    // component is cut short, whatever its header says. (Arithmetic coding has no such bound.)
+    if (!s.cinfo.arith_code) {
+        int64_t fewestBlocks = INT64_MAX;
+        for (int c = 0; c < s.cinfo.num_components; ++c) {
+            const jpeg_component_info& component = s.cinfo.comp_info[c];
+            fewestBlocks = std::min(fewestBlocks, int64_t(component.width_in_blocks) *
+                                                      int64_t(component.height_in_blocks));
+        }
+        const int64_t needed = s.Read() + fewestBlocks / 8;
+        if (s.source.file->Size() < needed) {
+            *reason = CutShort(s.source.file->Size(), needed);
+            return false;
+        }
+    }
+    s.source.limit = PictureSource::MostBytesFor(int64_t(width_) * int64_t(height_));
+    return true;
+}
+
+int64_t JpegDecoder::WorkingBytes() const {
+    const jpeg_decompress_struct& cinfo = state_->cinfo;
+    // A progressive picture is held as coefficients (64 of 2 bytes per block) until its last
+    // scan; a sequential one needs a few rows.
+    int64_t bytes = int64_t(width_) * 4 * 16;
+    if (cinfo.progressive_mode) {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            const jpeg_component_info& component = cinfo.comp_info[c];
+            bytes += int64_t(component.width_in_blocks) * int64_t(component.height_in_blocks) *
+                     int64_t(DCTSIZE2 * sizeof(JCOEF));
+        }
+    }
+    return bytes;
+}
+
+bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) {
+    State& s = *state_;
+    const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+    // Set before the jump point: the vector must not be made between it and a jump.
+    std::vector<uint8_t> cmykRow(cmyk ? size_t(width_) * 4 : 0);
+    if (setjmp(s.errors.jump)) {
+        *reason = s.Reason();
+        return false;
+    }
+    s.cinfo.out_color_space = cmyk ? JCS_CMYK : pixels == Pixels::Bgr ? JCS_EXT_BGR : JCS_EXT_BGRX;
+    jpeg_start_decompress(&s.cinfo);
+    const int step = int(pixels);
+    while (s.cinfo.output_scanline < s.cinfo.output_height) {
+        uint8_t* out = row(int32_t(s.cinfo.output_scanline));
+        JSAMPROW rows[1] = {cmyk ? cmykRow.data() : out};
+        jpeg_read_scanlines(&s.cinfo, rows, 1);
+        if (!cmyk) continue;
+        // Adobe's CMYK is stored inverted: each channel times black gives the colour.
+        const uint8_t* in = cmykRow.data();
+        for (int32_t x = 0; x < width_; ++x, in += 4, out += step) {
+            const unsigned k = in[3];
+            out[0] = uint8_t(in[2] * k / 255);
+            out[1] = uint8_t(in[1] * k / 255);
+            out[2] = uint8_t(in[0] * k / 255);
+        }
+    }
+    jpeg_abort_decompress(&s.cinfo);
+    return true;
+}
+
+}  // namespace platform::picture

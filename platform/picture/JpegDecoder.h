@@ -1,0 +1,56 @@
+#pragma once
+
+// JPEG pictures through libjpeg-turbo, read from a PictureSource only as far as the decoder
+// asks: bytes after the end of the picture are never read, and a file that holds far more than
+// a picture of its size needs is given up once the decoder has read that much. Every colour
+// space comes out as RGB (CMYK as Adobe's applications write it, inverted).
+//
+// A picture fails, with the reason, when it is over the picture limit, when its file is too
+// short to hold its declared size at all (checked before any pixel memory is taken), when its
+// data ends before its last row, or when it has an absurd number of progressive scans.
+
+#include "platform/picture/PictureSource.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform::picture {
+
+class JpegDecoder {
+public:
+    // How decoded pixels are laid out: blue, green, red (and a fourth byte, left as the
+    // decoder leaves it, when there are 4 bytes per pixel).
+    enum class Pixels { Bgr = 3, Bgrx = 4 };
+    // The address of picture row `y` (0 is the top row).
+    using RowAddress = std::function<uint8_t*(int32_t y)>;
+
+    explicit JpegDecoder(PictureSource& source);
+    ~JpegDecoder();
+    JpegDecoder(const JpegDecoder&) = delete;
+    JpegDecoder& operator=(const JpegDecoder&) = delete;
+
+    // True when the source begins like a JPEG file.
+    static bool LooksLikeJpeg(PictureSource& source);
+
+    // Reads the headers up to the picture data; false, with `reason`, when the picture cannot
+    // be decoded.
+    bool ReadHeader(QString* reason);
+    int32_t Width() const { return width_; }
+    int32_t Height() const { return height_; }
+    // The bytes that the decoder itself holds while it decodes (beyond the rows it writes).
+    int64_t WorkingBytes() const;
+
+    // Decodes every row into the addresses `row` gives; false, with `reason`, on failure.
+    bool Decode(Pixels pixels, const RowAddress& row, QString* reason);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+};
+
+}  // namespace platform::picture

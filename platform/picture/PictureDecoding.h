@@ -1,0 +1,32 @@
+#pragma once
+
+// Decoding a picture of any kind we read from a PictureSource: the work behind PictureFile.h,
+// apart from the files, so that it can also be given bytes in memory (the fuzz targets do).
+// The kind is told by the first bytes, never by the name: JPEG and BMP by our own readers,
+// anything else by Qt's image readers. Every path checks the picture limit from the header
+// and takes its share of the picture memory budget before it decodes.
+
+#include "platform/gdi/Gdi.h"
+#include "platform/picture/PictureMemoryBudget.h"
+#include "platform/picture/PictureSource.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform::picture {
+
+// The picture as a new device bitmap (the caller owns it), or null with `reason`.
+gdi::HBITMAP DecodePicture(PictureSource& source, QString* reason);
+
+// The picture as a whole bottom-up 24-bit bitmap file in `file`; false with `reason`. `share`
+// holds the budget for the file's bytes on return, until the caller has written them.
+bool DecodePictureToBmpFile(PictureSource& source, std::vector<uint8_t>& file,
+                            PictureMemoryBudget::Share& share, QString* reason);
+
+// The width and height from the picture's header; false with `reason` when it has none that
+// can be read, or is over the picture limit.
+bool DecodePictureSize(PictureSource& source, int32_t* width, int32_t* height, QString* reason);
+
+}  // namespace platform::picture

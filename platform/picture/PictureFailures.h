@@ -1,0 +1,34 @@
+#pragma once
+
+// The texts that say why a picture cannot be read, each made in one place. A reason is a clause
+// ("it is cut short at byte 1,024 of 6,220,854"); Cannot...() puts it into the sentence the user
+// reads, which names the file.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace platform::picture {
+
+// "The picture /photos/a.jpg cannot be loaded (reason)."
+QString CannotLoad(const QString& path, const QString& reason);
+
+// The picture limit (the largest bitmap the program makes): true when width x height is within
+// it. Every reader checks it from the picture's header, before it decodes anything.
+bool WithinPixelLimit(int64_t width, int64_t height);
+// "it is 16,384 x 16,384 pixels, more than the 67,108,864 (8,192 x 8,192) a picture may have"
+QString OverPixelLimit(int64_t width, int64_t height);
+// "it is cut short at byte 1,024 of the 6,220,854 its picture needs"
+QString CutShort(int64_t at, int64_t needed);
+// "it is cut short at byte 1,024"
+QString CutShort(int64_t at);
+// "there is not enough memory for its 8,000 x 6,000 pixels"
+QString NoMemoryFor(int64_t width, int64_t height);
+// "there is not enough memory for it"
+QString NoMemory();
+// "it is empty"
+QString Empty();
+// "it cannot be read (reason)"
+QString NotReadable(const QString& detail);
+
+}  // namespace platform::picture

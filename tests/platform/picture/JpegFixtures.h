@@ -1,0 +1,35 @@
+#pragma once
+
+// JPEG files made byte by byte with libjpeg-turbo's encoder, in every coding the reader must
+// take (grey, YCbCr, CMYK; sequential or progressive; Huffman or arithmetic), and the hostile
+// changes made to them: a declared size larger than the data, data cut short.
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+
+namespace jpegfixture {
+
+struct Options {
+    int width = 16;
+    int height = 12;
+    int components = 3;  // 1 grey, 3 RGB (stored as YCbCr), 4 CMYK (stored as Adobe writes it)
+    bool progressive = false;
+    bool arithmetic = false;
+    int quality = 90;
+};
+
+// Component c of pixel (x, y), 0 to 255: red, green, blue, or cyan, magenta, yellow, black.
+using Sample = std::function<uint8_t(int x, int y, int c)>;
+
+QByteArray Encode(const Options& options, const Sample& sample);
+// A test pattern that differs in every pixel and component.
+uint8_t Pattern(int x, int y, int c);
+
+// The same file with its frame header declaring `width` x `height`.
+QByteArray DeclaringSize(QByteArray jpeg, int width, int height);
+// The offset just past the first scan's header, where the coded data starts.
+qsizetype FirstScanData(const QByteArray& jpeg);
+
+}  // namespace jpegfixture
