@@ -14,9 +14,11 @@ std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted,
     auto picture = std::make_shared<cBmp>();
     picture->Load(wanted.path);
     if (picture->hBmp() == nullptr) {
-        RaiseError(kInvalidPicture, QString(),
-                   QStringLiteral("The picture %1 cannot be loaded.")
-                       .arg(QDir::toNativeSeparators(wanted.userFile)));
+        // The loader's reason names the file read; a copy is named as the user's picture.
+        QString description = picture->LoadFailure();
+        description.replace(QDir::toNativeSeparators(wanted.path),
+                            QDir::toNativeSeparators(wanted.userFile));
+        RaiseError(kInvalidPicture, QString(), description);
     }
     if (loaded) loaded(wanted.path);
     return picture;

@@ -4,12 +4,13 @@
 #include "app/RunFolder.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/ReelkinError.h"
+#include "platform/picture/PictureFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QSet>
+#include <QSize>
 #include <QThread>
 
 #include <algorithm>
@@ -45,10 +46,9 @@ int64_t TemporaryBitmaps::EstimatedBytes(const QString& folder, const QStringLis
     const QDir dir(folder);
     int64_t total = 0;
     for (const QString& name : jpgNames) {
-        QFile file;
-        if (!platform::OpenFile(file, dir.filePath(name), QIODevice::ReadOnly)) continue;
-        const QSize size = QImageReader(&file).size();
-        if (!size.isValid()) continue;
+        int32_t width = 0, height = 0;
+        if (!platform::picture::ReadPictureSize(dir.filePath(name), &width, &height)) continue;
+        const QSize size(width, height);
         const int64_t rowBytes = (int64_t(size.width()) * 3 + 3) & ~int64_t(3);
         total += 54 + rowBytes * size.height();
     }

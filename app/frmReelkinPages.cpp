@@ -70,10 +70,17 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
         control = txtAVIFile_;
         return false;
     }
-    const std::optional<int32_t> duration = WholeNumberFromText(txtFrameDuration_->text());
+    const std::optional<int32_t> number = WholeNumberFromText(txtFrameDuration_->text());
+    const std::optional<int32_t> duration = FrameDurationFromText(txtFrameDuration_->text());
     state_.renameRequested = false;
-    if (!duration || *duration <= 0) {
+    if (!number || *number <= 0) {
         message = QStringLiteral("Frame duration must be entered.");
+        control = txtFrameDuration_;
+        return false;
+    }
+    if (!duration) {
+        // Longer durations would play as others: the AVI holds these exactly.
+        message = QStringLiteral("The frame duration must be %1.").arg(FrameDurationRange());
         control = txtFrameDuration_;
         return false;
     }

@@ -8,11 +8,11 @@
 #include "cli/ConsoleRunView.h"
 #include "codecs/cVideoHandlers.h"
 #include "palette/cPalette.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/ProgramInfo.h"
 #include "platform/vfw/CompressorTable.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -63,7 +63,7 @@ int ListCodecs() {
 QString OutputFile(const QString& given) {
     const QString text = given.isEmpty() ? QStringLiteral("MyAvi.avi") : given;
     const QString folder = ExtractPath(text).isEmpty() ? platform::VaneAviFolder() : QString();
-    return QFileInfo(CompleteAviFileName(text, folder)).absoluteFilePath();
+    return platform::AbsoluteFileName(CompleteAviFileName(text, folder));
 }
 
 int Create(const CliOptions& options) {

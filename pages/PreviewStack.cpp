@@ -1,7 +1,9 @@
 #include "pages/PreviewStack.h"
 
 #include "imaging/cBmp.h"
+#include "platform/core/FileNames.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
@@ -68,7 +70,11 @@ PreviewStackPlan PlanPreviewStack(const std::vector<QSize>& pictures, double box
 }
 
 QSize BitmapFileSize(const QString& path) {
-    QImageReader reader(path, "bmp");
+    // Only a file is opened: a named pipe would wait for a writer for ever.
+    if (platform::KindOf(path) != platform::PathKind::File) return QSize(0, 0);
+    QFile file;
+    if (!platform::OpenFile(file, path, QIODevice::ReadOnly)) return QSize(0, 0);
+    QImageReader reader(&file, "bmp");
     const QSize size = reader.size();
     if (size.isValid() && !size.isEmpty()) return size;
     // A header this reader does not know: load the picture to learn its size.

@@ -44,5 +44,5 @@ PreviewStackPlan PlanPreviewStack(const std::vector<QSize>& pictures, double box
                                   double boxHeight, int64_t budgetBytes);
 
 // The size of the bitmap file at `path`, read from its header where possible; 0 x 0 when the
-// file does not load.
+// file does not load or is not a file.
 QSize BitmapFileSize(const QString& path);

@@ -1,16 +1,17 @@
 #include "platform/core/FileNames.h"
 
+#include <QDir>
 #include <QFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #else
-#include <QDir>
 #include <QFileInfo>
 #endif
 
@@ -43,7 +44,20 @@ int ValidSequence(const unsigned char* at, qsizetype left) {
 bool IsEscapedByte(char16_t unit) { return unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF; }
 }  // namespace
 
+QString FolderOfFileName(const QString& absolutePath) {
+    const qsizetype slash = absolutePath.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : absolutePath.left(slash);
+}
+
 #ifdef Q_OS_UNIX
+
+QString AbsoluteFileName(const QString& path) {
+    if (path.startsWith(QLatin1Char('/'))) return QDir::cleanPath(path);
+    char* here = ::getcwd(nullptr, 0);
+    const QString current = here ? DecodeFileName(QByteArray(here)) : QStringLiteral("/");
+    std::free(here);
+    return QDir::cleanPath(current + QLatin1Char('/') + path);
+}
 
 QByteArray EncodeFileName(const QString& path) {
     QByteArray bytes;
@@ -140,6 +154,8 @@ QStringList FolderNames(const QString& path) {
 }
 
 #else
+
+QString AbsoluteFileName(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
 QByteArray EncodeFileName(const QString& path) { return QFile::encodeName(path); }
 QString DecodeFileName(const QByteArray& bytes) { return QFile::decodeName(bytes); }

@@ -23,6 +23,12 @@ QByteArray EncodeFileName(const QString& path);
 // The text of a name or path that the file system (or the command line) gave.
 QString DecodeFileName(const QByteArray& bytes);
 
+// `path` made absolute against the current folder and cleaned of "." and ".." parts, by text
+// alone: a name in no encoding stays as it is.
+QString AbsoluteFileName(const QString& path);
+// The folder part of an absolute path ("/" for a file at the root).
+QString FolderOfFileName(const QString& absolutePath);
+
 // What a path names, links followed.
 enum class PathKind { Missing, File, Folder, Other };
 PathKind KindOf(const QString& path);

@@ -1,5 +1,6 @@
 #include "platform/picture/PictureFile.h"
 
+#include "platform/core/FileNames.h"
 #include "platform/core/FileWriting.h"
 #include "platform/picture/BmpFileLayout.h"
 #include "platform/picture/PictureDecoding.h"
@@ -7,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <new>
 #include <vector>
@@ -31,24 +31,30 @@ void SetSaveError(QString* error, const QString& path, const QString& reason) {
 
 // Replaces `path` with `bytes`: the file appears whole or not at all.
 bool WriteWhole(const QString& path, const std::vector<uint8_t>& bytes, QString* error) {
-    QSaveFile file(path);
+    PendingFile file;
+    QString reason;
     const auto size = qint64(bytes.size());
-    const bool ok = file.open(QIODevice::WriteOnly) &&
-                    WriteInPieces(file, reinterpret_cast<const char*>(bytes.data()), size) &&
-                    file.commit();
-    if (!ok) {
-        SetSaveError(error, path, file.errorString());
-        file.cancelWriting();
+    bool ok = file.Open(AbsoluteFileName(path), &reason);
+    if (ok && !WriteInPieces(file.File(), reinterpret_cast<const char*>(bytes.data()), size)) {
+        reason = file.File().errorString();
+        ok = false;
     }
+    ok = ok && file.Commit(true, &reason);
+    if (!ok) SetSaveError(error, path, reason);
     return ok;
 }
 
 // Writes `bytes` into `path` itself, with no copy beside it and no wait for the disk.
 bool WriteInPlace(const QString& path, const std::vector<uint8_t>& bytes, QString* error) {
-    QFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
-                    WriteInPieces(file, reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-    if (!ok) SetSaveError(error, path, file.errorString());
+    QFile file;
+    QString reason;
+    bool ok = OpenFile(file, path, QIODevice::WriteOnly | QIODevice::Unbuffered, &reason);
+    if (ok && !WriteInPieces(file, reinterpret_cast<const char*>(bytes.data()),
+                             qint64(bytes.size()))) {
+        reason = file.errorString();
+        ok = false;
+    }
+    if (!ok) SetSaveError(error, path, reason);
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/picture/PictureSource.h"
 
+#include "platform/core/FileNames.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ QString NotAFile(mode_t mode) {
 // only then reads as usual. The type is that of the file opened, not of a name looked at
 // before, so nothing can be swapped in between.
 bool OpenRegular(const QString& path, QFile& file, int64_t& size, QString* reason) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;

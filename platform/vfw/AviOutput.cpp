@@ -10,7 +10,6 @@ extern "C" {
 }
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -33,8 +32,8 @@ AviOutput::~AviOutput() {
 QString AviOutput::WhyNotWritable(const QString& path) {
     if (path.isEmpty())
         return QStringLiteral("no file name was given");
-    const QString target = QFileInfo(path).absoluteFilePath();
-    const QString folder = QFileInfo(target).absolutePath();
+    const QString target = AbsoluteFileName(path);
+    const QString folder = FolderOfFileName(target);
     switch (KindOf(target)) {
     case PathKind::Folder: return QStringLiteral("\"%1\" is a folder").arg(path);
     case PathKind::Other: return QStringLiteral("\"%1\" is not a file").arg(path);
@@ -59,7 +58,7 @@ bool AviOutput::Open(const QString& path, QString* reason) {
     if (!reason->isEmpty())
         return false;
     QString why;
-    if (!pending_.Open(QFileInfo(path).absoluteFilePath(), &why)) {
+    if (!pending_.Open(AbsoluteFileName(path), &why)) {
         *reason = QStringLiteral("\"%1\" cannot be written: %2").arg(path, why);
         return false;
     }

@@ -49,10 +49,12 @@ int PicturesBeyondFreeSpace(const QString& folder) {
     const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
     if (sof < 0) qFatal("no start-of-frame segment in the test JPEG");
     for (const qsizetype at : {sof + 5, sof + 7}) {
-        jpeg[at] = char(0xFD);  // 65000 = 0xFDE8
-        jpeg[at + 1] = char(0xE8);
+        jpeg[at] = char(0x20);  // 8192 = 0x2000, the largest side a picture may have
+        jpeg[at + 1] = char(0x00);
     }
-    const int64_t copyBytes = int64_t(65000) * 65000 * 3;
+    // As long as the least such a picture can be coded in, so that it is not cut short.
+    jpeg.append(QByteArray(64 * 1024, '\0'));
+    const int64_t copyBytes = int64_t(8192) * 8192 * 3;
     const int count = int(QStorageInfo(folder).bytesAvailable() / copyBytes) + 3;
     for (int i = 1; i <= count; ++i) {
         WriteFile(QDir(folder).filePath(QStringLiteral("huge%1.jpg").arg(i)), jpeg);

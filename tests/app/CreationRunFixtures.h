@@ -20,8 +20,8 @@ namespace runfixtures {
 void WritePictures(const QString& folder, const QStringList& names, QSize size = QSize(32, 24));
 // Writes `bytes` as the file `path`.
 void WriteFile(const QString& path, const QByteArray& bytes);
-// Writes .jpg pictures whose headers claim 65000 x 65000 pixels, so many that their .bmp
-// copies would not fit into the free space of the folder's disk; returns how many.
+// Writes .jpg pictures whose headers claim 8192 x 8192 pixels, so many that their .bmp copies
+// would not fit into the free space of the folder's disk; returns how many.
 int PicturesBeyondFreeSpace(const QString& folder);
 // "img1.bmp", "img2.bmp", ... "img<count>.bmp" (or another extension).
 QStringList NumberedNames(int count, const QString& extension, const QString& stem = "img");
