@@ -1,5 +1,7 @@
 #include "avi/cAVICreator.h"
 
+#include "palette/cPalette.h"
+#include "platform/gdi/Gdi.h"
 #include "tests/avi/AviTestSupport.h"
 #include "tests/avi/Pictures.h"
 #include "tests/platform/vfw/support/AviProbe.h"
@@ -8,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <numeric>
+#include <string>
 
 using avitest::Configure;
 using avitest::ErrorOf;
@@ -39,6 +43,19 @@ void PutFile(const QString& path, const QByteArray& content) {
 QByteArray FileContent(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The colour of a decoded frame of one colour as "rrggbb", or "mixed".
+std::string FrameColour(const QByteArray& bgr) {
+    if (bgr.size() < 3)
+        return "none";
+    for (qsizetype i = 3; i < bgr.size(); ++i)
+        if (bgr[i] != bgr[i % 3])
+            return "mixed";
+    char text[7];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", uint8_t(bgr[2]), uint8_t(bgr[1]),
+                  uint8_t(bgr[0]));
+    return text;
 }
 
 TEST(StreamWriting, LosslessFramesDecodeToTheSourcePicturesTopRowFirst) {
@@ -171,6 +188,54 @@ TEST(StreamWriting, PicturesOfAnotherSizeGiveTheirTopLeftPartOnBlack) {
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[1], pictures::ExpectedFrame(*larger, 40, 30));
     EXPECT_EQ(frames[2], pictures::ExpectedFrame(*smaller, 40, 30));
+}
+
+// What a picture does not cover is black at both depths, whatever an earlier frame left in the
+// buffers the stream reuses: all of a picture that keeps its size but holds no bitmap, and the
+// rest of a smaller one.
+TEST(StreamWriting, WhatAPictureDoesNotCoverIsBlack) {
+    struct Emptied {
+        const char* how;
+        std::function<void(cBmp&)> empty;
+    } emptied[] = {
+        {"Dispose", [](cBmp& picture) { picture.Dispose(); }},
+        {"ExtracthBmp", [](cBmp& picture) { platform::gdi::DeleteObject(picture.ExtracthBmp()); }},
+    };
+    // White comes first, so that a frame left at colour 0 does not pass for black.
+    auto palette = std::make_shared<cPalette>();
+    palette->Add(255, 255, 255);
+    palette->Add(255, 0, 0);
+    palette->Add(0, 255, 0);
+    palette->Add(0, 0, 0);
+    for (int32_t bits : {24, 8}) {
+        for (const Emptied& e : emptied) {
+            const QString path = Scratch("empty.avi");
+            cAVICreator writer;
+            Configure(writer, path, "DIB ", bits);
+            writer.SetPalette(palette);
+            auto red = pictures::Make(24, 16, [](int32_t, int32_t) { return 0xFF0000u; });
+            auto green = pictures::Make(24, 16, [](int32_t, int32_t) { return 0x00FF00u; });
+            auto gone = pictures::Make(24, 16, [](int32_t, int32_t) { return 0x0000FFu; });
+            auto small = pictures::Make(10, 6, [](int32_t, int32_t) { return 0xFF0000u; });
+            e.empty(*gone);
+            ASSERT_EQ(gone->Width(), 24);
+            writer.StreamCreate(*red);
+            writer.StreamAdd(*green);
+            writer.StreamAdd(*gone);
+            writer.StreamAdd(*gone);
+            writer.StreamAdd(*small);
+            writer.StreamClose();
+            const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 24, 16);
+            std::vector<std::string> colours;
+            for (const QByteArray& frame : frames)
+                colours.push_back(FrameColour(frame));
+            EXPECT_EQ(colours, (std::vector<std::string>{"ff0000", "00ff00", "000000", "000000",
+                                                         "mixed"}))
+                << bits << " bits, " << e.how;
+            ASSERT_EQ(frames.size(), 5u);
+            EXPECT_TRUE(frames[4] == pictures::ExpectedFrame(*small, 24, 16)) << bits << " bits";
+        }
+    }
 }
 
 TEST(StreamWriting, ANewRunStartsAtFrameZeroAgain) {
