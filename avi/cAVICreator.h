@@ -29,7 +29,9 @@ public:
     cAVICreator(const cAVICreator&) = delete;
     cAVICreator& operator=(const cAVICreator&) = delete;
 
-    // --- Settings: stored as given, read by StreamCreate and every frame write. ---
+    // --- Settings: stored as given and read when a stream is made. An open stream keeps the
+    //     depth and size it was made with; changes apply to the next one (Palette excepted:
+    //     its colours are read again for every 8-bit frame). ---
     std::shared_ptr<cPalette> Palette() const { return palette_; }
     void SetPalette(std::shared_ptr<cPalette> cPal) { palette_ = std::move(cPal); }
     int32_t Width() const { return width_; }

@@ -166,8 +166,9 @@ void cAVICreator::WriteFrameBytes(const void* bytes, int32_t lPos) {
         RaiseError(12, vfw::AVILastErrorReason());
 }
 
+// Frames are written in the format the stream was made with, whatever the settings say now.
 void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos) {
-    if (bitsPerPixel_ == 8)
+    if (frameFormat_.biBitCount == 8)
         WriteFrame8(cImage, lPos);
     else
         WriteFrame24(cImage, lPos);
@@ -178,13 +179,15 @@ void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos) {
 // The rows are read into a buffer of the stream's own, which it then takes over uncopied; the
 // buffer holds an earlier frame, so whatever the picture does not cover is cleared first.
 void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
+    const int32_t width = frameFormat_.biWidth;
+    const int32_t height = frameFormat_.biHeight;
     std::vector<uint8_t> frame = vfw::AVIStreamFrameBuffer(compressedStream_);
     frame.resize(frameFormat_.biSizeImage);
     const gdi::BITMAP bitmap = BitmapOf(cImage);
-    if (bitmap.bmWidth < width_ || bitmap.bmHeight < height_)
+    if (bitmap.bmWidth < width || bitmap.bmHeight < height)
         std::fill(frame.begin(), frame.end(), uint8_t(0));
     gdi::HDC screen = gdi::CreateDisplayDC();
-    gdi::GetDIBits(screen, cImage.hBmp(), 0, uint32_t(height_), frame.data(), &frameFormat_,
+    gdi::GetDIBits(screen, cImage.hBmp(), 0, uint32_t(height), frame.data(), &frameFormat_,
                    gdi::DIB_RGB_COLORS);
     gdi::DeleteDC(screen);
     if (vfw::AVIStreamWriteBuffer(compressedStream_, lPos, std::move(frame)) < 0)
@@ -202,15 +205,17 @@ vfw::HRESULT cAVICreator::SetFormat8() {
 }
 
 // The picture reduced to the palette's nearest colours through an 8-bit section; what the
-// picture does not cover is the palette's colour nearest to black, as at 24 bits.
+// picture does not cover is the colour table's black, as at 24 bits.
 void cAVICreator::WriteFrame8(const cBmp& cImage, int32_t lPos) {
     if (!palette_)
         RaiseRuntimeError(RuntimeError::ObjectNotSet);
+    const int32_t width = frameFormat_.biWidth;
+    const int32_t height = frameFormat_.biHeight;
     cDIBSection256 section;
-    section.Create(width_, height_);
+    section.Create(width, height);
     section.SetPalette(*palette_);
     const gdi::BITMAP bitmap = BitmapOf(cImage);
-    if (section.DIBSectionBitsPtr() && (bitmap.bmWidth < width_ || bitmap.bmHeight < height_))
+    if (section.DIBSectionBitsPtr() && (bitmap.bmWidth < width || bitmap.bmHeight < height))
         std::memset(section.DIBSectionBitsPtr(), BlackIndex(*palette_),
                     size_t(section.BytesPerScanLine()) * size_t(section.Height()));
     if (bitmap.bmWidth > 0 && bitmap.bmHeight > 0) {

@@ -18,6 +18,7 @@ using avitest::Configure;
 using avitest::ErrorOf;
 using avitest::Scratch;
 using avitest::WriterError;
+namespace gdi = platform::gdi;
 
 namespace {
 
@@ -235,6 +236,68 @@ TEST(StreamWriting, WhatAPictureDoesNotCoverIsBlack) {
             ASSERT_EQ(frames.size(), 5u);
             EXPECT_TRUE(frames[4] == pictures::ExpectedFrame(*small, 24, 16)) << bits << " bits";
         }
+    }
+}
+
+// Settings changed while a stream is open apply to the next stream: the frames of the open one
+// keep the depth and size fixed when it was created, and are never read or written past their
+// buffers (the sanitizer build checks that).
+TEST(StreamWriting, SettingsChangedWhileAStreamIsOpenWaitForTheNextStream) {
+    struct Case {
+        const char* what;
+        int32_t bits;
+        std::function<void(cAVICreator&)> change;
+    } cases[] = {
+        {"24 to 8 bits", 24, [](cAVICreator& w) { w.SetBitsPerPixel(8); }},
+        {"8 to 24 bits", 8, [](cAVICreator& w) { w.SetBitsPerPixel(24); }},
+        {"24 to 16 bits", 24, [](cAVICreator& w) { w.SetBitsPerPixel(16); }},
+        {"narrower at 8 bits", 8, [](cAVICreator& w) { w.SetWidth(5); }},
+        {"shorter at 8 bits", 8, [](cAVICreator& w) { w.SetHeight(3); }},
+        {"narrower at 24 bits", 24, [](cAVICreator& w) { w.SetWidth(5); }},
+        {"larger at 8 bits", 8, [](cAVICreator& w) { w.SetWidth(300); w.SetHeight(200); }},
+        {"larger at 24 bits", 24, [](cAVICreator& w) { w.SetWidth(300); w.SetHeight(200); }},
+        {"no size", 24, [](cAVICreator& w) { w.SetWidth(0); w.SetHeight(0); }},
+    };
+    auto palette = std::make_shared<cPalette>();
+    palette->Create16Colour();
+    std::vector<std::shared_ptr<cBmp>> cards;
+    for (int32_t seed = 0; seed < 3; ++seed)
+        cards.push_back(pictures::Make(42, 30, [&](int32_t x, int32_t y) {
+            const int32_t index = (x / 5 + y / 4 + seed) % 16;
+            return (uint32_t(palette->Red(index)) << 16) | (uint32_t(palette->Green(index)) << 8) |
+                   palette->Blue(index);
+        }));
+    for (const Case& c : cases) {
+        const QString path = Scratch("changed.avi");
+        cAVICreator writer;
+        Configure(writer, path, "DIB ", c.bits);
+        writer.SetPalette(palette);
+        writer.StreamCreate(*cards[0]);
+        const gdi::BITMAPINFOHEADER format = writer.FrameFormat();
+        c.change(writer);
+        const int32_t changedBits = writer.bitsPerPixel();
+        writer.StreamAdd(*cards[1]);
+        writer.StreamAdd(*cards[2]);
+        writer.StreamClose();
+        EXPECT_EQ(writer.FrameFormat().biBitCount, format.biBitCount) << c.what;
+        EXPECT_EQ(writer.FrameFormat().biSizeImage, format.biSizeImage) << c.what;
+        const aviprobe::Chunks chunks = aviprobe::ReadChunks(path);
+        EXPECT_EQ(chunks.biBitCount, c.bits) << c.what;
+        const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 42, 30);
+        ASSERT_EQ(frames.size(), 3u) << c.what;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(frames[i] == pictures::ExpectedFrame(*cards[i], 42, 30))
+                << c.what << ", frame " << i;
+
+        // The next stream takes the changed depth.
+        writer.SetFilename(Scratch("next.avi"));
+        if (changedBits == 16) {
+            EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*cards[0]); }), WriterError(10));
+        } else {
+            writer.StreamCreate(*cards[0]);
+            EXPECT_EQ(writer.FrameFormat().biBitCount, changedBits) << c.what;
+        }
+        writer.StreamClose();
     }
 }
 
