@@ -79,7 +79,8 @@ public:
     // raises code 12 once everything is released.
     void StreamClose();
     // Writes every frame of the collection at Width x Height; releases what it made before
-    // it raises.
+    // it raises (error 91 at a place that holds no picture). The release completes the file
+    // with the frames written until then.
     void CreateFromCollection();
 
     // Bytes of one bottom-up row of a frame, padded to a multiple of 4.

@@ -151,8 +151,11 @@ void cAVICreator::CreateFromCollection() {
         OpenFile();
         CreateStream();
         MakeCompressedStream();
-        for (size_t i = 0; i < frames_.size(); ++i)
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            if (!frames_[i].picture)
+                RaiseRuntimeError(RuntimeError::ObjectNotSet);
             WriteFrame(*frames_[i].picture, int32_t(i));
+        }
     } catch (...) {
         ReleaseStream();
         throw;
