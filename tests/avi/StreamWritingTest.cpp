@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -298,6 +301,56 @@ TEST(StreamWriting, SettingsChangedWhileAStreamIsOpenWaitForTheNextStream) {
             EXPECT_EQ(writer.FrameFormat().biBitCount, changedBits) << c.what;
         }
         writer.StreamClose();
+    }
+}
+
+// Makes the files this process writes stop growing at `bytes`, as a full disk does: writes past
+// it fail (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
+};
+
+// A loss is raised once: StreamClose, the clean-up after a failed StreamAdd, does not raise the
+// failure that StreamAdd raised, but still raises a loss that only the close finds. Either way
+// the file is not put in place, and the user's earlier file stays.
+TEST(StreamWriting, StreamCloseRaisesOnlyLossesNotYetRaised) {
+    auto picture = pictures::TestCard(64, 64);
+    for (bool failAtAdd : {true, false}) {
+        const QString path = Scratch("full.avi");
+        PutFile(path, "the user's own file");
+        cAVICreator writer;
+        Configure(writer, path, "DIB ");
+        writer.StreamCreate(*picture);
+        int32_t addError = 0;
+        int32_t closeError = 0;
+        {
+            FileSizeLimit full(failAtAdd ? 256 * 1024 : 1);
+            for (int32_t i = 0; i < 200 && addError == 0 && failAtAdd; ++i)
+                addError = ErrorOf([&] { writer.StreamAdd(*picture); });
+            closeError = ErrorOf([&] { writer.StreamClose(); });
+        }
+        EXPECT_EQ(addError, failAtAdd ? WriterError(12) : 0);
+        EXPECT_EQ(closeError, failAtAdd ? 0 : WriterError(12)) << "failing at add: " << failAtAdd;
+        EXPECT_EQ(ErrorOf([&] { writer.StreamClose(); }), 0);
+        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11));
+        EXPECT_EQ(FileContent(path), "the user's own file");
     }
 }
 
