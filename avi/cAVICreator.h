@@ -76,7 +76,8 @@ public:
     void StreamAdd(const cBmp& cImage);
     // Completes the file and releases the streams and the file; harmless when nothing is open.
     // When frames handed over could not be written, or the file could not be completed, it
-    // raises code 12 once everything is released.
+    // raises code 12 once everything is released; not for a loss that a StreamAdd raised
+    // already (the frames after a failed one, or the file when the file could not be written).
     void StreamClose();
     // Writes every frame of the collection at Width x Height; releases what it made before
     // it raises (error 91 at a place that holds no picture). The release completes the file
