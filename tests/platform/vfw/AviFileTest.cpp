@@ -246,6 +246,21 @@ std::vector<std::vector<uint8_t>> NumberedNoise(int32_t count, int32_t side) {
     return frames;
 }
 
+// Encoders opened meanwhile use `forced` threads (0: one per processor), as if the machine had
+// `processors` processors (0: as many as it has).
+struct MachineOfThreads {
+    MachineOfThreads(int32_t forced, int32_t processors) {
+        SetEncoderThreads(forced);
+        av_cpu_force_count(processors);
+    }
+    ~MachineOfThreads() {
+        SetEncoderThreads(0);
+        av_cpu_force_count(0);
+    }
+    MachineOfThreads(const MachineOfThreads&) = delete;
+    MachineOfThreads& operator=(const MachineOfThreads&) = delete;
+};
+
 // Frame-threaded encoders keep each frame until the thread that took it has compressed it: on a
 // machine with many processors they hold many frames at once. Every frame must still reach the
 // file, in order, whether the thread count is forced or follows the processors reported.
@@ -264,19 +279,19 @@ TEST(AviFile, FrameThreadedEncodersTakeEveryFrameWithManyThreads) {
         ++tried;
         const std::string code = FourCCToString(compressor.fourCC).toStdString();
         for (const Case& c : cases) {
-            SetEncoderThreads(c.forced);
-            av_cpu_force_count(c.processors);
             const QString path = Scratch("threads.avi");
-            Writer writer;
-            ASSERT_GE(writer.Open(path), 0);
-            ASSERT_GE(writer.MakeStreams(code.c_str()), 0);
-            ASSERT_GE(writer.SetFormat24(kSide, kSide), 0) << AVILastErrorReason().toStdString();
             int32_t written = 0;
-            while (written < kFrames && writer.Write(written, frames[size_t(written)]) >= 0)
-                ++written;
-            writer.Release();
-            SetEncoderThreads(0);
-            av_cpu_force_count(0);
+            {
+                const MachineOfThreads machine(c.forced, c.processors);
+                Writer writer;
+                ASSERT_GE(writer.Open(path), 0);
+                ASSERT_GE(writer.MakeStreams(code.c_str()), 0);
+                ASSERT_GE(writer.SetFormat24(kSide, kSide), 0)
+                    << AVILastErrorReason().toStdString();
+                while (written < kFrames && writer.Write(written, frames[size_t(written)]) >= 0)
+                    ++written;
+                writer.Release();
+            }
             const bool lost = AVITakeDataLost();
             const std::string what = code + " with " + std::to_string(c.forced) +
                                      " threads, " + std::to_string(c.processors) + " processors";
