@@ -29,7 +29,9 @@ public:
     cAVICreator(const cAVICreator&) = delete;
     cAVICreator& operator=(const cAVICreator&) = delete;
 
-    // --- Settings: stored as given, read by StreamCreate and every frame write. ---
+    // --- Settings: stored as given and read when a stream is made. An open stream keeps the
+    //     depth and size it was made with; changes apply to the next one (Palette excepted:
+    //     its colours are read again for every 8-bit frame). ---
     std::shared_ptr<cPalette> Palette() const { return palette_; }
     void SetPalette(std::shared_ptr<cPalette> cPal) { palette_ = std::move(cPal); }
     int32_t Width() const { return width_; }
@@ -81,13 +83,15 @@ public:
     void StreamAdd(const cBmp& cImage);
     // Completes the file and releases the streams and the file; harmless when nothing is open.
     // When frames handed over could not be written, or the file could not be completed, it
-    // raises code 12 once everything is released.
+    // raises code 12 once everything is released; not for a loss that a StreamAdd raised
+    // already (the frames after a failed one, or the file when the file could not be written).
     void StreamClose();
     // Releases the streams and the file like StreamClose, but drops the unfinished file: what
     // was under Filename before stays as it was. Never raises.
     void StreamDiscard();
     // Writes every frame of the collection at Width x Height; releases what it made before
-    // it raises.
+    // it raises (error 91 at a place that holds no picture). The release completes the file
+    // with the frames written until then.
     void CreateFromCollection();
 
     // Bytes of one bottom-up row of a frame, padded to a multiple of 4.

@@ -6,6 +6,8 @@
 #include "palette/cPalette.h"
 #include "platform/core/ReelkinError.h"
 
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -24,6 +26,31 @@ QByteArray Utf8Prefix(const QString& text, qsizetype limit) {
         --end;
     bytes.truncate(end);
     return bytes;
+}
+
+// The size of the picture's bitmap: 0 x 0 when it holds none, whatever size it keeps.
+gdi::BITMAP BitmapOf(const cBmp& picture) {
+    gdi::BITMAP bitmap{};
+    gdi::GetObject(picture.hBmp(), &bitmap);
+    return bitmap;
+}
+
+// The entry of the 8-bit colour table (the palette's colours, then black up to 256 entries)
+// that the colour matching gives a black pixel: the nearest, the lowest of equals.
+int BlackIndex(const cPalette& palette) {
+    std::array<gdi::RGBQUAD, 256> table{};
+    palette.CopyToRGBQuads(table);
+    int best = 0;
+    int bestDistance = INT_MAX;
+    for (int i = 0; i < int(table.size()); ++i) {
+        const gdi::RGBQUAD& c = table[size_t(i)];
+        const int distance = c.rgbRed * c.rgbRed + c.rgbGreen * c.rgbGreen + c.rgbBlue * c.rgbBlue;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 }  // namespace
@@ -137,8 +164,11 @@ void cAVICreator::CreateFromCollection() {
         OpenFile();
         CreateStream();
         MakeCompressedStream();
-        for (size_t i = 0; i < frames_.size(); ++i)
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            if (!frames_[i].picture)
+                RaiseRuntimeError(RuntimeError::ObjectNotSet);
             WriteFrame(*frames_[i].picture, int32_t(i));
+        }
     } catch (...) {
         ReleaseStream();
         throw;
@@ -152,23 +182,28 @@ void cAVICreator::WriteFrameBytes(const void* bytes, int32_t lPos) {
         RaiseError(12, vfw::AVILastErrorReason());
 }
 
+// Frames are written in the format the stream was made with, whatever the settings say now.
 void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos) {
-    if (bitsPerPixel_ == 8)
+    if (frameFormat_.biBitCount == 8)
         WriteFrame8(cImage, lPos);
     else
         WriteFrame24(cImage, lPos);
 }
 
-// The picture's top-left Width x Height part as bottom-up 24-bit rows; what a smaller picture
-// does not cover stays black.
-// The rows are read into a buffer of the stream's own, which it then takes over uncopied.
+// The picture's top-left Width x Height part as bottom-up 24-bit rows; what the picture does
+// not cover stays black, all of the frame when it holds no bitmap.
+// The rows are read into a buffer of the stream's own, which it then takes over uncopied; the
+// buffer holds an earlier frame, so whatever the picture does not cover is cleared first.
 void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
+    const int32_t width = frameFormat_.biWidth;
+    const int32_t height = frameFormat_.biHeight;
     std::vector<uint8_t> frame = vfw::AVIStreamFrameBuffer(compressedStream_);
     frame.resize(frameFormat_.biSizeImage);
-    if (cImage.Width() < width_ || cImage.Height() < height_)
+    const gdi::BITMAP bitmap = BitmapOf(cImage);
+    if (bitmap.bmWidth < width || bitmap.bmHeight < height)
         std::fill(frame.begin(), frame.end(), uint8_t(0));
     gdi::HDC screen = gdi::CreateDisplayDC();
-    gdi::GetDIBits(screen, cImage.hBmp(), 0, uint32_t(height_), frame.data(), &frameFormat_,
+    gdi::GetDIBits(screen, cImage.hBmp(), 0, uint32_t(height), frame.data(), &frameFormat_,
                    gdi::DIB_RGB_COLORS);
     gdi::DeleteDC(screen);
     if (vfw::AVIStreamWriteBuffer(compressedStream_, lPos, std::move(frame)) < 0)
@@ -185,14 +220,21 @@ vfw::HRESULT cAVICreator::SetFormat8() {
     return vfw::AVIStreamSetFormat(compressedStream_, 0, &format, int32_t(sizeof format));
 }
 
-// The picture reduced to the palette's nearest colours through an 8-bit section.
+// The picture reduced to the palette's nearest colours through an 8-bit section; what the
+// picture does not cover is the colour table's black, as at 24 bits.
 void cAVICreator::WriteFrame8(const cBmp& cImage, int32_t lPos) {
     if (!palette_)
         RaiseRuntimeError(RuntimeError::ObjectNotSet);
+    const int32_t width = frameFormat_.biWidth;
+    const int32_t height = frameFormat_.biHeight;
     cDIBSection256 section;
-    section.Create(width_, height_);
+    section.Create(width, height);
     section.SetPalette(*palette_);
-    {
+    const gdi::BITMAP bitmap = BitmapOf(cImage);
+    if (section.DIBSectionBitsPtr() && (bitmap.bmWidth < width || bitmap.bmHeight < height))
+        std::memset(section.DIBSectionBitsPtr(), BlackIndex(*palette_),
+                    size_t(section.BytesPerScanLine()) * size_t(section.Height()));
+    if (bitmap.bmWidth > 0 && bitmap.bmHeight > 0) {
         cMemDC source;
         source.Create();
         // The memory DC holds the caller's picture only for this copy; it does not own it.

@@ -2,14 +2,18 @@
 // the creation run does (the frame reader loads the next picture while the writer takes one),
 // and prints the wall time.
 //
-//   avi_bench <picture folder> <output.avi> <handler code, e.g. MJPG or "DIB "> [passes]
+//   avi_bench <picture folder> <output.avi> <handler code, e.g. MJPG or "DIB "> [passes
+//             [encoder threads]]
 //
-// With a number of passes, the pictures are written that many times over (for big files).
+// With a number of passes, the pictures are written that many times over (for big files). With
+// a number of encoder threads, the encoder uses that many, as on a machine of that many
+// processors (0: as many as this machine gives it).
 
 #include "app/FrameReader.h"
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"
+#include "platform/vfw/FrameEncoder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,12 +24,14 @@
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr,
-                     "usage: avi_bench <picture folder> <output.avi> <handler code> [passes]\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "usage: avi_bench <picture folder> <output.avi> <handler code> "
+                             "[passes [encoder threads]]\n");
         return 2;
     }
-    const int passes = argc == 5 ? std::max(1, std::atoi(argv[4])) : 1;
+    const int passes = argc >= 5 ? std::max(1, std::atoi(argv[4])) : 1;
+    if (argc == 6)
+        platform::vfw::SetEncoderThreads(std::atoi(argv[5]));
     const QString folder = QString::fromLocal8Bit(argv[1]);
     FrameReader frames;
     frames.Start(folder);

@@ -58,6 +58,7 @@ public:
     bool headerWritten = false;
     bool replaceExisting = true;
     bool discarded = false;
+    bool writeFailureReported = false;  // a call returned that the file cannot be written
     std::vector<gdi::RGBQUAD> colourTable;  // of uncompressed 8-bit frames, for the format
 
     ~AviFile() {
@@ -68,7 +69,8 @@ public:
     }
 
     // Completes the file and puts it in place; a file that never got its format, or that was
-    // discarded, is dropped. A file that had its format but cannot be completed is data lost.
+    // discarded, is dropped. A file that had its format but cannot be completed is data lost,
+    // unless a call already returned that it cannot be written.
     void Finish() {
         if (!headerWritten || discarded) {
             output.Discard();
@@ -76,13 +78,15 @@ public:
         }
         if (av_write_trailer(format) < 0 || !PatchHeaders()) {
             output.Discard();
-            LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
+            if (!writeFailureReported)
+                LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
         } else if (!output.Commit(replaceExisting)) {
-            LoseData(output.CommitFailure().isEmpty()
-                         ? QStringLiteral("the AVI file cannot be completed (is the disk full?)")
-                         : QStringLiteral("the AVI file cannot be put in place: %1; the new "
-                                          "file was not kept")
-                               .arg(output.CommitFailure()));
+            if (!output.CommitFailure().isEmpty())
+                LoseData(QStringLiteral("the AVI file cannot be put in place: %1; the new file "
+                                        "was not kept")
+                             .arg(output.CommitFailure()));
+            else if (!writeFailureReported)
+                LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
         }
     }
 
@@ -125,6 +129,7 @@ public:
     std::unique_ptr<FrameEncoder> encoder;      // once the format is set
     std::unique_ptr<FrameWorker> worker;        // compresses and writes, once the format is set
     int64_t nextPosition = 0;
+    bool failureReported = false;  // a write returned that the stream's frames failed
 
     // Compresses (or passes on) one frame and writes what comes of it.
     bool Encode(const uint8_t* bottomUpRows, int64_t position) {
@@ -133,6 +138,13 @@ public:
     // Writes the frames the encoder still holds.
     bool Flush() {
         return encoder->Flush([this](AVPacket* packet) { return Send(packet); });
+    }
+    // Returns the failure of the stream's frames to a caller: from now on it knows that the
+    // frames after the failed one are lost, and the file too when it is the file that failed.
+    HRESULT ReportFailure() {
+        failureReported = true;
+        file->writeFailureReported = file->writeFailureReported || file->output.Failed();
+        return Fail(AVIERR_FILEWRITE, FrameFailure());
     }
     // Why a frame handed over was not written.
     QString FrameFailure() const {
@@ -298,7 +310,7 @@ HRESULT CheckFrame(PAVISTREAM stream, int32_t start, int32_t samples, bool given
 // while the caller prepares the next one; a failure shows at a later call.
 HRESULT Handed(PAVISTREAM stream, int32_t start, bool handed) {
     if (!handed)
-        return Fail(AVIERR_FILEWRITE, stream->FrameFailure());
+        return stream->ReportFailure();
     stream->nextPosition = int64_t(start) + 1;
     return AVIERR_OK;
 }
@@ -357,7 +369,7 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
     const bool framesWritten = !stream->worker || stream->worker->Wait();
     stream->worker.reset();  // after the frame in hand
     const bool heldBackWritten = !stream->encoder || discarded || stream->Flush();
-    if (!discarded && (!framesWritten || !heldBackWritten))
+    if (!discarded && (!framesWritten || !heldBackWritten) && !stream->failureReported)
         LoseData(stream->FrameFailure());
     if (stream->source)
         AVIStreamRelease(stream->source);

@@ -137,6 +137,9 @@ QString AVILastErrorReason();
 
 // True when a release of this thread found frames it could not write, or a file it could not
 // complete, since the last call (AVILastErrorReason() then says why); clears the mark.
+// A loss already returned by a write is not marked again: once a write has returned that a
+// stream's frames failed, the frames after the failed one are known lost, and the file as well
+// when the write named the file as the cause.
 bool AVITakeDataLost();
 
 }  // namespace platform::vfw

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -10,14 +11,33 @@ extern "C" {
 
 #include <QLocale>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace platform::vfw {
 
 namespace {
 
-// Frames in flight in a frame-threaded encoder, plus the one being filled.
-constexpr size_t kMaxFrames = 16;
+// Threads for a large picture when none were set: one per processor this process may run on,
+// up to this many. Frames arrive at the pace of one reader, so more threads gain little, while
+// each one holds a frame of its own and the encoder's buffers for it.
+constexpr int32_t kMaxEncoderThreads = 8;
+// The most threads libavcodec's frame-threaded encoders open with.
+constexpr int32_t kMaxForcedThreads = 64;
+// Small pictures (the catalogue's probes, tiny videos) gain nothing from threads, and some
+// encoders' threads spin while they wait, which starves everything else on a busy machine.
+constexpr int64_t kThreadedFromPixels = 256 * 256;
+
+std::atomic<int32_t> forcedThreads{0};
+
+int32_t ThreadsFor(int32_t width, int32_t height) {
+    if (int64_t(width) * height < kThreadedFromPixels)
+        return 1;
+    if (const int32_t forced = forcedThreads.load())
+        return forced;
+    return std::clamp(av_cpu_count(), 1, kMaxEncoderThreads);
+}
 
 int32_t RowBytes(int32_t width, int32_t bitCount) {
     return ((width * bitCount + 31) / 32) * 4;
@@ -72,6 +92,10 @@ QString SizeReason(const CompressorEntry& compressor, AVPixelFormat format, int3
 void NoFree(void*, uint8_t*) {}
 
 }  // namespace
+
+void SetEncoderThreads(int32_t count) {
+    forcedThreads.store(std::clamp(count, 0, kMaxForcedThreads));
+}
 
 FrameEncoder::FrameEncoder(const CompressorEntry& compressor, const Input& input)
     : compressor_(compressor), input_(input) {
@@ -133,10 +157,8 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
     context_->time_base = timeBase_;
     context_->framerate = av_inv_q(timeBase_);
     context_->sample_aspect_ratio = AVRational{1, 1};
-    // Small pictures (the catalogue's probes, tiny videos) gain nothing from threads, and some
-    // encoders' threads spin while they wait, which starves everything else on a busy machine.
-    constexpr int kThreadedFromPixels = 256 * 256;
-    context_->thread_count = input_.width * input_.height < kThreadedFromPixels ? 1 : 0;
+    const int32_t threads = ThreadsFor(input_.width, input_.height);
+    context_->thread_count = threads;
     AVDictionary* options = nullptr;
     av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
     const int opened = avcodec_open2(context_, compressor_.encoder, &options);
@@ -160,7 +182,7 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
     av_opt_set_int(scaler_, "dst_format", format, 0);
     av_opt_set_int(scaler_, "dst_range", fullRange, 0);
     av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(scaler_, "threads", 0, 0);
+    av_opt_set_int(scaler_, "threads", threads, 0);
     if (sws_init_context(scaler_, nullptr, nullptr) < 0) {
         *reason = compressor_.name + QStringLiteral(" takes a picture format that cannot be made "
                                                     "from RGB frames");
@@ -244,12 +266,12 @@ void FrameEncoder::FillParameters(AVCodecParameters* parameters) const {
     parameters->height = input_.height;
 }
 
+// A frame that the encoder no longer holds, or a new one when it holds them all: a
+// frame-threaded encoder keeps a frame per thread until that thread is done with it.
 AVFrame* FrameEncoder::FreeFrame() {
     for (AVFrame* frame : frames_)
         if (av_frame_is_writable(frame))
             return frame;
-    if (frames_.size() >= kMaxFrames)
-        return nullptr;
     AVFrame* frame = av_frame_alloc();
     frame->format = context_->pix_fmt;
     frame->width = input_.width;

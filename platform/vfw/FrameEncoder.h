@@ -27,6 +27,12 @@ struct SwsContext;
 
 namespace platform::vfw {
 
+// The threads of every encoder opened from now on for pictures of 256 x 256 pixels or more:
+// `count` (at most 64), or with 0 (the default) one per processor this process may run on, at
+// most 8. Smaller pictures are always compressed on one thread. For tests and benchmarks that
+// need the conditions of a larger machine.
+void SetEncoderThreads(int32_t count);
+
 class FrameEncoder {
 public:
     // Receives each compressed frame, its timestamps in the encoder's time base.
@@ -81,7 +87,7 @@ private:
     SwsContext* scaler_ = nullptr;
     std::unique_ptr<YuvFromRgb> yuv_;  // the direct path for 24-bit frames, where there is one
     AVPacket* packet_ = nullptr;
-    std::vector<AVFrame*> frames_;  // a few frames, reused once the encoder lets them go
+    std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
     uint32_t palette_[256] = {};    // the colour table for the converter (0xAARRGGBB)
 };
 

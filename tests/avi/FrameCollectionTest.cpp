@@ -119,6 +119,41 @@ TEST(FrameCollection, AFailureReleasesWhatWasMadeBeforeItIsRaised) {
     EXPECT_EQ(writer.FrameCount(), 1);
 }
 
+// A place without a picture ends CreateFromCollection with error 91 once what it made is
+// released: the frames before it make a complete file, and no stream stays open.
+TEST(FrameCollection, AMissingPictureEndsTheRunWithErrorObjectNotSet) {
+    struct Case {
+        const char* what;
+        std::function<void(cAVICreator&)> addNothing;
+        int32_t framesBefore;
+    } cases[] = {
+        {"AddFrame", [](cAVICreator& w) { w.AddFrame(nullptr); }, 2},
+        {"InsertFrameBefore 1", [](cAVICreator& w) { w.InsertFrameBefore(nullptr, 1); }, 0},
+        {"InsertFrameAfter 1", [](cAVICreator& w) { w.InsertFrameAfter(nullptr, 1, "none"); }, 1},
+    };
+    const auto cards = Cards(3);
+    for (const Case& c : cases) {
+        const QString path = Scratch("missing.avi");
+        cAVICreator writer;
+        Configure(writer, path, "DIB ");
+        writer.SetWidth(24);
+        writer.SetHeight(16);
+        writer.AddFrame(cards[0]);
+        writer.AddFrame(cards[1]);
+        c.addNothing(writer);
+        writer.AddFrame(cards[2]);
+        EXPECT_EQ(ErrorOf([&] { writer.CreateFromCollection(); }), 91) << c.what;
+        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*cards[0]); }), WriterError(11)) << c.what;
+        EXPECT_EQ(writer.FrameCount(), 4) << c.what;
+        const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 24, 16);
+        ASSERT_EQ(int32_t(frames.size()), c.framesBefore) << c.what;
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_TRUE(frames[i] == pictures::ExpectedFrame(*cards[i], 24, 16)) << c.what;
+        EXPECT_EQ(aviprobe::ProbeVideoStream(path).value("codec_name").toString(), "rawvideo")
+            << c.what;
+    }
+}
+
 TEST(FrameCollection, StreamCreateCountsTheCollectionInTheHeader) {
     const QString path = Scratch("length.avi");
     cAVICreator writer;

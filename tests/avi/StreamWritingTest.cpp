@@ -1,5 +1,7 @@
 #include "avi/cAVICreator.h"
 
+#include "palette/cPalette.h"
+#include "platform/gdi/Gdi.h"
 #include "tests/avi/AviTestSupport.h"
 #include "tests/avi/Pictures.h"
 #include "tests/platform/vfw/support/AviProbe.h"
@@ -8,12 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdio>
 #include <numeric>
+#include <string>
 
 using avitest::Configure;
 using avitest::ErrorOf;
 using avitest::Scratch;
 using avitest::WriterError;
+namespace gdi = platform::gdi;
 
 namespace {
 
@@ -39,6 +47,19 @@ void PutFile(const QString& path, const QByteArray& content) {
 QByteArray FileContent(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The colour of a decoded frame of one colour as "rrggbb", or "mixed".
+std::string FrameColour(const QByteArray& bgr) {
+    if (bgr.size() < 3)
+        return "none";
+    for (qsizetype i = 3; i < bgr.size(); ++i)
+        if (bgr[i] != bgr[i % 3])
+            return "mixed";
+    char text[7];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", uint8_t(bgr[2]), uint8_t(bgr[1]),
+                  uint8_t(bgr[0]));
+    return text;
 }
 
 TEST(StreamWriting, LosslessFramesDecodeToTheSourcePicturesTopRowFirst) {
@@ -171,6 +192,166 @@ TEST(StreamWriting, PicturesOfAnotherSizeGiveTheirTopLeftPartOnBlack) {
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames[1], pictures::ExpectedFrame(*larger, 40, 30));
     EXPECT_EQ(frames[2], pictures::ExpectedFrame(*smaller, 40, 30));
+}
+
+// What a picture does not cover is black at both depths, whatever an earlier frame left in the
+// buffers the stream reuses: all of a picture that keeps its size but holds no bitmap, and the
+// rest of a smaller one.
+TEST(StreamWriting, WhatAPictureDoesNotCoverIsBlack) {
+    struct Emptied {
+        const char* how;
+        std::function<void(cBmp&)> empty;
+    } emptied[] = {
+        {"Dispose", [](cBmp& picture) { picture.Dispose(); }},
+        {"ExtracthBmp", [](cBmp& picture) { platform::gdi::DeleteObject(picture.ExtracthBmp()); }},
+    };
+    // White comes first, so that a frame left at colour 0 does not pass for black.
+    auto palette = std::make_shared<cPalette>();
+    palette->Add(255, 255, 255);
+    palette->Add(255, 0, 0);
+    palette->Add(0, 255, 0);
+    palette->Add(0, 0, 0);
+    for (int32_t bits : {24, 8}) {
+        for (const Emptied& e : emptied) {
+            const QString path = Scratch("empty.avi");
+            cAVICreator writer;
+            Configure(writer, path, "DIB ", bits);
+            writer.SetPalette(palette);
+            auto red = pictures::Make(24, 16, [](int32_t, int32_t) { return 0xFF0000u; });
+            auto green = pictures::Make(24, 16, [](int32_t, int32_t) { return 0x00FF00u; });
+            auto gone = pictures::Make(24, 16, [](int32_t, int32_t) { return 0x0000FFu; });
+            auto small = pictures::Make(10, 6, [](int32_t, int32_t) { return 0xFF0000u; });
+            e.empty(*gone);
+            ASSERT_EQ(gone->Width(), 24);
+            writer.StreamCreate(*red);
+            writer.StreamAdd(*green);
+            writer.StreamAdd(*gone);
+            writer.StreamAdd(*gone);
+            writer.StreamAdd(*small);
+            writer.StreamClose();
+            const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 24, 16);
+            std::vector<std::string> colours;
+            for (const QByteArray& frame : frames)
+                colours.push_back(FrameColour(frame));
+            EXPECT_EQ(colours, (std::vector<std::string>{"ff0000", "00ff00", "000000", "000000",
+                                                         "mixed"}))
+                << bits << " bits, " << e.how;
+            ASSERT_EQ(frames.size(), 5u);
+            EXPECT_TRUE(frames[4] == pictures::ExpectedFrame(*small, 24, 16)) << bits << " bits";
+        }
+    }
+}
+
+// Settings changed while a stream is open apply to the next stream: the frames of the open one
+// keep the depth and size fixed when it was created, and are never read or written past their
+// buffers (the sanitizer build checks that).
+TEST(StreamWriting, SettingsChangedWhileAStreamIsOpenWaitForTheNextStream) {
+    struct Case {
+        const char* what;
+        int32_t bits;
+        std::function<void(cAVICreator&)> change;
+    } cases[] = {
+        {"24 to 8 bits", 24, [](cAVICreator& w) { w.SetBitsPerPixel(8); }},
+        {"8 to 24 bits", 8, [](cAVICreator& w) { w.SetBitsPerPixel(24); }},
+        {"24 to 16 bits", 24, [](cAVICreator& w) { w.SetBitsPerPixel(16); }},
+        {"narrower at 8 bits", 8, [](cAVICreator& w) { w.SetWidth(5); }},
+        {"shorter at 8 bits", 8, [](cAVICreator& w) { w.SetHeight(3); }},
+        {"narrower at 24 bits", 24, [](cAVICreator& w) { w.SetWidth(5); }},
+        {"larger at 8 bits", 8, [](cAVICreator& w) { w.SetWidth(300); w.SetHeight(200); }},
+        {"larger at 24 bits", 24, [](cAVICreator& w) { w.SetWidth(300); w.SetHeight(200); }},
+        {"no size", 24, [](cAVICreator& w) { w.SetWidth(0); w.SetHeight(0); }},
+    };
+    auto palette = std::make_shared<cPalette>();
+    palette->Create16Colour();
+    std::vector<std::shared_ptr<cBmp>> cards;
+    for (int32_t seed = 0; seed < 3; ++seed)
+        cards.push_back(pictures::Make(42, 30, [&](int32_t x, int32_t y) {
+            const int32_t index = (x / 5 + y / 4 + seed) % 16;
+            return (uint32_t(palette->Red(index)) << 16) | (uint32_t(palette->Green(index)) << 8) |
+                   palette->Blue(index);
+        }));
+    for (const Case& c : cases) {
+        const QString path = Scratch("changed.avi");
+        cAVICreator writer;
+        Configure(writer, path, "DIB ", c.bits);
+        writer.SetPalette(palette);
+        writer.StreamCreate(*cards[0]);
+        const gdi::BITMAPINFOHEADER format = writer.FrameFormat();
+        c.change(writer);
+        const int32_t changedBits = writer.bitsPerPixel();
+        writer.StreamAdd(*cards[1]);
+        writer.StreamAdd(*cards[2]);
+        writer.StreamClose();
+        EXPECT_EQ(writer.FrameFormat().biBitCount, format.biBitCount) << c.what;
+        EXPECT_EQ(writer.FrameFormat().biSizeImage, format.biSizeImage) << c.what;
+        const aviprobe::Chunks chunks = aviprobe::ReadChunks(path);
+        EXPECT_EQ(chunks.biBitCount, c.bits) << c.what;
+        const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 42, 30);
+        ASSERT_EQ(frames.size(), 3u) << c.what;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(frames[i] == pictures::ExpectedFrame(*cards[i], 42, 30))
+                << c.what << ", frame " << i;
+
+        // The next stream takes the changed depth.
+        writer.SetFilename(Scratch("next.avi"));
+        if (changedBits == 16) {
+            EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*cards[0]); }), WriterError(10));
+        } else {
+            writer.StreamCreate(*cards[0]);
+            EXPECT_EQ(writer.FrameFormat().biBitCount, changedBits) << c.what;
+        }
+        writer.StreamClose();
+    }
+}
+
+// Makes the files this process writes stop growing at `bytes`, as a full disk does: writes past
+// it fail (the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, savedHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
+};
+
+// A loss is raised once: StreamClose, the clean-up after a failed StreamAdd, does not raise the
+// failure that StreamAdd raised, but still raises a loss that only the close finds. Either way
+// the file is not put in place, and the user's earlier file stays.
+TEST(StreamWriting, StreamCloseRaisesOnlyLossesNotYetRaised) {
+    auto picture = pictures::TestCard(64, 64);
+    for (bool failAtAdd : {true, false}) {
+        const QString path = Scratch("full.avi");
+        PutFile(path, "the user's own file");
+        cAVICreator writer;
+        Configure(writer, path, "DIB ");
+        writer.StreamCreate(*picture);
+        int32_t addError = 0;
+        int32_t closeError = 0;
+        {
+            FileSizeLimit full(failAtAdd ? 256 * 1024 : 1);
+            for (int32_t i = 0; i < 200 && addError == 0 && failAtAdd; ++i)
+                addError = ErrorOf([&] { writer.StreamAdd(*picture); });
+            closeError = ErrorOf([&] { writer.StreamClose(); });
+        }
+        EXPECT_EQ(addError, failAtAdd ? WriterError(12) : 0);
+        EXPECT_EQ(closeError, failAtAdd ? 0 : WriterError(12)) << "failing at add: " << failAtAdd;
+        EXPECT_EQ(ErrorOf([&] { writer.StreamClose(); }), 0);
+        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11));
+        EXPECT_EQ(FileContent(path), "the user's own file");
+    }
 }
 
 TEST(StreamWriting, ANewRunStartsAtFrameZeroAgain) {

@@ -1,5 +1,7 @@
 #include "platform/vfw/AviFile.h"
+#include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FourCC.h"
+#include "platform/vfw/FrameEncoder.h"
 
 #include "tests/platform/vfw/support/AviProbe.h"
 #include "tests/support/TestEnvironment.h"
@@ -11,7 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
+}
 
 using namespace platform::vfw;
 namespace gdi = platform::gdi;
@@ -33,7 +41,7 @@ struct Writer {
         info.fccHandler = FourCCFromString(handler);
         info.dwScale = scale;
         info.dwRate = rate;
-        std::strncpy(info.szName, name, sizeof info.szName);
+        std::memcpy(info.szName, name, strnlen(name, sizeof info.szName));
         HRESULT result = AVIFileCreateStream(file, &stream, &info);
         if (result < 0)
             return result;
@@ -205,6 +213,99 @@ TEST(AviFile, KeyFramesAreMarkedAndHeldBackFramesAreDrained) {
         ASSERT_FALSE(flags.isEmpty());
         EXPECT_TRUE(flags.first().startsWith('K')) << handler;
     }
+}
+
+// The grey of the band that names frame `index`.
+uint8_t BandGrey(int32_t index) {
+    return uint8_t(16 + index * 5);
+}
+
+// The mean byte of the first `rows` rows of a decoded top-down frame of `width` pixels.
+double MeanOfTopRows(const QByteArray& frame, int32_t width, int32_t rows) {
+    const qsizetype bytes = qsizetype(width) * 3 * rows;
+    double sum = 0;
+    for (qsizetype i = 0; i < bytes && i < frame.size(); ++i)
+        sum += uint8_t(frame[i]);
+    return sum / double(bytes);
+}
+
+// Frames of `side` x `side` noise (slow to compress, so that frames pile up in an encoder's
+// threads), each with a band of 16 rows at its top in a grey of its own that names the frame.
+std::vector<std::vector<uint8_t>> NumberedNoise(int32_t count, int32_t side) {
+    std::mt19937 random(7);
+    const size_t stride = size_t(side) * 3;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int32_t i = 0; i < count; ++i) {
+        std::vector<uint8_t> frame(stride * size_t(side));
+        for (uint8_t& byte : frame)
+            byte = uint8_t(random());
+        const size_t bandStart = stride * size_t(side - 16);  // rows are stored bottom-up
+        std::fill(frame.begin() + std::ptrdiff_t(bandStart), frame.end(), BandGrey(i));
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+// Encoders opened meanwhile use `forced` threads (0: one per processor), as if the machine had
+// `processors` processors (0: as many as it has).
+struct MachineOfThreads {
+    MachineOfThreads(int32_t forced, int32_t processors) {
+        SetEncoderThreads(forced);
+        av_cpu_force_count(processors);
+    }
+    ~MachineOfThreads() {
+        SetEncoderThreads(0);
+        av_cpu_force_count(0);
+    }
+    MachineOfThreads(const MachineOfThreads&) = delete;
+    MachineOfThreads& operator=(const MachineOfThreads&) = delete;
+};
+
+// Frame-threaded encoders keep each frame until the thread that took it has compressed it: on a
+// machine with many processors they hold many frames at once. Every frame must still reach the
+// file, in order, whether the thread count is forced or follows the processors reported.
+TEST(AviFile, FrameThreadedEncodersTakeEveryFrameWithManyThreads) {
+    constexpr int32_t kSide = 256;  // the smallest picture that is compressed on threads
+    constexpr int32_t kFrames = 40;
+    const std::vector<std::vector<uint8_t>> frames = NumberedNoise(kFrames, kSide);
+    struct Case {
+        int32_t forced;      // SetEncoderThreads
+        int32_t processors;  // processors reported, 0: this machine's
+    } cases[] = {{24, 0}, {32, 0}, {64, 0}, {0, 64}};
+    int tried = 0;
+    for (const CompressorEntry& compressor : InstalledCompressors()) {
+        if (!compressor.encoder || !(compressor.encoder->capabilities & AV_CODEC_CAP_FRAME_THREADS))
+            continue;
+        ++tried;
+        const std::string code = FourCCToString(compressor.fourCC).toStdString();
+        for (const Case& c : cases) {
+            const QString path = Scratch("threads.avi");
+            int32_t written = 0;
+            {
+                const MachineOfThreads machine(c.forced, c.processors);
+                Writer writer;
+                ASSERT_GE(writer.Open(path), 0);
+                ASSERT_GE(writer.MakeStreams(code.c_str()), 0);
+                ASSERT_GE(writer.SetFormat24(kSide, kSide), 0)
+                    << AVILastErrorReason().toStdString();
+                while (written < kFrames && writer.Write(written, frames[size_t(written)]) >= 0)
+                    ++written;
+                writer.Release();
+            }
+            const bool lost = AVITakeDataLost();
+            const std::string what = code + " with " + std::to_string(c.forced) +
+                                     " threads, " + std::to_string(c.processors) + " processors";
+            EXPECT_EQ(written, kFrames) << what << ": " << AVILastErrorReason().toStdString();
+            EXPECT_FALSE(lost) << what << ": " << AVILastErrorReason().toStdString();
+            const std::vector<QByteArray> decoded = aviprobe::DecodeFrames(path, kSide, kSide);
+            EXPECT_EQ(decoded.size(), size_t(kFrames)) << what;
+            for (int32_t i = 0; i < kFrames && size_t(i) < decoded.size(); ++i)
+                EXPECT_NEAR(MeanOfTopRows(decoded[size_t(i)], kSide, 16), BandGrey(i), 3.0)
+                    << what << ", frame " << i;
+        }
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no frame-threaded compressor here";
 }
 
 }  // namespace

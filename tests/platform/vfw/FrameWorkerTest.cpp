@@ -1,0 +1,162 @@
+#include "platform/vfw/FrameWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+using platform::vfw::FrameWorker;
+
+namespace {
+
+// A job that records every frame it is given and can hold one position until the test lets it
+// go, and fail another.
+class RecordingJob {
+public:
+    struct Done {
+        int64_t position;
+        uint8_t firstByte;
+        const uint8_t* buffer;
+    };
+
+    int64_t holdAt = -1;  // the job waits at this position until Release()
+    int64_t failAt = -1;  // the job fails at this position
+
+    FrameWorker::Job Job() {
+        return [this](const std::vector<uint8_t>& bytes, int64_t position) {
+            if (position == holdAt) {
+                entered_.release();
+                proceed_.acquire();
+            }
+            // A little work, so that a Wait that returns too early finds a frame still running.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_.push_back(Done{position, bytes.empty() ? uint8_t(0) : bytes[0], bytes.data()});
+            return position != failAt;
+        };
+    }
+    // Waits until the job holds its position.
+    void WaitUntilHeld() { entered_.acquire(); }
+    void Release() { proceed_.release(); }
+
+    std::vector<Done> DoneSoFar() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return done_;
+    }
+    std::vector<int64_t> Positions() {
+        std::vector<int64_t> positions;
+        for (const Done& done : DoneSoFar())
+            positions.push_back(done.position);
+        return positions;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Done> done_;
+    std::binary_semaphore entered_{0};
+    std::binary_semaphore proceed_{0};
+};
+
+std::vector<uint8_t> Frame(uint8_t fill, size_t size = 64) {
+    return std::vector<uint8_t>(size, fill);
+}
+
+TEST(FrameWorker, FramesAreDoneInOrderAndAllOfThemBeforeWaitReturns) {
+    RecordingJob job;
+    FrameWorker worker(job.Job());
+    EXPECT_TRUE(worker.Wait());  // nothing handed over yet
+    const uint8_t copied[3] = {90, 91, 92};
+    for (int64_t position = 0; position < 20; ++position) {
+        if (position % 2 == 0)
+            ASSERT_TRUE(worker.Submit(Frame(uint8_t(position)), position));
+        else
+            ASSERT_TRUE(worker.Submit(copied, sizeof copied, position));
+    }
+    EXPECT_TRUE(worker.Wait());
+    const std::vector<RecordingJob::Done> done = job.DoneSoFar();
+    ASSERT_EQ(done.size(), 20u);
+    for (size_t i = 0; i < done.size(); ++i) {
+        EXPECT_EQ(done[i].position, int64_t(i));
+        EXPECT_EQ(done[i].firstByte, i % 2 == 0 ? uint8_t(i) : uint8_t(90));
+    }
+}
+
+// A failed frame stops the frames after it: the one already waiting is not done, and the
+// failure shows at the next Submit, which takes nothing, and at Wait.
+TEST(FrameWorker, AFailureStopsLaterFramesAndShowsAtTheNextCall) {
+    for (bool waitFirst : {false, true}) {
+        RecordingJob job;
+        job.holdAt = 2;
+        job.failAt = 2;
+        FrameWorker worker(job.Job());
+        ASSERT_TRUE(worker.Submit(Frame(0), 0));
+        ASSERT_TRUE(worker.Submit(Frame(1), 1));
+        ASSERT_TRUE(worker.Submit(Frame(2), 2));
+        job.WaitUntilHeld();
+        ASSERT_TRUE(worker.Submit(Frame(3), 3));  // waits behind the failing frame
+        job.Release();
+        if (waitFirst) {
+            EXPECT_FALSE(worker.Wait());
+        }
+        EXPECT_FALSE(worker.Submit(Frame(4), 4));
+        EXPECT_FALSE(worker.Wait());
+        EXPECT_FALSE(worker.Submit(Frame(5), 5));
+        EXPECT_EQ(job.Positions(), (std::vector<int64_t>{0, 1, 2})) << "wait first: " << waitFirst;
+    }
+}
+
+// A frame handed over is taken without a copy, and its buffer comes back through TakeBuffer
+// once the frame is done, holding what that frame left in it.
+TEST(FrameWorker, BuffersAreTakenOverAndReused) {
+    RecordingJob job;
+    FrameWorker worker(job.Job());
+    std::vector<uint8_t> first = worker.TakeBuffer(64);
+    EXPECT_EQ(first, Frame(0));  // a new buffer is zeros
+    first.assign(64, 7);
+    const uint8_t* firstBuffer = first.data();
+    ASSERT_TRUE(worker.Submit(std::move(first), 0));
+    ASSERT_TRUE(worker.Wait());
+    EXPECT_EQ(job.DoneSoFar().at(0).buffer, firstBuffer);
+
+    std::vector<uint8_t> again = worker.TakeBuffer(64);
+    EXPECT_EQ(again.data(), firstBuffer);
+    EXPECT_EQ(again, Frame(7));
+    std::vector<uint8_t> fresh = worker.TakeBuffer(64);  // none left to reuse
+    EXPECT_NE(fresh.data(), firstBuffer);
+    EXPECT_EQ(fresh, Frame(0));
+
+    // Copies of the caller's bytes reuse the buffers too: two of them serve any number of frames.
+    ASSERT_TRUE(worker.Submit(std::move(again), 1));
+    ASSERT_TRUE(worker.Submit(std::move(fresh), 2));
+    const uint8_t bytes[64] = {};
+    for (int64_t position = 3; position < 30; ++position)
+        ASSERT_TRUE(worker.Submit(bytes, sizeof bytes, position));
+    ASSERT_TRUE(worker.Wait());
+    std::vector<const uint8_t*> buffers;
+    for (const RecordingJob::Done& done : job.DoneSoFar())
+        if (std::find(buffers.begin(), buffers.end(), done.buffer) == buffers.end())
+            buffers.push_back(done.buffer);
+    EXPECT_LE(buffers.size(), 3u);
+}
+
+// A worker destroyed while it works on one frame and another waits finishes both, and then
+// calls its job no more.
+TEST(FrameWorker, DestructionFinishesTheFramesHandedOver) {
+    RecordingJob job;
+    job.holdAt = 0;
+    auto worker = std::make_unique<FrameWorker>(job.Job());
+    ASSERT_TRUE(worker->Submit(Frame(0), 0));
+    job.WaitUntilHeld();
+    ASSERT_TRUE(worker->Submit(Frame(1), 1));
+    std::thread destroy([&worker] { worker.reset(); });
+    job.Release();
+    destroy.join();
+    EXPECT_EQ(job.Positions(), (std::vector<int64_t>{0, 1}));
+}
+
+}  // namespace
