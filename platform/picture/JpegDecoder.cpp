@@ -18,6 +18,8 @@ namespace {
 constexpr int64_t kChunkBytes = int64_t(64) << 10;
 // Progressive files have about ten scans; libjpeg-turbo's own bound for absurd ones.
 constexpr int kMostScans = 500;
+// The most pixels an arithmetic-coded picture may declare for each byte of its file.
+constexpr int64_t kArithmeticPixelsPerByte = 65536;
 
 enum class Stop { None, CutShort, TooLong, TooManyScans, DataEnds };
 
@@ -176,7 +178,10 @@ bool JpegDecoder::ReadHeader(QString* reason) {
     }
     // Each block of a component that a scan carries takes at least one bit of Huffman-coded
     // data, and a file has at least one scan: a file shorter than that for its smallest
-    // component is cut short, whatever its header says. (Arithmetic coding has no such bound.)
+    // component is cut short, whatever its header says. Arithmetic coding has no such bound (a
+    // plain picture codes in next to no data), so there a file must hold a byte for every
+    // kArithmeticPixelsPerByte pixels: more is no photograph but a decompression bomb.
+    int64_t needed = s.Read();
     if (!s.cinfo.arith_code) {
         int64_t fewestBlocks = INT64_MAX;
         for (int c = 0; c < s.cinfo.num_components; ++c) {
@@ -184,11 +189,13 @@ bool JpegDecoder::ReadHeader(QString* reason) {
             fewestBlocks = std::min(fewestBlocks, int64_t(component.width_in_blocks) *
                                                       int64_t(component.height_in_blocks));
         }
-        const int64_t needed = s.Read() + fewestBlocks / 8;
-        if (s.source.file->Size() < needed) {
-            *reason = CutShort(s.source.file->Size(), needed);
-            return false;
-        }
+        needed += fewestBlocks / 8;
+    } else {
+        needed += int64_t(width_) * int64_t(height_) / kArithmeticPixelsPerByte;
+    }
+    if (s.source.file->Size() < needed) {
+        *reason = CutShort(s.source.file->Size(), needed);
+        return false;
     }
     s.source.limit = PictureSource::MostBytesFor(int64_t(width_) * int64_t(height_));
     return true;

@@ -79,16 +79,21 @@ QMap<QString, QByteArray> FolderContents(const QString& folder) {
     return contents;
 }
 
-int FrameCount(const QString& file) {
+QString ProbeStream(const QString& file, const QString& entries, bool countFrames) {
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"),
+                          QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                          QStringLiteral("-show_entries"), QStringLiteral("stream=") + entries,
+                          QStringLiteral("-of"), QStringLiteral("csv=p=0"), file};
+    if (countFrames) arguments.prepend(QStringLiteral("-count_frames"));
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                 QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                 QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
-                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
-    if (!probe.waitForFinished(-1) || probe.exitCode() != 0) return -1;
+    probe.start(QStringLiteral("ffprobe"), arguments);
+    if (!probe.waitForFinished(-1) || probe.exitCode() != 0) return QString();
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+int FrameCount(const QString& file) {
     bool ok = false;
-    const int frames = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt(&ok);
+    const int frames = ProbeStream(file, QStringLiteral("nb_read_frames"), true).toInt(&ok);
     return ok ? frames : -1;
 }
 
@@ -119,14 +124,7 @@ void WriteNumberedPictures(const QString& folder, const QStringList& names, QSiz
 }
 
 QList<QImage> DecodedFrames(const QString& file) {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=width,height"), QStringLiteral("-of"),
-                 QStringLiteral("csv=p=0"), file});
-    if (!probe.waitForFinished(-1) || probe.exitCode() != 0) return {};
-    const QStringList size = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(',');
+    const QStringList size = ProbeStream(file, QStringLiteral("width,height")).split(',');
     if (size.size() != 2) return {};
     const int width = size[0].toInt(), height = size[1].toInt();
 

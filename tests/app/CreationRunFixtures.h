@@ -28,6 +28,10 @@ QStringList NumberedNames(int count, const QString& extension, const QString& st
 // Every file of `folder` (hidden ones too) with its bytes.
 QMap<QString, QByteArray> FolderContents(const QString& folder);
 
+// What ffprobe tells of the first video stream of `file`: the values of `entries` ("width,height")
+// separated by commas; with `countFrames`, after decoding every frame. Empty when it cannot read
+// the file.
+QString ProbeStream(const QString& file, const QString& entries, bool countFrames = false);
 // The number of video frames ffprobe decodes in `file`, or -1 when it cannot read it.
 int FrameCount(const QString& file);
 

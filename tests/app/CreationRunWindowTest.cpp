@@ -126,6 +126,7 @@ TEST(CreationRunWindow, NeverOverwritesOrDeletesABmpOfTheSameNameAsAJpg) {
 TEST(CreationRunWindow, CancelDuringFrameSevenWritesSevenFramesAndALaterRunWritesAll) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, NumberedNames(20, QStringLiteral("bmp")));
+    const auto before = FolderContents(folder);
     RunWindow run(folder);
     QStringList texts;
     run.ui().OnYield([&](int) {
@@ -139,6 +140,7 @@ TEST(CreationRunWindow, CancelDuringFrameSevenWritesSevenFramesAndALaterRunWrite
 
     EXPECT_EQ(run.LastMessage(), kPartial);
     EXPECT_EQ(FrameCount(run.output()), 7);
+    EXPECT_EQ(FolderContents(folder), before);
     EXPECT_EQ(run.ProgressText(), QStringLiteral("processing 0 of 20 images"));
     EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
     ASSERT_FALSE(texts.isEmpty());

@@ -3,6 +3,7 @@
 // arguments. Each run must end by itself with a clear message (or an AVI), in an address space
 // of 1 GiB: memory follows the pictures, never the files.
 #include "tests/app/CreationRunFixtures.h"
+#include "tests/cli/CliProcess.h"
 #include "tests/platform/picture/HostileFixtures.h"
 #include "tests/platform/picture/JpegFixtures.h"
 #include "tests/support/TestEnvironment.h"
@@ -24,6 +25,7 @@
 #include <unistd.h>
 #endif
 
+using clitest::Output;
 using runfixtures::FrameCount;
 using runfixtures::WritePictures;
 using hostilefixture::AsBytes;
@@ -47,10 +49,8 @@ struct Result {
 // not ended after two minutes is stopped: it would read for ever.
 Result RunBounded(const QStringList& arguments) {
     QProcess cli;
-    cli.setProgram(QStringLiteral(REELKIN_CLI_PATH));
-    cli.setArguments(arguments);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), testenv::Sandbox() + QStringLiteral("/home"));
+    clitest::Configure(cli, arguments);
+    QProcessEnvironment environment = cli.processEnvironment();
 #ifdef __SANITIZE_ADDRESS__
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        environment.value(QStringLiteral("ASAN_OPTIONS")) +
@@ -74,8 +74,6 @@ Result RunBounded(const QStringList& arguments) {
     result.err = QString::fromLocal8Bit(cli.readAllStandardError());
     return result;
 }
-
-QString Output() { return testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi"); }
 
 // A few hundred bytes of JPEG that declare width x height.
 QByteArray JpegBomb(int width, int height) {
@@ -271,14 +269,8 @@ TEST(HostileDurations, TheLongestIsWrittenAsTheAvisRate) {
                           folder})
                   .status,
               0);
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                 QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                 QStringLiteral("stream=r_frame_rate"), QStringLiteral("-of"),
-                 QStringLiteral("csv=p=0"), output});
-    ASSERT_TRUE(probe.waitForFinished(-1));
-    EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), QStringLiteral("993/10000"));
+    EXPECT_EQ(runfixtures::ProbeStream(output, QStringLiteral("r_frame_rate")),
+              QStringLiteral("993/10000"));
 }
 
 }  // namespace

@@ -321,6 +321,32 @@ TEST(RunSafety, AProgramFolderThatCannotBeWrittenSendsTheDefaultFileToTheVideoFo
     EXPECT_EQ(FrameCount(expected), 2);
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/VaneAvi")));
 }
+
+TEST(RunSafety, AnOutputFolderThatMayNotBeWrittenFailsBeforeAnyPictureIsConverted) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
+    const auto before = FolderContents(folder);
+    const QString output = Output();
+    const QString outputFolder = QFileInfo(output).absolutePath();
+    QFile::setPermissions(outputFolder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                            QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QProcess cli;
+    const QString program = clitest::Unprivileged(cli);
+    Configure(cli, {QStringLiteral("-o"), output, folder}, program);
+    cli.start();
+    ASSERT_TRUE(cli.waitForFinished(-1));
+    const QString out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QFile::setPermissions(outputFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("cannot be written"))) << err.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Preparing"))) << out.toStdString();
+    EXPECT_EQ(Text(QDir(outputFolder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                QDir::NoDotAndDotDot)),
+              QString());
+    EXPECT_EQ(FolderContents(folder), before);
+}
 #endif
 
 }  // namespace

@@ -189,17 +189,20 @@ TEST(BitBlt, IntoASectionRowsAreBottomUpAndColoursBecomeTheNearestEntry) {
 
 TEST(BitBlt, OnlyCopyingIsSupportedAndTheStockBitmapIsNeverDrawnInto) {
     HBITMAP src = Pattern(2, 2);
-    MemDC s(src);
-    HDC empty = CreateCompatibleDC(nullptr);
-    EXPECT_FALSE(BitBlt(empty, 0, 0, 1, 1, s.dc, 0, 0, SRCCOPY));
-    HBITMAP dst = Pattern(2, 2);
     {
-        MemDC d(dst);
-        EXPECT_FALSE(BitBlt(d.dc, 0, 0, 2, 2, s.dc, 0, 0, 0x00EE0086));  // SRCPAINT
-        EXPECT_FALSE(BitBlt(d.dc, 0, 0, -2, 2, s.dc, 0, 0, SRCCOPY));
+        MemDC s(src);
+        HDC empty = CreateCompatibleDC(nullptr);
+        EXPECT_FALSE(BitBlt(empty, 0, 0, 1, 1, s.dc, 0, 0, SRCCOPY));
+        HBITMAP dst = Pattern(2, 2);
+        {
+            MemDC d(dst);
+            EXPECT_FALSE(BitBlt(d.dc, 0, 0, 2, 2, s.dc, 0, 0, 0x00EE0086));  // SRCPAINT
+            EXPECT_FALSE(BitBlt(d.dc, 0, 0, -2, 2, s.dc, 0, 0, SRCCOPY));
+        }
+        DeleteDC(empty);
+        DeleteObject(dst);
     }
-    DeleteDC(empty);
-    DeleteObject(dst);
+    DeleteObject(src);
 }
 
 TEST(StretchBlt, SamplesTheNearestSourcePixel) {
@@ -306,18 +309,21 @@ TEST(GetDIBits, RefusesWhatItCannotDeliver) {
 TEST(DIBColorTable, ReadsAndWritesOnlyInsideTheTable) {
     BITMAPINFO256 info = SectionInfo(2, 2);
     HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr);
-    MemDC d(section);
-    RGBQUAD entries[4] = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}};
-    EXPECT_EQ(SetDIBColorTable(d.dc, 254, 4, entries), 2u);
-    EXPECT_EQ(SetDIBColorTable(d.dc, 256, 1, entries), 0u);
-    RGBQUAD back[4] = {};
-    EXPECT_EQ(GetDIBColorTable(d.dc, 253, 4, back), 3u);
-    EXPECT_EQ(back[0].rgbRed, 253);
-    EXPECT_EQ(back[1].rgbRed, 3);
-    EXPECT_EQ(back[2].rgbBlue, 4);
-    HDC plain = CreateCompatibleDC(nullptr);
-    EXPECT_EQ(GetDIBColorTable(plain, 0, 1, back), 0u);
-    DeleteDC(plain);
+    {
+        MemDC d(section);
+        RGBQUAD entries[4] = {{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10, 11, 12, 0}};
+        EXPECT_EQ(SetDIBColorTable(d.dc, 254, 4, entries), 2u);
+        EXPECT_EQ(SetDIBColorTable(d.dc, 256, 1, entries), 0u);
+        RGBQUAD back[4] = {};
+        EXPECT_EQ(GetDIBColorTable(d.dc, 253, 4, back), 3u);
+        EXPECT_EQ(back[0].rgbRed, 253);
+        EXPECT_EQ(back[1].rgbRed, 3);
+        EXPECT_EQ(back[2].rgbBlue, 4);
+        HDC plain = CreateCompatibleDC(nullptr);
+        EXPECT_EQ(GetDIBColorTable(plain, 0, 1, back), 0u);
+        DeleteDC(plain);
+    }
+    DeleteObject(section);
 }
 
 TEST(FillRect, FillsTheClippedRectangleWithTheBrushColour) {
