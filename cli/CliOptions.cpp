@@ -49,10 +49,13 @@ void Describe(QCommandLineParser& parser) {
         QStringLiteral("Turns the pictures of a folder into an AVI video, as the Reelkin wizard "
                        "does: every .bmp picture becomes one frame, in natural name order; when "
                        "the folder holds three or more .jpg pictures, they are converted to "
-                       "temporary .bmp files beside them first and take part too.\n\n"
+                       "temporary .bmp copies (in a folder of the run's own; the picture folder "
+                       "is only read) and take part too, in the same order.\n\n"
                        "Exit status: 0 when the AVI was written, 1 when the run failed or "
-                       "found nothing to write, 2 for bad arguments, 130 after Ctrl-C (the AVI "
-                       "then holds the frames written so far)."));
+                       "found nothing to write (no file is written, an earlier one is kept), 2 "
+                       "for bad arguments, 130 after Ctrl-C (the AVI then holds the frames "
+                       "written so far), 143 after SIGTERM and 129 after SIGHUP (no file is "
+                       "written)."));
     parser.addOptions({kOutput, kDuration, kDepth, kCodec, kOverwrite, kListCodecs, kHelp,
                        kVersion});
     parser.addPositionalArgument(QStringLiteral("folder"),
