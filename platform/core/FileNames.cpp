@@ -102,12 +102,6 @@ PathKind KindOf(const QString& path) {
     return PathKind::Other;
 }
 
-int64_t FileSize(const QString& path) {
-    struct stat status;
-    if (::stat(EncodeFileName(path).constData(), &status) != 0) return -1;
-    return int64_t(status.st_size);
-}
-
 bool MayWrite(const QString& path) {
     return ::access(EncodeFileName(path).constData(), W_OK) == 0;
 }
@@ -165,11 +159,6 @@ PathKind KindOf(const QString& path) {
     if (path.isEmpty() || !info.exists()) return PathKind::Missing;
     if (info.isDir()) return PathKind::Folder;
     return info.isFile() ? PathKind::File : PathKind::Other;
-}
-
-int64_t FileSize(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() ? info.size() : -1;
 }
 
 bool MayWrite(const QString& path) { return QFileInfo(path).isWritable(); }

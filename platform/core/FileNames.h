@@ -32,8 +32,6 @@ QString FolderOfFileName(const QString& absolutePath);
 // What a path names, links followed.
 enum class PathKind { Missing, File, Folder, Other };
 PathKind KindOf(const QString& path);
-// The size of the file at `path`, or -1.
-int64_t FileSize(const QString& path);
 // Whether the calling user may write into the folder `path` (or write the file `path`).
 bool MayWrite(const QString& path);
 

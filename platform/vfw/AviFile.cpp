@@ -76,18 +76,17 @@ public:
             output.Discard();
             return;
         }
-        if (av_write_trailer(format) < 0 || !PatchHeaders()) {
+        const bool completed = av_write_trailer(format) >= 0 && PatchHeaders();
+        if (completed && output.Commit(replaceExisting))
+            return;
+        if (!completed)
             output.Discard();
-            if (!writeFailureReported)
-                LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
-        } else if (!output.Commit(replaceExisting)) {
-            if (!output.CommitFailure().isEmpty())
-                LoseData(QStringLiteral("the AVI file cannot be put in place: %1; the new file "
-                                        "was not kept")
-                             .arg(output.CommitFailure()));
-            else if (!writeFailureReported)
-                LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
-        }
+        if (completed && !output.CommitFailure().isEmpty())
+            LoseData(QStringLiteral("the AVI file cannot be put in place: %1; the new file was "
+                                    "not kept")
+                         .arg(output.CommitFailure()));
+        else if (!writeFailureReported)
+            LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
     }
 
 private:
