@@ -80,8 +80,12 @@ CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const Q
         view_.SetProgressScale(int32_t(jpgNames.size()));
         view_.SetProgressText(QStringLiteral("Preparing files..."));
         temporaries.Start(jpgNames);
+        const KeepWaiting keepWaiting = [this] {
+            view_.WhileWaiting();
+            return !stopRequested_;
+        };
         for (int k = 0; k < jpgNames.size(); ++k) {
-            temporaries.WaitFor(k);
+            if (!temporaries.WaitFor(k, keepWaiting)) return Outcome::Stopped;
             view_.SetProgressText(QStringLiteral("preparing files ") + Number(k) +
                                   QStringLiteral("..."));
             view_.SetProgressValue(k);
@@ -100,7 +104,7 @@ CreationRun::Outcome CreationRun::WriteFrames() {
     view_.SetProgressScale(frameTotal_);
     view_.SetProgressText(QString());
     view_.SetProgressValue(0);
-    if (!picture) return Outcome::NoPictures;
+    if (!picture) return stopRequested_ ? Outcome::Stopped : Outcome::NoPictures;
 
     view_.PaintFrame(picture);
     writer_.StreamCreate(*picture);
@@ -212,5 +216,9 @@ std::shared_ptr<cBmp> CreationRun::LoadFrame(int32_t frameNumber) {
             loaded = [temporaries](const QString& path) { temporaries->RemoveCopy(path); };
         frames_.Start(FramePictures(), std::move(loaded));
     }
-    return frames_.Next();
+    // A press of Cancel or a signal is answered while a large picture loads.
+    return frames_.Next([this] {
+        view_.WhileWaiting();
+        return !cancelRequested_ && !stopRequested_;
+    });
 }

@@ -43,13 +43,13 @@ void FrameReader::Start(std::vector<Picture> pictures, Loaded loaded) {
     LoadAhead();
 }
 
-std::shared_ptr<cBmp> FrameReader::Next() {
+std::shared_ptr<cBmp> FrameReader::Next(const KeepWaiting& keepWaiting) {
     std::shared_ptr<cBmp> picture;
     std::exception_ptr failure;
     {
         std::unique_lock lock(mutex_);
         if (!asked_) return nullptr;
-        changed_.wait(lock, [this] { return ready_; });
+        if (!WaitPolled(lock, changed_, [this] { return ready_; }, keepWaiting)) return nullptr;
         picture = std::move(picture_);
         failure = std::move(failure_);
         asked_ = ready_ = false;

@@ -5,6 +5,8 @@
 // pictures are in memory at a time. The thread stays for the reader's life: the buffers it keeps
 // for reading serve frame after frame.
 
+#include "app/PolledWait.h"
+
 #include <QString>
 
 #include <condition_variable>
@@ -39,8 +41,9 @@ public:
     void Start(std::vector<Picture> pictures, Loaded loaded = {});
     // How many pictures the list holds.
     int32_t Count() const { return int32_t(pictures_.size()); }
-    // The next picture, or null when the listing is exhausted. Raises when it cannot be loaded.
-    std::shared_ptr<cBmp> Next();
+    // The next picture, or null when the listing is exhausted or `keepWaiting` ended the wait
+    // for it (the picture then stays loaded ahead). Raises when it cannot be loaded.
+    std::shared_ptr<cBmp> Next(const KeepWaiting& keepWaiting = {});
     // Drops the picture loaded ahead (waiting for its loading to end).
     void Finish();
 

@@ -32,6 +32,9 @@ public:
     virtual void PaintFrame(const std::shared_ptr<cBmp>& picture) = 0;
     // Lets pending events run: presses of Cancel arrive here.
     virtual void Yield() = 0;
+    // Called every so often while the run waits for a picture to be converted or loaded: lets
+    // pending events run as Yield does, but is none of the run's steps.
+    virtual void WhileWaiting() = 0;
     virtual void ShowMessage(const QString& text, platform::MessageIcon icon) = 0;
     // A run wrote its file: the Create button and its hint make way for the buttons that open
     // the file and its folder.

@@ -99,7 +99,7 @@ void TemporaryBitmaps::Work() {
         if (k >= jobs_.size()) return;
         std::exception_ptr failure;
         try {
-            ConvertPictureToBmp(jobs_[k].source, jobs_[k].target);
+            ConvertPictureToBmp(jobs_[k].source, jobs_[k].target, &stopping_);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -112,11 +112,12 @@ void TemporaryBitmaps::Work() {
     }
 }
 
-void TemporaryBitmaps::WaitFor(int k) {
+bool TemporaryBitmaps::WaitFor(int k, const KeepWaiting& keepWaiting) {
     Job& job = jobs_.at(size_t(k));
     std::unique_lock lock(mutex_);
-    jobDone_.wait(lock, [&] { return job.done; });
+    if (!WaitPolled(lock, jobDone_, [&] { return job.done; }, keepWaiting)) return false;
     if (job.failure) std::rethrow_exception(job.failure);
+    return true;
 }
 
 void TemporaryBitmaps::Stop() {

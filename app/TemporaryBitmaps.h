@@ -14,6 +14,8 @@
 // the caller waits for them in order. A copy whose frame has been read can go at once, so that
 // the folder holds fewer copies as the run goes on; the rest go at the end.
 
+#include "app/PolledWait.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -45,9 +47,10 @@ public:
     // Makes the run's private folder with room for the copies, claims their names and starts
     // converting. Raises (leaving nothing behind) when no place has room or can be written.
     void Start(const QStringList& jpgNames);
-    // Waits until copy k (in the order of `jpgNames`) is written; raises its failure.
-    void WaitFor(int k);
-    // Lets no further conversion begin and waits for those under way.
+    // Waits until copy k (in the order of `jpgNames`) is written, and raises its failure; false
+    // when `keepWaiting` ended the wait first.
+    bool WaitFor(int k, const KeepWaiting& keepWaiting = {});
+    // Lets no further conversion begin and gives up those under way.
     void Stop();
     // Has the copy at `path` (a path as made by QDir(folder).filePath) deleted now that its frame
     // has been read, on a thread of its own: deleting a large file can wait for the disk. Nothing

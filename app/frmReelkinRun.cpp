@@ -8,6 +8,7 @@
 #include "imaging/cMemDC.h"
 #include "platform/ui/PictureBox.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -53,6 +54,7 @@ public:
         dc.UnselectObject();
     }
     void Yield() override { platform::Ui().Yield(); }
+    void WhileWaiting() override { QCoreApplication::processEvents(); }
     void ShowMessage(const QString& text, platform::MessageIcon icon) override {
         platform::Ui().MessageBox(&window_, text, platform::ApplicationTitle(),
                                   platform::MessageButtons::Ok, icon);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto source = picture::PictureSource::FromMemory(data, size);
-    std::vector<uint8_t> file;
+    picture::BmpFileBytes file;
     QString reason;
     bool converted = false;
     {

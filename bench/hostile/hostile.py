@@ -8,6 +8,10 @@ Each CLI (a reelkin-cli binary; several to compare builds) runs every case once,
 WORK (environment, default build/hostile-run) and removed at the end; sparse files keep the large
 ones cheap on disk. Cases marked with * need the lead's creation run to read picture headers
 through platform::picture::ReadPictureSize (a named pipe otherwise blocks the space check).
+
+A second table gives the seconds from Ctrl-C, sent as the tool starts preparing large
+progressive JPEGs, to its end: how soon a stop is answered while pictures are converted.
+ONLY=stop (environment) prints that table alone.
 """
 import os
 import re
@@ -17,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WORK = os.environ.get("WORK", os.path.join(ROOT, "build", "hostile-run"))
@@ -70,6 +75,15 @@ def rle8_declaring(width, height, end_mark):
 def ffmpeg_picture(path, size):
     subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", f"testsrc2=s={size}",
                     "-frames:v", "1", "-q:v", "3", path], check=True)
+
+
+def progressive_photo(path, size):
+    """A colour test picture of `size`, as a progressive JPEG (cjpeg from ffmpeg's picture)."""
+    with tempfile.NamedTemporaryFile(suffix=".ppm") as ppm:
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", f"testsrc2=s={size}",
+                        "-frames:v", "1", "-c:v", "ppm", "-f", "image2", ppm.name], check=True)
+        with open(path, "wb") as out:
+            subprocess.run(["cjpeg", "-progressive", ppm.name], check=True, stdout=out)
 
 
 def sparse(path, start, size):
@@ -151,6 +165,37 @@ def run(cli, arguments):
             status.group(1) if status else "signal", message[:220])
 
 
+def stop_cases():
+    picture = os.path.join(WORK, "progressive.jpg")
+    progressive_photo(picture, "8000x8000")
+    files = {f"{i}.jpg": (lambda p: shutil.copyfile(picture, p)) for i in range(4)}
+    yield "Ctrl-C while 4 progressive 8000 x 8000 JPEGs convert", folder("big-progressive", files)
+
+
+def seconds_to_stop(cli, pictures):
+    """Seconds from Ctrl-C, sent once the tool says it prepares, to its end; its exit status."""
+    output = os.path.join(WORK, "out", "clip.avi")
+    child = subprocess.Popen([cli, "--overwrite", "-o", output, pictures], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    for line in child.stdout:
+        if line.startswith("Preparing"):
+            break
+    sent = time.monotonic()
+    child.send_signal(signal.SIGINT)
+    try:
+        child.communicate(timeout=LIMIT)
+    except subprocess.TimeoutExpired:
+        os.killpg(child.pid, signal.SIGKILL)
+        child.communicate()
+        return f">{LIMIT}", "killed"
+    return f"{time.monotonic() - sent:.2f}", str(child.returncode)
+
+
+def build_name(cli):
+    """The build folder of a reelkin-cli binary (BUILD/cli/reelkin-cli)."""
+    return os.path.dirname(os.path.dirname(os.path.abspath(cli)))
+
+
 def main():
     clis = sys.argv[1:]
     if not clis:
@@ -158,13 +203,19 @@ def main():
     os.makedirs(os.path.join(WORK, "out"), exist_ok=True)
     try:
         rows = []
-        for title, arguments in cases():
+        for title, arguments in cases() if os.environ.get("ONLY") != "stop" else ():
             for cli in clis:
                 rows.append((title, cli, *run(cli, arguments)))
         print("| input | build | peak memory | time | status | message |")
         print("|---|---|---|---|---|---|")
         for title, cli, peak, wall, status, message in rows:
-            print(f"| {title} | {os.path.basename(os.path.dirname(os.path.dirname(cli)))} | {peak} | {wall} | {status} | {message} |")
+            print(f"| {title} | {build_name(cli)} | {peak} | {wall} | {status} | {message} |")
+        print()
+        print("| stop | build | seconds to end | status |")
+        print("|---|---|---|---|")
+        for title, pictures in stop_cases():
+            for cli in clis:
+                print(f"| {title} | {build_name(cli)} |", " | ".join(seconds_to_stop(cli, pictures)), "|")
     finally:
         shutil.rmtree(WORK, ignore_errors=True)
 

@@ -4,7 +4,7 @@
 
 namespace platform::picture {
 
-void StartBmpFile(int32_t width, int32_t height, std::vector<uint8_t>& file) {
+void StartBmpFile(int32_t width, int32_t height, BmpFileBytes& file) {
     const uint32_t imageBytes = BmpRowBytes(width) * uint32_t(height);
     file.resize(kBmpHeaderBytes + imageBytes);
     uint8_t* header = file.data();
@@ -26,7 +26,7 @@ void StartBmpFile(int32_t width, int32_t height, std::vector<uint8_t>& file) {
     put32(42, 2835);
 }
 
-void ZeroRowPadding(std::vector<uint8_t>& file, int32_t width, int32_t height) {
+void ZeroRowPadding(BmpFileBytes& file, int32_t width, int32_t height) {
     const uint32_t rowBytes = BmpRowBytes(width);
     const uint32_t padding = rowBytes - uint32_t(width) * 3;
     if (padding == 0) return;
@@ -35,7 +35,7 @@ void ZeroRowPadding(std::vector<uint8_t>& file, int32_t width, int32_t height) {
         std::memset(rows + size_t(y) * rowBytes + rowBytes - padding, 0, padding);
 }
 
-void ComposeBmpFile(gdi::HBITMAP bitmap, std::vector<uint8_t>& file) {
+void ComposeBmpFile(gdi::HBITMAP bitmap, BmpFileBytes& file) {
     gdi::BITMAP info{};
     gdi::GetObject(bitmap, &info);
     StartBmpFile(info.bmWidth, info.bmHeight, file);

@@ -6,9 +6,36 @@
 #include "platform/gdi/Gdi.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace platform::picture {
+
+// An allocator whose elements, when a vector grows to hold them, are left as the memory was
+// rather than zeroed: a picture's rows are written as they are decoded, so a large picture costs
+// no pass over its memory before its first row, and one given up part way costs none after.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes of a bitmap file being made; every byte is written before the file is.
+using BmpFileBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 constexpr uint32_t kBmpHeaderBytes = 14 + 40;
 
@@ -17,12 +44,12 @@ inline uint32_t BmpRowBytes(int32_t width) { return (uint32_t(width) * 3 + 3) & 
 
 // Sizes `file` for a width x height picture and writes its headers; the rows follow at
 // kBmpHeaderBytes, row 0 the bottom one.
-void StartBmpFile(int32_t width, int32_t height, std::vector<uint8_t>& file);
+void StartBmpFile(int32_t width, int32_t height, BmpFileBytes& file);
 
 // Zeroes the bytes that pad each row (the buffer may hold an earlier picture's bytes there).
-void ZeroRowPadding(std::vector<uint8_t>& file, int32_t width, int32_t height);
+void ZeroRowPadding(BmpFileBytes& file, int32_t width, int32_t height);
 
 // The whole bitmap file of a device bitmap, its rows read through GetDIBits.
-void ComposeBmpFile(gdi::HBITMAP bitmap, std::vector<uint8_t>& file);
+void ComposeBmpFile(gdi::HBITMAP bitmap, BmpFileBytes& file);
 
 }  // namespace platform::picture

@@ -3,6 +3,7 @@
 #include "platform/picture/PictureFailures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -21,7 +22,7 @@ constexpr int kMostScans = 500;
 // The most pixels an arithmetic-coded picture may declare for each byte of its file.
 constexpr int64_t kArithmeticPixelsPerByte = 65536;
 
-enum class Stop { None, CutShort, TooLong, TooManyScans, DataEnds };
+enum class Stop { None, CutShort, TooLong, TooManyScans, DataEnds, Abandoned };
 
 struct Source {
     jpeg_source_mgr manager{};
@@ -29,6 +30,11 @@ struct Source {
     int64_t next = 0;   // the offset of the next chunk
     int64_t limit = 0;  // bytes that may be read
     uint8_t chunk[kChunkBytes];
+};
+
+struct Progress {
+    jpeg_progress_mgr manager{};
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 struct Errors {
@@ -58,9 +64,12 @@ void OnMessage(j_common_ptr cinfo, int level) {
     if (level < 0 && cinfo->err->msg_code == JWRN_HIT_MARKER) StopDecoding(cinfo, Stop::DataEnds);
 }
 
-// Called for each row of blocks read or written.
+// Called for each row of blocks read and each call for rows, so a picture is given up at once.
 void OnProgress(j_common_ptr common) {
     const auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    const auto* progress = reinterpret_cast<const Progress*>(cinfo->progress);
+    if (progress->abandon != nullptr && progress->abandon->load(std::memory_order_relaxed))
+        StopDecoding(common, Stop::Abandoned);
     if (cinfo->input_scan_number > kMostScans) StopDecoding(common, Stop::TooManyScans);
     // The arithmetic decoder makes up zeros once it meets a marker, without a warning. A marker
     // other than a restart met before the last row of blocks of a scan means its data ended
@@ -110,7 +119,7 @@ struct JpegDecoder::State {
     jpeg_decompress_struct cinfo{};
     Errors errors;
     Source source;
-    jpeg_progress_mgr progress{};
+    Progress progress;
     bool created = false;
 
     // Bytes read so far.
@@ -127,6 +136,7 @@ struct JpegDecoder::State {
             return QStringLiteral("it has more than %1 progressive scans").arg(kMostScans);
         case Stop::DataEnds:
             return QStringLiteral("its picture data ends at byte %1, before its last row").arg(Read());
+        case Stop::Abandoned: return Abandoned();
         case Stop::None: break;
         }
         return QString::fromLocal8Bit(errors.message);
@@ -145,12 +155,14 @@ JpegDecoder::JpegDecoder(PictureSource& source) : state_(std::make_unique<State>
     s.source.manager.skip_input_data = SkipInput;
     s.source.manager.resync_to_restart = jpeg_resync_to_restart;
     s.source.manager.term_source = TermSource;
-    s.progress.progress_monitor = OnProgress;
+    s.progress.manager.progress_monitor = OnProgress;
 }
 
 JpegDecoder::~JpegDecoder() {
     if (state_->created) jpeg_destroy_decompress(&state_->cinfo);
 }
+
+void JpegDecoder::AbandonWhen(const std::atomic<bool>* flag) { state_->progress.abandon = flag; }
 
 bool JpegDecoder::LooksLikeJpeg(PictureSource& source) {
     // The start-of-image marker alone, as Qt's reader takes it too: anything it would decode
@@ -168,7 +180,7 @@ bool JpegDecoder::ReadHeader(QString* reason) {
     jpeg_create_decompress(&s.cinfo);
     s.created = true;
     s.cinfo.src = &s.source.manager;
-    s.cinfo.progress = &s.progress;
+    s.cinfo.progress = &s.progress.manager;
     jpeg_read_header(&s.cinfo, TRUE);
     width_ = int32_t(s.cinfo.image_width);
     height_ = int32_t(s.cinfo.image_height);
@@ -226,6 +238,8 @@ bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) 
         return false;
     }
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : pixels == Pixels::Bgr ? JCS_EXT_BGR : JCS_EXT_BGRX;
+    // A single scan is read only as rows are asked for, so the flag is first seen there.
+    OnProgress(reinterpret_cast<j_common_ptr>(&s.cinfo));
     jpeg_start_decompress(&s.cinfo);
     const int step = int(pixels);
     while (s.cinfo.output_scanline < s.cinfo.output_height) {

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +35,10 @@ public:
 
     // True when the source begins like a JPEG file.
     static bool LooksLikeJpeg(PictureSource& source);
+
+    // Decoding gives up, with the reason Abandoned(), soon after `*flag` turns true (checked
+    // for every row of blocks). The flag outlives the decoder.
+    void AbandonWhen(const std::atomic<bool>* flag);
 
     // Reads the headers up to the picture data; false, with `reason`, when the picture cannot
     // be decoded.

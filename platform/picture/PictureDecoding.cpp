@@ -126,9 +126,11 @@ gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason) {
 }
 
 // A JPEG decoded straight into the rows of a bitmap file.
-bool DecodeJpegToBmpFile(PictureSource& source, std::vector<uint8_t>& file,
-                         PictureMemoryBudget::Share& share, QString* reason) {
+bool DecodeJpegToBmpFile(PictureSource& source, BmpFileBytes& file,
+                         PictureMemoryBudget::Share& share, QString* reason,
+                         const std::atomic<bool>* abandon) {
     JpegDecoder jpeg(source);
+    jpeg.AbandonWhen(abandon);
     if (!jpeg.ReadHeader(reason)) return false;
     const int32_t width = jpeg.Width(), height = jpeg.Height();
     const uint32_t rowBytes = BmpRowBytes(width);
@@ -162,10 +164,12 @@ gdi::HBITMAP DecodePicture(PictureSource& source, QString* reason) {
     }
 }
 
-bool DecodePictureToBmpFile(PictureSource& source, std::vector<uint8_t>& file,
-                            PictureMemoryBudget::Share& share, QString* reason) {
+bool DecodePictureToBmpFile(PictureSource& source, BmpFileBytes& file,
+                            PictureMemoryBudget::Share& share, QString* reason,
+                            const std::atomic<bool>* abandon) {
     try {
-        if (JpegDecoder::LooksLikeJpeg(source)) return DecodeJpegToBmpFile(source, file, share, reason);
+        if (JpegDecoder::LooksLikeJpeg(source))
+            return DecodeJpegToBmpFile(source, file, share, reason, abandon);
         gdi::HBITMAP picture = DecodeAnyPicture(source, reason);
         if (picture == nullptr) return false;
         gdi::BITMAP info{};

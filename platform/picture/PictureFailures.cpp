@@ -52,6 +52,8 @@ QString NoMemory() { return QStringLiteral("there is not enough memory for it");
 
 QString Empty() { return QStringLiteral("it is empty"); }
 
+QString Abandoned() { return QStringLiteral("its conversion was stopped"); }
+
 QString NotReadable(const QString& detail) {
     return QStringLiteral("it cannot be read (%1)").arg(detail);
 }

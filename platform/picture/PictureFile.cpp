@@ -30,7 +30,7 @@ void SetSaveError(QString* error, const QString& path, const QString& reason) {
 }
 
 // Replaces `path` with `bytes`: the file appears whole or not at all.
-bool WriteWhole(const QString& path, const std::vector<uint8_t>& bytes, QString* error) {
+bool WriteWhole(const QString& path, const BmpFileBytes& bytes, QString* error) {
     PendingFile file;
     QString reason;
     const auto size = qint64(bytes.size());
@@ -45,7 +45,7 @@ bool WriteWhole(const QString& path, const std::vector<uint8_t>& bytes, QString*
 }
 
 // Writes `bytes` into `path` itself, with no copy beside it and no wait for the disk.
-bool WriteInPlace(const QString& path, const std::vector<uint8_t>& bytes, QString* error) {
+bool WriteInPlace(const QString& path, const BmpFileBytes& bytes, QString* error) {
     QFile file;
     QString reason;
     bool ok = OpenFile(file, path, QIODevice::WriteOnly | QIODevice::Unbuffered, &reason);
@@ -84,7 +84,7 @@ bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error) {
                             .arg(QDir::toNativeSeparators(path)));
         return false;
     }
-    std::vector<uint8_t> file;
+    BmpFileBytes file;
     try {
         ComposeBmpFile(bitmap, file);
     } catch (const std::bad_alloc&) {
@@ -94,20 +94,27 @@ bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error) {
     return WriteWhole(path, file, error);
 }
 
-ConversionResult ConvertToBmpFile(const QString& source, const QString& target, QString* error) {
+ConversionResult ConvertToBmpFile(const QString& source, const QString& target, QString* error,
+                                  const std::atomic<bool>* abandon) {
     // The file is built in a buffer that the thread keeps for its next picture: a run converts
     // picture after picture of one size.
-    thread_local std::vector<uint8_t> file;
+    thread_local BmpFileBytes file;
     PictureMemoryBudget::Share share;  // ends after the buffer is given back
     QString reason;
+    const auto abandoned = [abandon] { return abandon != nullptr && abandon->load(); };
     const auto picture = PictureSource::OpenFile(source, &reason);
-    if (!picture || !DecodePictureToBmpFile(*picture, file, share, &reason)) {
-        if (file.capacity() > kKeptFileBuffer) std::vector<uint8_t>().swap(file);
+    if (!picture || !DecodePictureToBmpFile(*picture, file, share, &reason, abandon) ||
+        abandoned()) {
+        if (file.capacity() > kKeptFileBuffer) BmpFileBytes().swap(file);
+        if (abandoned()) {
+            SetError(error, CannotLoad(source, Abandoned()));
+            return ConversionResult::Abandoned;
+        }
         SetError(error, CannotLoad(source, reason));
         return ConversionResult::NotLoaded;
     }
     const bool written = WriteInPlace(target, file, error);
-    if (file.capacity() > kKeptFileBuffer) std::vector<uint8_t>().swap(file);
+    if (file.capacity() > kKeptFileBuffer) BmpFileBytes().swap(file);
     return written ? ConversionResult::Converted : ConversionResult::NotSaved;
 }
 

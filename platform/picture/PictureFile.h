@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform::picture {
@@ -30,15 +31,17 @@ bool ReadPictureSize(const QString& path, int32_t* width, int32_t* height,
 // or not at all. On failure: false, and `error` (when given) receives a description.
 bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error = nullptr);
 
-enum class ConversionResult { Converted, NotLoaded, NotSaved };
+enum class ConversionResult { Converted, NotLoaded, NotSaved, Abandoned };
 
 // Writes the picture file `source` (any kind LoadPictureFile reads) as a bottom-up 24-bit
 // bitmap file into `target` itself, with no copy beside it and no wait for the disk: for files
 // of our own that need no all-or-nothing replacement, such as temporary copies. A JPEG goes
 // from its decoder straight into the file's rows. On failure, `error` (when given) receives a
 // description: a picture that cannot be loaded is named by `source`, the user's file, never by
-// `target`.
+// `target`. Once `*abandon` (when given) turns true, the conversion is given up as soon as it
+// can be (a JPEG part way through its rows), leaving `target` as it was.
 ConversionResult ConvertToBmpFile(const QString& source, const QString& target,
-                                  QString* error = nullptr);
+                                  QString* error = nullptr,
+                                  const std::atomic<bool>* abandon = nullptr);
 
 }  // namespace platform::picture

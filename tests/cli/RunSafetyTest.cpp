@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
     Signals, EndingSignalTest,
     ::testing::Values(SignalCase{"term_while_writing", SIGTERM, "Writing", 128 + SIGTERM},
                       SignalCase{"hangup_while_writing", SIGHUP, "Writing", 128 + SIGHUP},
-                      SignalCase{"term_while_preparing", SIGTERM, "Preparing", 128 + SIGTERM}),
+                      SignalCase{"term_while_preparing", SIGTERM, "Preparing", 128 + SIGTERM},
+                      SignalCase{"interrupt_while_preparing", SIGINT, "Preparing", 128 + SIGINT}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(RunSafety, AClosedOutputDoesNotEndTheRun) {

@@ -46,7 +46,7 @@ TEST(FuzzRegressions, PictureFindingsAreRefusedWithAReason) {
         const QByteArray bytes = Read(path);
         const auto source = picture::PictureSource::FromMemory(
             reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-        std::vector<uint8_t> file;
+        picture::BmpFileBytes file;
         picture::PictureMemoryBudget::Share share;
         QString reason;
         EXPECT_FALSE(picture::DecodePictureToBmpFile(*source, file, share, &reason));

@@ -2,17 +2,23 @@
 // and on hostile files: sizes over the limit, bombs that declare far more than they hold,
 // data cut short or ending early, absurd numbers of scans. Loading and converting must give
 // the same verdict, with a reason, naming the user's file.
+#include "platform/picture/JpegDecoder.h"
+#include "platform/picture/PictureFailures.h"
 #include "platform/picture/PictureFile.h"
+#include "platform/picture/PictureSource.h"
 #include "tests/platform/picture/JpegFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 namespace gdi = platform::gdi;
 using platform::picture::ConversionResult;
@@ -115,4 +121,53 @@ TEST(JpegDecoder, HostileFilesFailFastWithTheirReasonWhetherLoadedOrConverted) {
         EXPECT_EQ(convertError, loadError);
         EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bmp")));
     }
+}
+
+// A run that stops gives up the pictures being converted at once, not after their last row:
+// the decoder looks at the flag for every row of blocks, while it reads the scans of a
+// progressive file as well as while it gives out rows.
+TEST(JpegDecoder, GivesUpPartWayOnceAbandoned) {
+    using platform::picture::JpegDecoder;
+    using platform::picture::PictureSource;
+    constexpr int kHeight = 256;
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "sequential");
+        const QByteArray bytes =
+            jpegfixture::Encode({64, kHeight, 3, progressive}, jpegfixture::Pattern);
+        const auto source = PictureSource::FromMemory(
+            reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        for (const int abandonAtRow : {-1, 32}) {
+            SCOPED_TRACE(abandonAtRow);
+            std::atomic<bool> abandon{abandonAtRow < 0};
+            JpegDecoder jpeg(*source);
+            jpeg.AbandonWhen(&abandon);
+            QString reason;
+            ASSERT_TRUE(jpeg.ReadHeader(&reason)) << reason.toStdString();
+            std::vector<uint8_t> row(64 * 3);
+            int lastRow = -1;
+            const bool decoded = jpeg.Decode(JpegDecoder::Pixels::Bgr, [&](int32_t y) {
+                lastRow = y;
+                if (y == abandonAtRow) abandon = true;
+                return row.data();
+            }, &reason);
+            EXPECT_FALSE(decoded);
+            EXPECT_EQ(reason, platform::picture::Abandoned());
+            // Abandoned before decoding: not a row; part way: within the next row of blocks.
+            EXPECT_LE(lastRow, abandonAtRow < 0 ? -1 : abandonAtRow + 16);
+        }
+    }
+}
+
+TEST(JpegDecoder, AnAbandonedConversionLeavesTheTargetAsItWas) {
+    const QString path = Write(QStringLiteral("holiday.jpg"),
+                               jpegfixture::Encode({64, 48, 3}, jpegfixture::Pattern));
+    const QString target = path + QStringLiteral(".bmp");
+    QFile claim(target);
+    ASSERT_TRUE(claim.open(QIODevice::WriteOnly));
+    claim.close();
+    const std::atomic<bool> abandon{true};
+    QString error;
+    EXPECT_EQ(ConvertToBmpFile(path, target, &error, &abandon), ConversionResult::Abandoned);
+    EXPECT_EQ(QFileInfo(target).size(), 0);
+    EXPECT_TRUE(error.contains(platform::picture::Abandoned())) << error.toStdString();
 }
