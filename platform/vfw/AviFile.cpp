@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -239,6 +240,24 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
     return AVIERR_OK;
 }
 
+namespace {
+
+// One frame, as the encoder is told it. A rate made from a frame duration of d whole
+// milliseconds (round(10^8 / d) frames in 100,000 seconds, or any scale) stands for d / 1000
+// seconds, and the encoder is given that: a short fraction that every encoder can store, where
+// the rate's own reduces to a long one (10^5 / 3,030,303 for 33 ms). Other rates are given as
+// they are.
+AVRational EncoderFrameDuration(const AVISTREAMINFOA& info) {
+    const double scale = info.dwScale, rate = info.dwRate;
+    const int64_t milliseconds = std::llround(1000.0 * scale / rate);
+    if (milliseconds >= 1 && milliseconds <= INT32_MAX &&
+        std::nearbyint(scale * 1000.0 / double(milliseconds)) == rate)
+        return AVRational{int(milliseconds), 1000};
+    return AVRational{int(info.dwScale), int(info.dwRate)};
+}
+
+}  // namespace
+
 HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32_t formatSize) {
     if (!stream || !stream->compressor || !format)
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("frames go through a compressed stream"));
@@ -253,7 +272,7 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
     input.width = header.biWidth;
     input.height = header.biHeight;
     input.bitCount = header.biBitCount;
-    input.frameDuration = AVRational{int(file->info.dwScale), int(file->info.dwRate)};
+    input.frameDuration = EncoderFrameDuration(file->info);
     if (header.biCompression != gdi::BI_RGB || (input.bitCount != 24 && input.bitCount != 8))
         return Fail(AVIERR_BADFORMAT,
                     QStringLiteral("frames of %1 bits per pixel are not supported")
@@ -272,7 +291,7 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
     if (!stream->encoder)
         return Fail(AVIERR_BADFORMAT, reason);
     stream->encoder->FillParameters(file->stream->codecpar);
-    file->stream->avg_frame_rate = av_inv_q(stream->encoder->TimeBase());
+    file->stream->avg_frame_rate = av_inv_q(file->stream->time_base);
     if (!stream->compressor->encoder && input.bitCount == 8)
         file->colourTable = input.colours;
 

@@ -5,7 +5,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/log.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -128,14 +128,14 @@ CompressorEntry Uncompressed() {
     return entry;
 }
 
-// Every encoder must take a small frame at 24 and at 8 bits per pixel. 176 x 144 is a size
-// that even the encoders of fixed picture sizes take. An encoder that names its pixel format
-// in its code (Ut Video: "ULRG" for RGB) is listed under that code.
+// Every encoder must take a small frame at 24 and at 8 bits per pixel, of a size that even the
+// encoders of fixed picture sizes take. An encoder that names its pixel format in its code (Ut
+// Video: "ULRG" for RGB) is listed under that code.
 bool WorksHere(CompressorEntry& entry) {
     for (int32_t bitCount : {24, 8}) {
         FrameEncoder::Input input;
-        input.width = 176;
-        input.height = 144;
+        input.width = kProbeWidth;
+        input.height = kProbeHeight;
         input.bitCount = bitCount;
         input.colours.assign(256, gdi::RGBQUAD{0, 0, 0, 0});
         input.frameDuration = AVRational{1, 25};
@@ -161,15 +161,9 @@ std::vector<CompressorEntry> ProbeCompressors(int32_t onlyCode = 0) {
     found.push_back(Uncompressed());
     ranks.push_back(0);
 
-    // A desktop program has no console to report the encoders' progress on: only errors
-    // are logged, unless the user asked for more.
-    if (av_log_get_level() == AV_LOG_INFO)
-        av_log_set_level(AV_LOG_ERROR);
+    // SVT-AV1 writes to the terminal itself, unless told to say only fatal errors.
     if (qEnvironmentVariableIsEmpty("SVT_LOG"))
-        qputenv("SVT_LOG", "1");
-    // Encoders that fail here report it on the log; the catalogue leaves them out silently.
-    const int logLevel = av_log_get_level();
-    av_log_set_level(AV_LOG_QUIET);
+        qputenv("SVT_LOG", "0");
     void* iterator = nullptr;
     while (const AVCodec* encoder = av_codec_iterate(&iterator)) {
         if (encoder->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_encoder(encoder) ||
@@ -195,8 +189,6 @@ std::vector<CompressorEntry> ProbeCompressors(int32_t onlyCode = 0) {
             ranks.push_back(rank);
         }
     }
-    av_log_set_level(logLevel);
-
     std::stable_sort(found.begin(), found.end(),
                      [](const CompressorEntry& a, const CompressorEntry& b) {
                          return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
@@ -220,6 +212,15 @@ CompressorEntry DescribeEncoder(const AVCodec* encoder, int32_t fourCC) {
         entry.description = QString::fromUtf8(encoder->long_name ? encoder->long_name
                                                                  : encoder->name);
         entry.options = "flags=+qscale:global_quality=236:bf=0";
+    }
+    // An encoder that takes odd sizes in another format than its own says so.
+    const AVPixelFormat own = FrameEncoder::FormatFor(entry, kProbeWidth, kProbeHeight);
+    const AVPixelFormat odd = FrameEncoder::FormatFor(entry, kProbeWidth + 1, kProbeHeight + 1);
+    if (odd != own && odd != AV_PIX_FMT_NONE) {
+        const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(odd);
+        const bool rgb = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
+        entry.description += rgb ? QStringLiteral("; RGB at odd sizes")
+                                 : QStringLiteral("; 4:4:4 at odd sizes");
     }
     entry.name.truncate(16);
     entry.description.truncate(128);

@@ -1,5 +1,7 @@
 #include "platform/vfw/FrameEncoder.h"
 
+#include "platform/vfw/EncoderLog.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/cpu.h>
@@ -14,6 +16,7 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 namespace platform::vfw {
 
@@ -28,6 +31,12 @@ constexpr int32_t kMaxForcedThreads = 64;
 // Small pictures (the catalogue's probes, tiny videos) gain nothing from threads, and some
 // encoders' threads spin while they wait, which starves everything else on a busy machine.
 constexpr int64_t kThreadedFromPixels = 256 * 256;
+
+// A frame rate that every encoder stores: 25 frames per second.
+constexpr AVRational kCommonFrameDuration{1, 25};
+// How many whole milliseconds on either side of a frame duration that an encoder cannot store
+// are tried for the nearest that it can.
+constexpr int64_t kRateSearch = 50;
 
 std::atomic<int32_t> forcedThreads{0};
 
@@ -47,20 +56,38 @@ AVPixelFormat InputFormat(int32_t bitCount) {
     return bitCount == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
 }
 
-// The encoder's input format: the table's choice, else the format the encoder takes that loses
-// least from 24-bit RGB and that the converter can write.
-AVPixelFormat EncoderFormat(const CompressorEntry& compressor) {
-    if (compressor.pixelFormat != AV_PIX_FMT_NONE)
-        return compressor.pixelFormat;
-    const AVPixelFormat* formats = compressor.encoder->pix_fmts;
-    if (!formats)
-        return AV_PIX_FMT_NONE;
-    std::vector<AVPixelFormat> usable;
-    for (; *formats != AV_PIX_FMT_NONE; ++formats)
-        if (sws_isSupportedOutput(*formats))
+// Whether frames of `format` can be `width` x `height`: a format that shares a chroma sample
+// among neighbouring pixels needs sizes in multiples of them.
+bool FitsSize(AVPixelFormat format, int32_t width, int32_t height) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    return descriptor && width % (1 << descriptor->log2_chroma_w) == 0 &&
+           height % (1 << descriptor->log2_chroma_h) == 0;
+}
+
+// The encoder's input format for width x height frames: the table's choice, else the format the
+// encoder takes that loses least from 24-bit RGB and that the converter can write. At a size
+// the choice cannot have, the format that loses least of those that can; when none can, the
+// choice, for the encoder to refuse.
+AVPixelFormat EncoderFormat(const CompressorEntry& compressor, int32_t width, int32_t height) {
+    std::vector<AVPixelFormat> usable, fitting;
+    if (const AVPixelFormat* formats = compressor.encoder->pix_fmts) {
+        for (; *formats != AV_PIX_FMT_NONE; ++formats) {
+            if (!sws_isSupportedOutput(*formats))
+                continue;
             usable.push_back(*formats);
-    usable.push_back(AV_PIX_FMT_NONE);
-    return avcodec_find_best_pix_fmt_of_list(usable.data(), AV_PIX_FMT_BGR24, 0, nullptr);
+            if (FitsSize(*formats, width, height))
+                fitting.push_back(*formats);
+        }
+    }
+    const auto best = [](std::vector<AVPixelFormat> formats) {
+        formats.push_back(AV_PIX_FMT_NONE);
+        return avcodec_find_best_pix_fmt_of_list(formats.data(), AV_PIX_FMT_BGR24, 0, nullptr);
+    };
+    const AVPixelFormat choice =
+        compressor.pixelFormat != AV_PIX_FMT_NONE ? compressor.pixelFormat : best(usable);
+    if (choice == AV_PIX_FMT_NONE || FitsSize(choice, width, height) || fitting.empty())
+        return choice;
+    return best(fitting);
 }
 
 // The longest side that an encoder takes, where its format sets one (0: none known).
@@ -69,36 +96,37 @@ int32_t LongestSide(const AVCodec* encoder) {
     return jpeg ? 65500 : 0;  // the JPEG format's own bound
 }
 
-QString SizeReason(const CompressorEntry& compressor, AVPixelFormat format, int32_t width,
-                   int32_t height) {
-    QString reason = QStringLiteral("%1 cannot compress pictures of %2 x %3 pixels")
-                         .arg(compressor.name)
-                         .arg(width)
-                         .arg(height);
-    const int32_t longest = LongestSide(compressor.encoder);
-    if (longest > 0 && (width > longest || height > longest)) {
-        QLocale numbers = QLocale::c();
-        numbers.setNumberOptions(QLocale::DefaultNumberOptions);
-        return reason + QStringLiteral("; it takes at most %1 pixels on a side")
-                            .arg(numbers.toString(longest));
-    }
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-    if (descriptor && (descriptor->log2_chroma_w || descriptor->log2_chroma_h) &&
-        ((width & 1) || (height & 1)))
-        reason += QStringLiteral("; it needs an even width and height");
-    return reason;
+QString Grouped(int64_t number) {
+    QLocale numbers = QLocale::c();
+    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
+    return numbers.toString(qlonglong(number));
+}
+
+// "30.303" for 1000/33: a rate or a duration with at most three decimals.
+QString Decimal(AVRational value) {
+    QString text = QString::number(av_q2d(value), 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }
 
 void NoFree(void*, uint8_t*) {}
 
 }  // namespace
 
+AVPixelFormat FrameEncoder::FormatFor(const CompressorEntry& compressor, int32_t width,
+                                      int32_t height) {
+    return compressor.encoder ? EncoderFormat(compressor, width, height) : AV_PIX_FMT_NONE;
+}
+
 void SetEncoderThreads(int32_t count) {
     forcedThreads.store(std::clamp(count, 0, kMaxForcedThreads));
 }
 
 FrameEncoder::FrameEncoder(const CompressorEntry& compressor, const Input& input)
-    : compressor_(compressor), input_(input) {
+    : compressor_(compressor), input_(input), packet_(av_packet_alloc()) {
     AVRational reduced;
     av_reduce(&reduced.num, &reduced.den, input.frameDuration.num, input.frameDuration.den,
               INT32_MAX);
@@ -112,6 +140,22 @@ FrameEncoder::FrameEncoder(const CompressorEntry& compressor, const Input& input
 }
 
 FrameEncoder::~FrameEncoder() {
+    // Some encoders' threads wait for a frame and the end of the stream before they let go
+    // (SVT-AV1 hangs when closed without them): an encoder left without is given a black frame
+    // and flushed, the packets dropped.
+    if (context_ && avcodec_is_open(context_) && !flushed_) {
+        const PacketSink drop = [](AVPacket*) { return true; };
+        if (!sentFrame_) {
+            if (AVFrame* frame = FreeFrame()) {
+                ptrdiff_t linesizes[AV_NUM_DATA_POINTERS];
+                std::copy(std::begin(frame->linesize), std::end(frame->linesize), linesizes);
+                av_image_fill_black(frame->data, linesizes, context_->pix_fmt,
+                                    context_->color_range, frame->width, frame->height);
+                SendFrame(frame, 0, drop);
+            }
+        }
+        Flush(drop);
+    }
     for (AVFrame* frame : frames_)
         av_frame_free(&frame);
     av_packet_free(&packet_);
@@ -121,33 +165,34 @@ FrameEncoder::~FrameEncoder() {
 
 std::unique_ptr<FrameEncoder> FrameEncoder::Open(const CompressorEntry& compressor,
                                                  const Input& input, QString* reason) {
+    QString refusal;
     if (input.width <= 0 || input.height <= 0) {
-        *reason = QStringLiteral("a frame of %1 x %2 pixels has no picture")
+        refusal = QStringLiteral("a frame of %1 x %2 pixels has no picture")
                       .arg(input.width)
                       .arg(input.height);
-        return nullptr;
-    }
-    if (input.bitCount != 24 && input.bitCount != 8) {
-        *reason = QStringLiteral("frames of %1 bits per pixel are not supported")
+    } else if (input.bitCount != 24 && input.bitCount != 8) {
+        refusal = QStringLiteral("frames of %1 bits per pixel are not supported")
                       .arg(input.bitCount);
-        return nullptr;
+    } else if (input.frameDuration.num <= 0 || input.frameDuration.den <= 0) {
+        refusal = QStringLiteral("the frame rate must be above zero");
+    } else {
+        const EncoderLogCapture said;
+        std::unique_ptr<FrameEncoder> encoder(new FrameEncoder(compressor, input));
+        if (!compressor.encoder || encoder->OpenEncoder(&refusal))
+            return encoder;
+        if (refusal.isEmpty() && reason)
+            refusal = Refusal(compressor, input, said.Errors());
     }
-    if (input.frameDuration.num <= 0 || input.frameDuration.den <= 0) {
-        *reason = QStringLiteral("the frame rate must be above zero");
-        return nullptr;
-    }
-    std::unique_ptr<FrameEncoder> encoder(new FrameEncoder(compressor, input));
-    if (compressor.encoder && !encoder->OpenEncoder(reason))
-        return nullptr;
-    encoder->packet_ = av_packet_alloc();
-    return encoder;
+    if (reason)
+        *reason = refusal;
+    return nullptr;
 }
 
-bool FrameEncoder::OpenEncoder(QString* reason) {
-    const AVPixelFormat format = EncoderFormat(compressor_);
+bool FrameEncoder::OpenEncoder(QString* refusal) {
+    const AVPixelFormat format = EncoderFormat(compressor_, input_.width, input_.height);
     if (format == AV_PIX_FMT_NONE) {
-        *reason = compressor_.name + QStringLiteral(" takes no picture format that can be made "
-                                                    "from RGB frames");
+        *refusal = compressor_.name + QStringLiteral(" takes no picture format that can be made "
+                                                     "from RGB frames");
         return false;
     }
     context_ = avcodec_alloc_context3(compressor_.encoder);
@@ -163,20 +208,20 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
     av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
     const int opened = avcodec_open2(context_, compressor_.encoder, &options);
     av_dict_free(&options);
-    if (opened < 0) {
-        *reason = SizeReason(compressor_, format, input_.width, input_.height);
+    if (opened < 0)
         return false;
-    }
+    // 8-bit frames reach the encoder as the 24-bit frames of their colours (Encode expands
+    // them), so that an encoder that takes RGB keeps every colour exactly.
+    if (input_.bitCount == 8)
+        expanded_.resize(size_t(RowBytes(input_.width, 24)) * size_t(input_.height));
     const bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
-    if (input_.bitCount == 24) {
-        yuv_ = YuvFromRgb::For(format, fullRange, input_.width);
-        if (yuv_)
-            return true;
-    }
+    yuv_ = YuvFromRgb::For(format, fullRange, input_.width);
+    if (yuv_)
+        return true;
     scaler_ = sws_alloc_context();
     av_opt_set_int(scaler_, "srcw", input_.width, 0);
     av_opt_set_int(scaler_, "srch", input_.height, 0);
-    av_opt_set_int(scaler_, "src_format", InputFormat(input_.bitCount), 0);
+    av_opt_set_int(scaler_, "src_format", AV_PIX_FMT_BGR24, 0);
     av_opt_set_int(scaler_, "dstw", input_.width, 0);
     av_opt_set_int(scaler_, "dsth", input_.height, 0);
     av_opt_set_int(scaler_, "dst_format", format, 0);
@@ -184,8 +229,8 @@ bool FrameEncoder::OpenEncoder(QString* reason) {
     av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0);
     av_opt_set_int(scaler_, "threads", threads, 0);
     if (sws_init_context(scaler_, nullptr, nullptr) < 0) {
-        *reason = compressor_.name + QStringLiteral(" takes a picture format that cannot be made "
-                                                    "from RGB frames");
+        *refusal = compressor_.name + QStringLiteral(" takes a picture format that cannot be "
+                                                     "made from RGB frames");
         return false;
     }
     return true;
@@ -202,6 +247,7 @@ bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input
         return true;
     // One black frame must compress and decode again at its size: some encoders take sizes
     // that their own format cannot carry.
+    const EncoderLogCapture said;
     std::vector<uint8_t> black(size_t(encoder->FrameBytes()), 0);
     std::vector<AVPacket*> packets;
     const PacketSink keep = [&packets](AVPacket* packet) {
@@ -212,11 +258,96 @@ bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input
     const bool decoded = encoded && encoder->DecodesAtItsSize(packets);
     for (AVPacket* packet : packets)
         av_packet_free(&packet);
-    if (!decoded) {
-        *reason = SizeReason(compressor, encoder->context_->pix_fmt, input.width, input.height);
-        return false;
+    if (decoded)
+        return true;
+    if (reason)
+        *reason = Refusal(compressor, input, said.Errors());
+    return false;
+}
+
+QString FrameEncoder::Refusal(const CompressorEntry& compressor, const Input& input,
+                              const QStringList& said) {
+    const QString cannot = QStringLiteral("%1 cannot compress pictures of %2 x %3 pixels")
+                               .arg(compressor.name)
+                               .arg(input.width)
+                               .arg(input.height);
+    const int32_t longest = LongestSide(compressor.encoder);
+    if (longest > 0 && (input.width > longest || input.height > longest))
+        return cannot + QStringLiteral("; it takes at most %1 pixels on a side").arg(Grouped(longest));
+
+    // The size is taken at another rate: the rate is what the format cannot store.
+    Input atCommonRate = input;
+    atCommonRate.frameDuration = kCommonFrameDuration;
+    if (av_cmp_q(input.frameDuration, kCommonFrameDuration) != 0 &&
+        Accepts(compressor, atCommonRate, nullptr))
+        return RateRefusal(compressor, input);
+
+    // The size: the smallest multiple that it takes.
+    for (const int32_t multiple : {2, 4, 8, 16}) {
+        Input larger = input;
+        larger.width = (input.width + multiple - 1) / multiple * multiple;
+        larger.height = (input.height + multiple - 1) / multiple * multiple;
+        if ((larger.width != input.width || larger.height != input.height) &&
+            Accepts(compressor, larger, nullptr))
+            return cannot + QStringLiteral("; it needs a width and height in multiples of %1 "
+                                           "(such as %2 x %3)")
+                                .arg(multiple)
+                                .arg(larger.width)
+                                .arg(larger.height);
     }
-    return true;
+    // The size: the least that it takes.
+    for (const int32_t least : {16, 32, 64, 128}) {
+        Input larger = input;
+        larger.width = std::max(input.width, least);
+        larger.height = std::max(input.height, least);
+        if ((larger.width != input.width || larger.height != input.height) &&
+            Accepts(compressor, larger, nullptr))
+            return cannot + QStringLiteral("; it needs pictures of at least %1 x %1 pixels")
+                                .arg(least);
+    }
+    if (!said.isEmpty())
+        return cannot + QStringLiteral(": ") + said.join(QLatin1Char(' '));
+    return cannot;
+}
+
+QString FrameEncoder::RateRefusal(const CompressorEntry& compressor, const Input& input) {
+    QString reason = QStringLiteral("%1 cannot store a frame rate of %2 frames per second (a "
+                                    "frame every %3 ms)")
+                         .arg(compressor.name, Decimal(av_inv_q(input.frameDuration)),
+                              Decimal(av_mul_q(input.frameDuration, AVRational{1000, 1})));
+    // The nearest whole milliseconds that it stores, below and above, when near; else the
+    // common rate, which it was found to store.
+    const int64_t asked = av_rescale_q(1, input.frameDuration, AVRational{1, 1000});
+    Input probe = input;
+    probe.width = kProbeWidth;
+    probe.height = kProbeHeight;
+    const auto stores = [&](int64_t milliseconds) {
+        probe.frameDuration = AVRational{int(milliseconds), 1000};
+        return Open(compressor, probe, nullptr) != nullptr;
+    };
+    QStringList nearest;
+    for (int64_t below = asked - 1; below >= std::max<int64_t>(1, asked - kRateSearch); --below)
+        if (stores(below)) {
+            nearest << QString::number(below);
+            break;
+        }
+    for (int64_t above = asked + 1; above <= asked + kRateSearch; ++above)
+        if (stores(above)) {
+            nearest << QString::number(above);
+            break;
+        }
+    if (nearest.size() == 1)
+        reason += QStringLiteral("; the nearest frame duration it stores is %1 ms").arg(nearest[0]);
+    else if (nearest.size() == 2)
+        reason += QStringLiteral("; the nearest frame durations it stores are %1 and %2 ms")
+                      .arg(nearest[0], nearest[1]);
+    else
+        reason += QStringLiteral("; it stores %1 frames per second (a frame every %2 ms), but "
+                                 "no frame duration within %3 ms of this one")
+                      .arg(Decimal(av_inv_q(kCommonFrameDuration)),
+                           Decimal(av_mul_q(kCommonFrameDuration, AVRational{1000, 1})))
+                      .arg(kRateSearch);
+    return reason;
 }
 
 bool FrameEncoder::DecodesAtItsSize(const std::vector<AVPacket*>& packets) const {
@@ -300,23 +431,28 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
     AVFrame* frame = FreeFrame();
     if (!frame)
         return false;
+    const uint8_t* rows = bottomUpRows;
+    if (input_.bitCount == 8) {
+        ExpandColours(bottomUpRows);
+        rows = expanded_.data();
+    }
+    const int32_t stride = RowBytes(input_.width, 24);
     if (yuv_) {
-        yuv_->Convert(bottomUpRows, stride_, input_.height, frame);
+        yuv_->Convert(rows, stride, input_.height, frame);
         return SendFrame(frame, position, sink);
     }
 
     // The rows are read top row first (from the end of the block, with a negative stride) and
     // without a copy.
     AVFrame* source = av_frame_alloc();
-    source->format = InputFormat(input_.bitCount);
+    source->format = AV_PIX_FMT_BGR24;
     source->width = input_.width;
     source->height = input_.height;
-    source->buf[0] = av_buffer_create(const_cast<uint8_t*>(bottomUpRows), size_t(FrameBytes()),
-                                      NoFree, nullptr, AV_BUFFER_FLAG_READONLY);
-    source->data[0] = const_cast<uint8_t*>(bottomUpRows) + size_t(stride_) * (input_.height - 1);
-    source->linesize[0] = -stride_;
-    if (input_.bitCount == 8)
-        source->data[1] = reinterpret_cast<uint8_t*>(palette_);
+    source->buf[0] = av_buffer_create(const_cast<uint8_t*>(rows),
+                                      size_t(stride) * size_t(input_.height), NoFree, nullptr,
+                                      AV_BUFFER_FLAG_READONLY);
+    source->data[0] = const_cast<uint8_t*>(rows) + size_t(stride) * (input_.height - 1);
+    source->linesize[0] = -stride;
     const int scaled = sws_scale_frame(scaler_, frame, source);
     av_frame_free(&source);
     if (scaled < 0)
@@ -324,7 +460,22 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
     return SendFrame(frame, position, sink);
 }
 
+void FrameEncoder::ExpandColours(const uint8_t* bottomUpRows) {
+    const int32_t stride = RowBytes(input_.width, 24);
+    for (int32_t y = 0; y < input_.height; ++y) {
+        const uint8_t* in = bottomUpRows + size_t(y) * size_t(stride_);
+        uint8_t* out = expanded_.data() + size_t(y) * size_t(stride);
+        for (int32_t x = 0; x < input_.width; ++x, out += 3) {
+            const uint32_t colour = palette_[in[x]];
+            out[0] = uint8_t(colour);
+            out[1] = uint8_t(colour >> 8);
+            out[2] = uint8_t(colour >> 16);
+        }
+    }
+}
+
 bool FrameEncoder::SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink) {
+    sentFrame_ = true;
     frame->pts = position;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     if (avcodec_send_frame(context_, frame) < 0)
@@ -347,8 +498,9 @@ bool FrameEncoder::Drain(const PacketSink& sink) {
 }
 
 bool FrameEncoder::Flush(const PacketSink& sink) {
-    if (!context_)
+    if (!context_ || flushed_)
         return true;
+    flushed_ = true;
     if (avcodec_send_frame(context_, nullptr) < 0)
         return false;
     return Drain(sink);

@@ -9,6 +9,7 @@
 #include "platform/vfw/YuvFromRgb.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,11 @@ namespace platform::vfw {
 // need the conditions of a larger machine.
 void SetEncoderThreads(int32_t count);
 
+// A size that every compressor of the catalogue takes (even those of a few fixed sizes): the
+// catalogue tries each one at it.
+constexpr int32_t kProbeWidth = 176;
+constexpr int32_t kProbeHeight = 144;
+
 class FrameEncoder {
 public:
     // Receives each compressed frame, its timestamps in the encoder's time base.
@@ -46,16 +52,21 @@ public:
         AVRational frameDuration{1, 1};           // seconds per frame
     };
 
-    // An encoder for that input, or null with `*reason` telling why it cannot take it.
+    // An encoder for that input, or null with `*reason` (when given) telling why it cannot
+    // take it.
     static std::unique_ptr<FrameEncoder> Open(const CompressorEntry& compressor,
                                               const Input& input, QString* reason);
     // Opens an encoder for `input` and compresses one black frame through it: whether the
-    // compressor really takes that input. `*reason` tells why not.
+    // compressor really takes that input. `*reason` (when given) tells why not.
     // `*ownCode` receives the code that the encoder itself gives this input (0 for none):
     // some encoders name their pixel format in it.
     static bool Accepts(const CompressorEntry& compressor, const Input& input, QString* reason,
                         int32_t* ownCode = nullptr);
     ~FrameEncoder();
+
+    // The format that the compressor's encoder is given frames of width x height in.
+    static AVPixelFormat FormatFor(const CompressorEntry& compressor, int32_t width,
+                                   int32_t height);
 
     // The stream's parameters (codec, tag, size, bit depth, extradata).
     void FillParameters(AVCodecParameters* parameters) const;
@@ -71,7 +82,16 @@ public:
 
 private:
     FrameEncoder(const CompressorEntry& compressor, const Input& input);
-    bool OpenEncoder(QString* reason);
+    // False when the encoder refuses the input: with `*refusal` when the reason is known here,
+    // else with it empty (Refusal finds it).
+    bool OpenEncoder(QString* refusal);
+    // Why the compressor refuses `input` (a size or a rate that its format cannot hold), found
+    // by trying it at other sizes and rates; `said` is what the encoder logged.
+    static QString Refusal(const CompressorEntry& compressor, const Input& input,
+                           const QStringList& said);
+    static QString RateRefusal(const CompressorEntry& compressor, const Input& input);
+    // Fills `expanded_` with the colours of the 8-bit frame's indexes.
+    void ExpandColours(const uint8_t* bottomUpRows);
     AVFrame* FreeFrame();
     // Hands a filled frame to the encoder and the packets it gives to `sink`.
     bool SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink);
@@ -85,10 +105,13 @@ private:
     int32_t stride_ = 0;
     AVCodecContext* context_ = nullptr;
     SwsContext* scaler_ = nullptr;
-    std::unique_ptr<YuvFromRgb> yuv_;  // the direct path for 24-bit frames, where there is one
+    std::unique_ptr<YuvFromRgb> yuv_;  // the direct path into YUV, where there is one
     AVPacket* packet_ = nullptr;
     std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
-    uint32_t palette_[256] = {};    // the colour table for the converter (0xAARRGGBB)
+    uint32_t palette_[256] = {};    // the colour table of 8-bit frames (0xAARRGGBB)
+    std::vector<uint8_t> expanded_;
+    bool sentFrame_ = false;  // a frame was given to the encoder
+    bool flushed_ = false;    // the end of the stream was sent  // an 8-bit frame as 24-bit rows, for the converter
 };
 
 }  // namespace platform::vfw

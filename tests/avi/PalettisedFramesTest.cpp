@@ -1,4 +1,5 @@
 #include "avi/cAVICreator.h"
+#include "codecs/cVideoHandlers.h"
 
 #include "palette/cPalette.h"
 #include "tests/avi/AviTestSupport.h"
@@ -122,6 +123,50 @@ TEST(PalettisedFrames, ALossyCompressorTakesPalettisedFrames) {
     ASSERT_EQ(decoded.size(), 1u);
     EXPECT_LT(aviprobe::MeanDifference(decoded[0], pictures::ExpectedFrame(*picture, 64, 48)),
               6.0);
+}
+
+// Every compressor that keeps a 24-bit picture exactly keeps the palette colours of an 8-bit one
+// exactly too: the frame reaches it in the colours of its palette, not through YUV.
+TEST(PalettisedFrames, EveryLosslessCompressorKeepsThePaletteColours) {
+    const auto palette = SixteenColours();
+    // Noise in every channel: only a lossless compressor gives it back exactly.
+    const auto colour = [](int32_t x, int32_t y) {
+        uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        return (h ^ (h >> 15)) & 0xFFFFFFu;
+    };
+    auto picture = pictures::Make(64, 64, colour);
+    auto reduced = pictures::Make(
+        64, 64, [&](int32_t x, int32_t y) { return Nearest(*palette, colour(x, y)); });
+    const cVideoHandlers handlers;
+    QStringList lossless;
+    for (int32_t i = 1; i <= handlers.HandlerCount(); ++i) {
+        const auto handler = handlers.Handler(i);
+        const QByteArray code = cAVICreator::FourCCToString(handler->FourCC()).toLatin1();
+        const QString path = Scratch("exact.avi");
+        cAVICreator writer;
+        Configure(writer, path, code.constData(), 24, 40);
+        const int32_t refused = avitest::ErrorOf([&] {
+            writer.StreamCreate(*picture);
+            writer.StreamClose();
+        });
+        if (refused != 0)
+            continue;  // a size its format cannot hold
+        const std::vector<QByteArray> decoded = aviprobe::DecodeFrames(path, 64, 64);
+        if (decoded.size() != 1 || decoded[0] != pictures::ExpectedFrame(*picture, 64, 64))
+            continue;
+        lossless << handler->Name();
+        const std::vector<QByteArray> palettised =
+            aviprobe::DecodeFrames(WriteOne(code.constData(), palette, *picture), 64, 64);
+        ASSERT_EQ(palettised.size(), 1u) << handler->Name().toStdString();
+        EXPECT_EQ(palettised[0], pictures::ExpectedFrame(*reduced, 64, 64))
+            << handler->Name().toStdString();
+    }
+    // The fault showed in these; they must be among those tried.
+    for (const char* name : {"FFVHuff", "MagicYUV", "R10k", "r210", "Uncompressed"})
+        EXPECT_TRUE(lossless.contains(QLatin1String(name)))
+            << name << " in " << lossless.join(", ").toStdString();
 }
 
 }  // namespace

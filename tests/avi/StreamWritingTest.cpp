@@ -429,15 +429,74 @@ TEST(StreamWriting, ASizeTheCompressorCannotTakeFailsTheFormatWithAReason) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(StreamWriting, OddSizesNamedInTheReason) {
+// A compressor that refuses a picture says what its format needs: the size multiple or least
+// size that it takes, the longest side, the frame durations near the one asked for that it can
+// store, or, where nothing else tells, what the encoder itself said.
+TEST(StreamWriting, ARefusalNamesWhatTheFormatNeeds) {
+    struct Case {
+        const char* handler;
+        int32_t width;
+        int32_t height;
+        int32_t duration;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"H263", 101, 75, 40, "H.263+ cannot compress pictures of 101 x 75 pixels; it needs a "
+                              "width and height in multiples of 4 (such as 104 x 76)"},
+        {"H263", 102, 76, 40, "in multiples of 4 (such as 104 x 76)"},
+        {"CLJR", 102, 76, 40, "in multiples of 4 (such as 104 x 76)"},
+        {"Y41P", 101, 75, 40, "in multiples of 4 (such as 104 x 76)"},
+        {"AMVF", 101, 75, 40, "in multiples of 8 (such as 104 x 80)"},
+        {"AV01", 176, 48, 40, "it needs pictures of at least 64 x 64 pixels"},
+        {"MJPG", 1, 65535, 40, "it takes at most 65,500 pixels on a side"},
+        {"H261", 100, 100, 40, "H.261 cannot compress pictures of 100 x 100 pixels: The "
+                               "specified picture size of 100x100 is not valid for the H.261 "
+                               "codec. Valid sizes are 176x144, 352x288"},
+        {"mpg1", 176, 144, 33, "MPEG-1 cannot store a frame rate of 30.303 frames per second (a "
+                               "frame every 33 ms); the nearest frame durations it stores are "
+                               "20 and 40 ms"},
+        {"mpg2", 176, 144, 3000, "MPEG-2 cannot store a frame rate of 0.333 frames per second "
+                                 "(a frame every 3000 ms); it stores 25 frames per second (a "
+                                 "frame every 40 ms), but no frame duration within 50 ms of "
+                                 "this one"},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.handler) + " " + std::to_string(c.width) + "x" +
+                                  std::to_string(c.height) + " at " + std::to_string(c.duration);
+        if (!avitest::Installed(c.handler))
+            continue;
+        const QString path = Scratch("refused.avi");
+        cAVICreator writer;
+        Configure(writer, path, c.handler, 24, c.duration);
+        auto picture = pictures::TestCard(c.width, c.height);
+        QString description;
+        EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description), WriterError(9))
+            << where;
+        EXPECT_TRUE(description.contains(QLatin1String(c.reason)))
+            << where << ": " << description.toStdString();
+        writer.StreamClose();
+        EXPECT_FALSE(QFile::exists(path)) << where;
+    }
+}
+
+// Where an encoder takes an odd size in a format without shared chroma samples, it is used.
+TEST(StreamWriting, OddSizesGoThroughAFormatThatHoldsThem) {
     if (!avitest::Installed("H264"))
         GTEST_SKIP() << "no H.264 compressor";
+    const QString path = Scratch("odd.avi");
     cAVICreator writer;
-    Configure(writer, Scratch("odd.avi"), "H264");
+    Configure(writer, path, "H264");
     auto picture = pictures::TestCard(101, 75);
-    QString description;
-    EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description), WriterError(9));
-    EXPECT_NE(description.indexOf("even width and height"), -1) << description.toStdString();
+    writer.StreamCreate(*picture);
+    writer.StreamClose();
+    const QJsonObject stream = aviprobe::ProbeVideoStream(path);
+    EXPECT_EQ(stream.value("width").toInt(), 101);
+    EXPECT_EQ(stream.value("height").toInt(), 75);
+    EXPECT_EQ(stream.value("pix_fmt").toString(), "yuv444p");
+    const std::vector<QByteArray> decoded = aviprobe::DecodeFrames(path, 101, 75);
+    ASSERT_EQ(decoded.size(), 1u);
+    EXPECT_LT(aviprobe::MeanDifference(decoded[0], pictures::ExpectedFrame(*picture, 101, 75)),
+              6.0);
 }
 
 TEST(StreamWriting, AddBeforeCreateAndCloseTwice) {

@@ -1,0 +1,37 @@
+#include "platform/vfw/EncoderLog.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace platform::vfw {
+
+namespace {
+
+thread_local EncoderLogCapture* capture = nullptr;
+
+extern "C" void KeepOrDrop(void*, int level, const char* format, va_list arguments) {
+    if (capture == nullptr || level > AV_LOG_ERROR)
+        return;
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    const QString text = QString::fromUtf8(line).simplified();
+    if (!text.isEmpty())
+        capture->Add(text);
+}
+
+// From the program's start: nothing the libraries log reaches the terminal.
+const bool installed = (av_log_set_callback(KeepOrDrop), true);
+
+}  // namespace
+
+EncoderLogCapture::EncoderLogCapture() : outer_(capture) {
+    capture = installed ? this : nullptr;
+}
+
+EncoderLogCapture::~EncoderLogCapture() { capture = outer_; }
+
+}  // namespace platform::vfw
