@@ -30,6 +30,9 @@ struct EncoderSetting {
 };
 
 #define QSCALE_2 "flags=+qscale:global_quality=236:bf=0"  // 2 * FF_QP2LAMBDA
+// ASUS V1 and V2 overflow their coefficients on saturated colours below these quantisers.
+#define QSCALE_3 "flags=+qscale:global_quality=354:bf=0"
+#define QSCALE_4 "flags=+qscale:global_quality=472:bf=0"
 
 const EncoderSetting kSettings[] = {
     {"mjpeg", "Motion JPEG", "Motion JPEG, high quality", AV_PIX_FMT_YUV422P,
@@ -55,8 +58,8 @@ const EncoderSetting kSettings[] = {
     {"amv", "AMV", "AMV video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
     {"speedhq", "SpeedHQ", "NewTek SpeedHQ, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
     {"snow", "Snow", "Snow wavelet video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
-    {"asv1", "ASUS V1", "ASUS V1, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
-    {"asv2", "ASUS V2", "ASUS V2, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"asv1", "ASUS V1", "ASUS V1, high quality", AV_PIX_FMT_NONE, QSCALE_4, 1},
+    {"asv2", "ASUS V2", "ASUS V2, high quality", AV_PIX_FMT_NONE, QSCALE_3, 1},
     {"libx264", "H.264", "H.264 / AVC (x264), constant quality 18", AV_PIX_FMT_YUV420P,
      "crf=18:preset=medium:bf=0", 2},
     {"libx264rgb", "H.264 RGB", "H.264 / AVC in RGB (x264), lossless", AV_PIX_FMT_NONE,
@@ -66,7 +69,7 @@ const EncoderSetting kSettings[] = {
     {"libvpx-vp9", "VP9", "VP9 (libvpx), constant quality 20", AV_PIX_FMT_NONE,
      "crf=20:b=0:deadline=good:cpu-used=4:row-mt=1", 1},
     {"libsvtav1", "AV1", "AV1 (SVT-AV1), constant quality 25", AV_PIX_FMT_NONE,
-     "crf=25:preset=8:svtav1-params=pred-struct=1", 3},
+     "crf=25:preset=8", 3},
     {"libaom-av1", "AV1 (libaom)", "AV1 (libaom), constant quality 25", AV_PIX_FMT_NONE,
      "crf=25:cpu-used=8:row-mt=1", 2},
     {"librav1e", "AV1 (rav1e)", "AV1 (rav1e), quantiser 60", AV_PIX_FMT_NONE,
@@ -107,6 +110,8 @@ const EncoderSetting kSettings[] = {
 };
 
 #undef QSCALE_2
+#undef QSCALE_3
+#undef QSCALE_4
 
 const EncoderSetting* SettingFor(const AVCodec* encoder) {
     for (const EncoderSetting& setting : kSettings)

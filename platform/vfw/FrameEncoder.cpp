@@ -478,6 +478,10 @@ bool FrameEncoder::SendFrame(AVFrame* frame, int64_t position, const PacketSink&
     sentFrame_ = true;
     frame->pts = position;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
+    // A fixed quantiser is read from each frame by some encoders (Snow, ASUS V1/V2): without
+    // it they compress at quantiser 0, far larger than asked.
+    if (context_->flags & AV_CODEC_FLAG_QSCALE)
+        frame->quality = context_->global_quality;
     if (avcodec_send_frame(context_, frame) < 0)
         return false;
     return Drain(sink);
