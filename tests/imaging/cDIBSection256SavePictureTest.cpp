@@ -11,6 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 QByteArray ReadBytes(const QString& path) {
@@ -162,3 +171,64 @@ TEST(cDIBSection256SavePicture, AFailedWriteKeepsTheOldFileAndReturnsFalse) {
     EXPECT_FALSE(none.SavePicture(folder + QStringLiteral("/none.bmp")));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/none.bmp")));
 }
+
+#ifdef Q_OS_UNIX
+// A writer killed at any moment leaves the file it replaces whole: the old picture or the new
+// one, never a part, and nothing beside it.
+TEST(cDIBSection256SavePicture, AKilledWriterLeavesAWholeFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("killed"));
+    const QString path = folder + QStringLiteral("/picture.bmp");
+    cDIBSection256 d;
+    ASSERT_TRUE(d.Create(1024, 1024));
+    std::memset(d.DIBSectionBitsPtr(), 0x11, size_t(1024) * 1024);
+    ASSERT_TRUE(d.SavePicture(path));
+    const QByteArray first = ReadBytes(path);
+    d.Invert();
+    std::memset(d.DIBSectionBitsPtr(), 0x22, size_t(1024) * 1024);
+    ASSERT_TRUE(d.SavePicture(path));
+    const QByteArray second = ReadBytes(path);
+
+    // The writer saves the two pictures in turn, telling of each save through a pipe, until it
+    // is killed after a few; nearly all of its time goes to writing, so it dies mid-write.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(pipeEnds[0]);
+        try {
+            for (;;) {
+                d.Invert();
+                std::memset(d.DIBSectionBitsPtr(), d.Color(0) == 0 ? 0x11 : 0x22,
+                            size_t(1024) * 1024);
+                d.SavePicture(path);
+                if (::write(pipeEnds[1], "s", 1) != 1) break;
+            }
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    ASSERT_GT(writer, 0);
+    ::close(pipeEnds[1]);
+    {
+        struct KillAtEnd {
+            pid_t pid;
+            int pipe;
+            ~KillAtEnd() {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+                ::close(pipe);
+            }
+        } killAtEnd{writer, pipeEnds[0]};
+        char saved[5];
+        for (size_t got = 0; got < sizeof saved;) {
+            const ssize_t n = ::read(pipeEnds[0], saved + got, sizeof saved - got);
+            ASSERT_GT(n, 0);
+            got += size_t(n);
+        }
+    }
+    const QByteArray left = ReadBytes(path);
+    EXPECT_TRUE(left == first || left == second) << left.size();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("picture.bmp")});
+}
+#endif
