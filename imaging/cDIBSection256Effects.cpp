@@ -35,7 +35,8 @@ uint32_t cDIBSection256::ReadColourTable() {
 
 void cDIBSection256::Invert() {
     const uint32_t count = ReadColourTable();
-    const ColourTable table = Recoloured(working_, count, [](uint8_t v) { return uint8_t(255 - v); });
+    const ColourTable table =
+        Recoloured(working_, count, [](uint8_t v) { return uint8_t(255 - v); });
     gdi::SetDIBColorTable(hdc_, 0, 256, table.data());
 }
 
@@ -43,8 +44,7 @@ void cDIBSection256::Fade(int32_t lAmount) {
     const uint32_t count = ReadColourTable();
     const ColourTable table = Recoloured(working_, count, [lAmount](uint8_t v) {
         const int64_t faded = int64_t(lAmount) * v / 255;
-        if (faded < 0 || faded > 255)
-            RaiseRuntimeError(RuntimeError::Overflow, ClassWord());
+        if (faded < 0 || faded > 255) RaiseRuntimeError(RuntimeError::Overflow, ClassWord());
         return uint8_t(faded);
     });
     gdi::SetDIBColorTable(hdc_, 0, 256, table.data());

@@ -37,8 +37,8 @@ bool cDIBSection256::WriteBitmapFile(const gdi::BITMAPINFO256& info, const uint8
     qToLittleEndian<uint32_t>(kPixelOffset + imageSize, fileHeader + 2);
     qToLittleEndian<uint32_t>(kPixelOffset, fileHeader + 10);
     const auto write = [&](QFile& file) {
-        return file.write(fileHeader, sizeof fileHeader) == qint64(sizeof fileHeader) &&
-               file.write(reinterpret_cast<const char*>(&info), sizeof info) == qint64(sizeof info) &&
+        return platform::WriteInPieces(file, fileHeader, sizeof fileHeader) &&
+               platform::WriteInPieces(file, reinterpret_cast<const char*>(&info), sizeof info) &&
                platform::WriteInPieces(file, reinterpret_cast<const char*>(bits), imageSize);
     };
     QString reason;

@@ -69,7 +69,8 @@ int32_t ReadJascColours(QByteArrayView text, std::vector<gdi::RGBQUAD>& entries)
         if (last) end = text.size();
         qsizetype lineEnd = end;
         if (!last && lineEnd > from && text[lineEnd - 1] == '\r') --lineEnd;
-        if (const int32_t error = ReadLine(text.sliced(from, lineEnd - from), entries)) return error;
+        if (const int32_t error = ReadLine(text.sliced(from, lineEnd - from), entries))
+            return error;
         from = end + 1;
     }
     return 0;

@@ -33,7 +33,8 @@ bool cPalette::LoadFromJASCFile(const QString& sFileName) {
     QFile file;
     if (const int32_t error = OpenToRead(file, sFileName)) RaiseRuntimeError(error, ClassWord());
     const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError) RaiseRuntimeError(RuntimeError::DeviceIOError, ClassWord());
+    if (file.error() != QFileDevice::NoError)
+        RaiseRuntimeError(RuntimeError::DeviceIOError, ClassWord());
     file.close();
     if (const int32_t error = palettefile::ReadJascColours(text, entries_))
         RaiseRuntimeError(error, ClassWord());

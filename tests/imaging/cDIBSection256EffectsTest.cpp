@@ -37,7 +37,8 @@ std::vector<uint8_t> Pixels(const cDIBSection256& d) {
 // The web-safe palette, the halftone one and the grey ramp: many kinds of colour at once.
 std::vector<std::vector<int32_t>> TablesOfManyColours() {
     std::vector<std::vector<int32_t>> tables;
-    for (auto make : {&cPalette::CreateWebSafe, &cPalette::CreateHalfTone, &cPalette::Create16Colour}) {
+    for (auto make :
+         {&cPalette::CreateWebSafe, &cPalette::CreateHalfTone, &cPalette::Create16Colour}) {
         cPalette p;
         (p.*make)();
         std::vector<int32_t> t;
@@ -58,22 +59,31 @@ TEST(cDIBSection256Effects, ColourTableEffectsOnKnownColours) {
         std::vector<int32_t> expected;
     };
     const Case cases[] = {
-        {"Invert", [](cDIBSection256& d) { d.Invert(); }, {Rgb(0, 10, 255), Rgb(128, 127, 1)},
+        {"Invert",
+         [](cDIBSection256& d) { d.Invert(); },
+         {Rgb(0, 10, 255), Rgb(128, 127, 1)},
          {Rgb(255, 245, 0), Rgb(127, 128, 254)}},
-        {"GrayScale", [](cDIBSection256& d) { d.GrayScale(); },
+        {"GrayScale",
+         [](cDIBSection256& d) { d.GrayScale(); },
          {Rgb(255, 0, 0), Rgb(0, 255, 0), Rgb(0, 0, 255), Rgb(255, 255, 255), Rgb(128, 128, 128)},
          {Rgb(57, 57, 57), Rgb(180, 180, 180), Rgb(18, 18, 18), Rgb(255, 255, 255),
           Rgb(128, 128, 128)}},
-        {"Fade(128)", [](cDIBSection256& d) { d.Fade(128); }, {Rgb(255, 128, 0)}, {Rgb(128, 64, 0)}},
+        {"Fade(128)",
+         [](cDIBSection256& d) { d.Fade(128); },
+         {Rgb(255, 128, 0)},
+         {Rgb(128, 64, 0)}},
         {"AdjustLightness(200) on grey",
-         [](cDIBSection256& d) { d.AdjustLightness(200); }, {Rgb(100, 100, 100)},
+         [](cDIBSection256& d) { d.AdjustLightness(200); },
+         {Rgb(100, 100, 100)},
          {Rgb(200, 200, 200)}},
         {"AdjustLightness(200) past white clamps",
          [](cDIBSection256& d) { d.AdjustLightness(200); },
          {Rgb(255, 0, 0), Rgb(255, 255, 255), Rgb(0, 0, 128)},
          {Rgb(255, 255, 255), Rgb(255, 255, 255), Rgb(1, 1, 255)}},
-        {"AdjustLightness(50)", [](cDIBSection256& d) { d.AdjustLightness(50); },
-         {Rgb(255, 0, 0), Rgb(200, 200, 200)}, {Rgb(128, 0, 0), Rgb(100, 100, 100)}},
+        {"AdjustLightness(50)",
+         [](cDIBSection256& d) { d.AdjustLightness(50); },
+         {Rgb(255, 0, 0), Rgb(200, 200, 200)},
+         {Rgb(128, 0, 0), Rgb(100, 100, 100)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -81,7 +91,8 @@ TEST(cDIBSection256Effects, ColourTableEffectsOnKnownColours) {
         Make(d, c.colours);
         const std::vector<uint8_t> pixels = Pixels(d);
         c.effect(d);
-        for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(d.Color(int32_t(i)), c.expected[i]) << i;
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(d.Color(int32_t(i)), c.expected[i]) << i;
         EXPECT_EQ(Pixels(d), pixels);  // the pixels are never touched
     }
 }
@@ -174,7 +185,8 @@ TEST(cDIBSection256Effects, CreateFromPictureTakesItsSizeAndMapsItsPixels) {
     int32_t stride = 0;
     uint32_t* pixels = gdi::BitmapPixels32(picture.hBmp(), &stride);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 7; ++x) pixels[y * stride + x] = uint32_t(x * 40) << 16 | uint32_t(y * 100) << 8 | 30u;
+        for (int x = 0; x < 7; ++x)
+            pixels[y * stride + x] = uint32_t(x * 40) << 16 | uint32_t(y * 100) << 8 | 30u;
 
     cDIBSection256 d;
     d.CreateFromPicture(picture.hBmp());

@@ -27,22 +27,28 @@ QByteArray ReadBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-uint32_t U32(const QByteArray& b, int at) { return qFromLittleEndian<uint32_t>(b.constData() + at); }
-uint16_t U16(const QByteArray& b, int at) { return qFromLittleEndian<uint16_t>(b.constData() + at); }
+uint32_t U32(const QByteArray& b, int at) {
+    return qFromLittleEndian<uint32_t>(b.constData() + at);
+}
+uint16_t U16(const QByteArray& b, int at) {
+    return qFromLittleEndian<uint16_t>(b.constData() + at);
+}
 
 // A 10 x 5 section with a table of its own and a pixel pattern that tells rows apart.
 void Make(cDIBSection256& d) {
     ASSERT_TRUE(d.Create(10, 5));
     for (int i = 0; i < 256; ++i) d.SetColor(i, (255 - i) | (i / 2) << 8 | (i * 7 % 256) << 16);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 12; ++x) d.DIBSectionBitsPtr()[y * 12 + x] = uint8_t(x < 10 ? 20 * y + x : 0xEE);
+        for (int x = 0; x < 12; ++x)
+            d.DIBSectionBitsPtr()[y * 12 + x] = uint8_t(x < 10 ? 20 * y + x : 0xEE);
 }
 
 QString Output(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("<failed: %1>").arg(QString::fromLocal8Bit(process.readAllStandardError()));
+        return QStringLiteral("<failed: %1>")
+            .arg(QString::fromLocal8Bit(process.readAllStandardError()));
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
@@ -77,20 +83,22 @@ TEST(cDIBSection256SavePicture, TheFileAsLaidOut) {
     EXPECT_EQ(b.mid(1078), QByteArray(reinterpret_cast<const char*>(d.DIBSectionBitsPtr()), 60));
 }
 
-// ImageMagick and Python's PIL (Debian's, for Debian's Python) read our files: size, 8-bit palette, colours and pixels, with
-// the bottom row first in the file.
+// ImageMagick and Python's PIL (Debian's, for Debian's Python) read our files: size, 8-bit palette,
+// colours and pixels, with the bottom row first in the file.
 TEST(cDIBSection256SavePicture, OtherReadersSeeThePicture) {
     cDIBSection256 d;
     Make(d);
     const QString path = testenv::Sandbox() + QStringLiteral("/read me.bmp");
     ASSERT_TRUE(d.SavePicture(path));
 
-    EXPECT_EQ(Output(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h %z %[type]"), path}),
+    EXPECT_EQ(Output(QStringLiteral("identify"),
+                     {QStringLiteral("-format"), QStringLiteral("%m %w %h %z %[type]"), path}),
               QStringLiteral("BMP3 10 5 8 Palette"));
     // Top-left pixel of the picture is the first pixel of the last row in the file.
     const int topLeft = 80;
     const int32_t c = d.Color(topLeft);
-    EXPECT_EQ(Output(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%[pixel:p{0,0}]"), path}),
+    EXPECT_EQ(Output(QStringLiteral("identify"),
+                     {QStringLiteral("-format"), QStringLiteral("%[pixel:p{0,0}]"), path}),
               QStringLiteral("srgb(%1,%2,%3)").arg(c & 255).arg(c >> 8 & 255).arg(c >> 16 & 255));
 
     const QString script = QStringLiteral(
@@ -99,9 +107,12 @@ TEST(cDIBSection256SavePicture, OtherReadersSeeThePicture) {
         "im = Image.open(sys.argv[1])\n"
         "pal = im.getpalette()\n"
         "print(im.format, im.mode, im.size[0], im.size[1])\n"
-        "print(' '.join(str(im.getpixel((x, y))) for y in range(im.size[1]) for x in range(im.size[0])))\n"
+        "print(' '.join(str(im.getpixel((x, y))) for y in range(im.size[1]) for x in "
+        "range(im.size[0])))\n"
         "print(' '.join(str(v) for v in pal[:768]))\n");
-    const QStringList lines = Output(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path}).split('\n');
+    const QStringList lines =
+        Output(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path})
+            .split('\n');
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("BMP P 10 5"));
     QStringList pixels, palette;
@@ -136,16 +147,18 @@ TEST(cDIBSection256SavePicture, AFileThatCannotBeCreatedRaises17) {
     const QString locked = testenv::MakeFolder(QStringLiteral("locked"));
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                       QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-    EXPECT_EQ(testenv::RunUnprivileged(testenv::Sandbox(), [&] {
-                  try {
-                      d.SavePicture(locked + QStringLiteral("/out.bmp"));
-                  } catch (const ReelkinError& e) {
-                      return e.Number() == 17 ? 0 : 2;
-                  }
-                  return 1;
-              }),
+    EXPECT_EQ(testenv::RunUnprivileged(testenv::Sandbox(),
+                                       [&] {
+                                           try {
+                                               d.SavePicture(locked + QStringLiteral("/out.bmp"));
+                                           } catch (const ReelkinError& e) {
+                                               return e.Number() == 17 ? 0 : 2;
+                                           }
+                                           return 1;
+                                       }),
               0);
-    EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot));
 }
 
 // A write that fails part way leaves the old file whole, and SavePicture says so.
@@ -203,8 +216,7 @@ TEST(cDIBSection256SavePicture, AKilledWriterLeavesAWholeFile) {
                 d.SavePicture(path);
                 if (::write(pipeEnds[1], "s", 1) != 1) break;
             }
-        } catch (...) {
-        }
+        } catch (...) {}
         ::_exit(1);
     }
     ASSERT_GT(writer, 0);

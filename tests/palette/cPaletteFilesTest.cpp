@@ -138,9 +138,9 @@ TEST(cPaletteFiles, JascFileOfTheSixteenColoursAndItsRoundTrip) {
 TEST(cPaletteFiles, WhatTheJascReaderTakes) {
     const QByteArray sixteenLines = [] {
         QByteArray lines;
-        for (const auto& [r, g, b] : kSixteen) lines += QByteArray::number(r) + ' ' +
-                                                         QByteArray::number(g) + ' ' +
-                                                         QByteArray::number(b) + "\r\n";
+        for (const auto& [r, g, b] : kSixteen)
+            lines += QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' +
+                     QByteArray::number(b) + "\r\n";
         return lines;
     }();
     struct Case {
@@ -154,18 +154,33 @@ TEST(cPaletteFiles, WhatTheJascReaderTakes) {
          "JASC-PAL\r\n0100\r\n256\r\n" + sixteenLines, kSixteen, 0},
         {"an empty file", "", {}, 0},
         {"a trailing space and a double space are skipped",
-         "JASC\r\n0100\r\n3\r\n1 2 3 \r\n4  5 6\r\n7 8 9", {{7, 8, 9}}, 0},
+         "JASC\r\n0100\r\n3\r\n1 2 3 \r\n4  5 6\r\n7 8 9",
+         {{7, 8, 9}},
+         0},
         {"header lines and lines of other field counts are skipped",
-         "JASC\r\n0100\r\n2\r\n\r\n1 2\r\n1 2 3 4\r\n10 20 30\r\n", {{10, 20, 30}}, 0},
-        {"LF line ends are read line by line", "JASC\n0100\n2\n1 2 3\n4 5 6\n", {{1, 2, 3}, {4, 5, 6}}, 0},
+         "JASC\r\n0100\r\n2\r\n\r\n1 2\r\n1 2 3 4\r\n10 20 30\r\n",
+         {{10, 20, 30}},
+         0},
+        {"LF line ends are read line by line",
+         "JASC\n0100\n2\n1 2 3\n4 5 6\n",
+         {{1, 2, 3}, {4, 5, 6}},
+         0},
         {"one colour line with LF ends", "JASC\n0100\n1\n1 2 3", {{1, 2, 3}}, 0},
         {"a lone CR does not end a line", "1 2 3\r4 5 6\r\n7 8 9", {{7, 8, 9}}, 0},
         {"fractions round to the nearest, halves to even", "1.5 2.5 -0.4\r\n", {{2, 2, 0}}, 0},
-        {"a red of 256", "JASC\r\n0100\r\n2\r\n1 2 3\r\n256 0 0\r\n4 5 6", {{1, 2, 3}, {0, 0, 0}},
+        {"a red of 256",
+         "JASC\r\n0100\r\n2\r\n1 2 3\r\n256 0 0\r\n4 5 6",
+         {{1, 2, 3}, {0, 0, 0}},
          RuntimeError::Overflow},
         {"a negative blue", "9 8 -1", {{9, 8, 0}}, RuntimeError::Overflow},
-        {"a green that is not a number", "12 green 0\r\n1 2 3", {{12, 0, 0}}, RuntimeError::TypeMismatch},
-        {"three fields, the first empty", "1 2 3 \r\n 1 2\r\n", {{0, 0, 0}}, RuntimeError::TypeMismatch},
+        {"a green that is not a number",
+         "12 green 0\r\n1 2 3",
+         {{12, 0, 0}},
+         RuntimeError::TypeMismatch},
+        {"three fields, the first empty",
+         "1 2 3 \r\n 1 2\r\n",
+         {{0, 0, 0}},
+         RuntimeError::TypeMismatch},
         {"a field of infinity", "inf 0 0", {{0, 0, 0}}, RuntimeError::TypeMismatch},
     };
     const QString path = FileIn(QStringLiteral("case.pal"));
