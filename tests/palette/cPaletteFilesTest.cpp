@@ -232,6 +232,23 @@ TEST(cPaletteFiles, AJascFileThatCannotBeReadEmptiesThePaletteAndIsRaised) {
     }
 }
 
+TEST(cPaletteFiles, AFileTheUserMayNotReadIsRaisedOrRefused) {
+    const QString path = FileIn(QStringLiteral("private.pal"));
+    WriteBytes(path, "JASC\r\n0100\r\n1\r\n1 2 3");
+    QFile::setPermissions(path, QFile::WriteOwner);
+    const int status = testenv::RunUnprivileged(testenv::Sandbox(), [&] {
+        cPalette p;
+        p.Create16Colour();
+        const auto error = Raised([&] { p.LoadFromJASCFile(path); });
+        if (!error || error->Number() != RuntimeError::PathFileAccessError || p.Count() != 0)
+            return 1;
+        p.Create16Colour();
+        int32_t position = 3;
+        return p.Load(path, position) || position != 3 || p.Count() != 16 ? 2 : 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 // A JASC or record file that cannot be written whole leaves the file that was there before,
 // and nothing beside it.
 TEST(cPaletteFiles, AFailedWriteKeepsTheOldFile) {
