@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace platform::gdi {
@@ -28,6 +29,13 @@ int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, ui
     for (int64_t i = 0; i < count; ++i) {
         const int64_t pictureRow = frameHeight - 1 - (startLine + i);
         if (pictureRow >= bitmap->Height() || copyWidth <= 0) continue;
+        if (bitmap->IsSection()) {
+            // The same format: the indices themselves, which the section's own table colours.
+            const size_t sourceRow = size_t(bitmap->Height() - 1 - pictureRow);
+            std::memcpy(bits + i * rowBytes, bitmap->Bits() + sourceRow * size_t(bitmap->Stride()),
+                        size_t(copyWidth));
+            continue;
+        }
         bitmap->ReadRow(0, int32_t(pictureRow), copyWidth, row.data());
         matcher->MapRow(row.data(), bits + i * rowBytes, copyWidth);
     }

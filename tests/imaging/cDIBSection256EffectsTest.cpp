@@ -209,6 +209,26 @@ TEST(cDIBSection256Effects, CreateFromPictureTakesItsSizeAndMapsItsPixels) {
     }
     EXPECT_EQ(d.Color(200), Rgb(200, 200, 200));
 
+    // A picture with a colour table of its own (a section held by no DC) gives its indices and
+    // its table.
+    gdi::BITMAPINFO256 info{};
+    info.bmiHeader = {40, 5, 2, 1, 8, gdi::BI_RGB, 16, 0, 0, 0, 0};
+    for (int i = 0; i < 256; ++i)
+        info.bmiColors[i] = gdi::RGBQUAD{uint8_t(i), 0, uint8_t(255 - i), 0};
+    uint8_t* sourceBits = nullptr;
+    const gdi::HBITMAP section =
+        gdi::CreateDIBSection(nullptr, &info, gdi::DIB_RGB_COLORS, &sourceBits);
+    ASSERT_NE(section, nullptr);
+    for (int i = 0; i < 16; ++i) sourceBits[i] = uint8_t(i * 9);
+    cDIBSection256 copy;
+    copy.CreateFromPicture(section);
+    ASSERT_EQ(copy.Width(), 5);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(copy.DIBSectionBitsPtr()[y * 8 + x], (y * 8 + x) * 9) << x << "," << y;
+    EXPECT_EQ(copy.Color(9), Rgb(246, 0, 9));
+    gdi::DeleteObject(section);
+
     // A handle that is no bitmap leaves the object as it was.
     cDIBSection256 none;
     none.CreateFromPicture(nullptr);
