@@ -7,7 +7,10 @@ FOLDER/bmp_fuzzer: a bitmap file of each kind the reader takes (every depth, bit
 and RLE8 with every escape, OS/2 and Windows headers, top-down rows). FOLDER/picture_fuzzer: JPEG
 files of each coding that libjpeg-turbo reads (baseline and progressive, Huffman and arithmetic,
 grey, each subsampling, restart markers), made by cjpeg, plus a bitmap and a PNG file for the
-other readers. Every file is a few hundred bytes: the fuzzer mutates them.
+other readers. FOLDER/jasc_fuzzer: JASC palette texts (the 16-colour palette with CR LF and with
+LF line ends, another program's longer header, odd spacing, bad fields). FOLDER/palette_record_fuzzer:
+a position (four bytes) followed by a file of palette records. Every file is a few hundred bytes:
+the fuzzer mutates them.
 """
 import os
 import struct
@@ -155,6 +158,38 @@ def jpegs():
     return seeds
 
 
+SIXTEEN = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
+           (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+           (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+
+def jasc_texts():
+    lines = ["JASC", "0100", "16"] + ["%d %d %d" % c for c in SIXTEEN]
+    return {
+        "sixteen-crlf.pal": "\r\n".join(lines).encode(),
+        "sixteen-lf.pal": ("\n".join(lines) + "\n").encode(),
+        "other-header.pal": "\r\n".join(["JASC-PAL", "0100", "256"] + lines[3:]).encode(),
+        "spacing.pal": b"JASC\r\n0100\r\n3\r\n1 2 3 \r\n4  5 6\r\n7 8 9\r\n\r\n",
+        "numbers.pal": b"1.5 2.5 -0.4\r\n1e2 +3 0x10\r\n",
+        "red-256.pal": b"JASC\r\n0100\r\n1\r\n256 0 0",
+        "not-a-number.pal": b"JASC\r\n0100\r\n1\r\n12 green 0",
+    }
+
+
+def palette_records():
+    def record(colours):
+        return struct.pack("<i", len(colours)) + b"".join(bytes((b, g, r, 7)) for r, g, b in colours)
+
+    two = record(SIXTEEN) + record(SIXTEEN[:3])
+    return {
+        "at-start.bin": struct.pack("<i", 0) + record(SIXTEEN),
+        "at-100.bin": struct.pack("<i", 100) + bytes(100) + record(SIXTEEN[:5]),
+        "two-records.bin": struct.pack("<i", -1) + two,
+        "count-4097-short.bin": struct.pack("<i", 0) + struct.pack("<i", 4097) + bytes(40),
+        "count-4098.bin": struct.pack("<i", 0) + struct.pack("<i", 4098) + bytes(40),
+    }
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
@@ -171,6 +206,8 @@ def main():
     pictures["rgb24.bmp"] = bitmaps()["rgb24.bmp"]
     pictures["drawing.png"] = png()
     write(os.path.join(out, "picture_fuzzer"), pictures)
+    write(os.path.join(out, "jasc_fuzzer"), jasc_texts())
+    write(os.path.join(out, "palette_record_fuzzer"), palette_records())
 
 
 if __name__ == "__main__":

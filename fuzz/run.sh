@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/fuzz
-targets=(bmp_fuzzer picture_fuzzer)
+targets=(bmp_fuzzer picture_fuzzer jasc_fuzzer palette_record_fuzzer)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DREELKIN_SANITIZE=ON -DREELKIN_FUZZ=ON -DREELKIN_TESTS=OFF >/dev/null
@@ -30,10 +30,11 @@ run() {
   local corpus=$build/corpus/$target
   mkdir -p "$corpus"
   echo "== $target: $runs inputs"
+  local inputs=("corpus/$target" "seeds/$target")
+  [[ -d "fuzz/regressions/$target" ]] && inputs+=("../../fuzz/regressions/$target")
   # Inputs are numbered from the seeds on; the corpus folder comes first, so new finds go there.
   (cd "$build" && "fuzz/$target" -runs="$runs" -timeout=1 -rss_limit_mb=2048 \
-     -malloc_limit_mb=2048 -print_final_stats=1 "corpus/$target" "seeds/$target" \
-     "../../fuzz/regressions/$target")
+     -malloc_limit_mb=2048 -print_final_stats=1 "${inputs[@]}")
 }
 
 if [[ $# -ge 1 ]]; then

@@ -1,10 +1,13 @@
 #include "imaging/cDIBSection256.h"
 
 #include "palette/cPalette.h"
+#include "platform/gdi/IndexedDIBits.h"
 
 namespace gdi = platform::gdi;
 
 cDIBSection256::~cDIBSection256() { ClearUp(); }
+
+QString cDIBSection256::ClassWord() { return QStringLiteral(".cDIBSection256"); }
 
 bool cDIBSection256::CreateDIB(gdi::HDC lHDC, int32_t lWidth, int32_t lHeight, gdi::HBITMAP& hDib) {
     gdi::BITMAPINFOHEADER& h = info_.bmiHeader;
@@ -35,6 +38,23 @@ bool cDIBSection256::Create(int32_t lWidth, int32_t lHeight) {
     gdi::DeleteDC(hdc_);
     hdc_ = nullptr;
     return false;
+}
+
+void cDIBSection256::CreateFromPicture(gdi::HBITMAP picThis) {
+    gdi::BITMAP record{};
+    if (!gdi::GetObject(picThis, &record) || !Create(record.bmWidth, record.bmHeight)) return;
+    gdi::HDC screen = gdi::CreateDisplayDC();
+    if (screen == nullptr) return;
+    gdi::HDC memory = gdi::CreateCompatibleDC(screen);
+    gdi::DeleteDC(screen);
+    if (memory == nullptr) return;
+    gdi::HBITMAP previous = gdi::SelectObject(memory, picThis);
+    const uint32_t count = gdi::GetDIBColorTable(memory, 0, 256, working_.data());
+    gdi::GetDIBits(memory, picThis, 0, uint32_t(record.bmHeight), bits_, &info_,
+                   gdi::DIB_RGB_COLORS);
+    if (count > 0) gdi::SetDIBColorTable(hdc_, 0, 256, working_.data());
+    if (previous != nullptr) gdi::SelectObject(memory, previous);
+    gdi::DeleteDC(memory);
 }
 
 int32_t cDIBSection256::BytesPerScanLine() const {

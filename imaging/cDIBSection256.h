@@ -6,6 +6,8 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 
@@ -56,7 +58,32 @@ public:
     // Puts the palette's colours in the working colour table (applied by LoadPictureBlt).
     void SetPalette(const cPalette& cPal);
 
+    // Colour effects: each rewrites the colour table, never the pixels.
+    void Invert();
+    // Each component becomes lAmount times itself divided by 255 (0: black, 255: unchanged).
+    // Error 6 when one would lie outside 0 to 255; the table is then unchanged.
+    void Fade(int32_t lAmount);
+    void GrayScale();
+    // Each colour's lightness becomes lAmount percent of what it is (clamped at white).
+    void AdjustLightness(int32_t lAmount);
+    // Puts a random index in every pixel; the padding at the end of each row is left alone.
+    void RandomiseBits();
+
+    // Makes a section of the picture's size whose pixels are the picture's, each the nearest
+    // colour of the section's table (its own table, when the picture has one).
+    void CreateFromPicture(platform::gdi::HBITMAP picThis);
+    // Writes the section as a bitmap file, which replaces any file of that name only once it is
+    // complete. Error 17 (with the system's reason) when the file cannot be created; true
+    // exactly when the whole file was written, false (the old file kept) otherwise.
+    bool SavePicture(const QString& sFileName);
+
 private:
+    static QString ClassWord();
+    // Reads the section's colour table into the working colour table: the entries read.
+    uint32_t ReadColourTable();
+    bool WriteBitmapFile(const platform::gdi::BITMAPINFO256& info, const uint8_t* bits,
+                         const QString& sFileName);
+
     platform::gdi::HBITMAP hDib_ = nullptr;
     platform::gdi::HBITMAP previous_ = nullptr;
     platform::gdi::HDC hdc_ = nullptr;

@@ -32,6 +32,8 @@ bool IsCorner(int32_t red, int32_t green, int32_t blue) {
 
 cPalette::~cPalette() { ClearUp(); }
 
+QString cPalette::ClassWord() { return kClassWord; }
+
 const gdi::RGBQUAD& cPalette::Entry(int32_t iIndex) const {
     if (iIndex < 0 || iIndex >= Count())
         RaiseRuntimeError(RuntimeError::SubscriptOutOfRange, kClassWord);

@@ -12,6 +12,7 @@ packages=(
   ffmpeg mediainfo
   clang libclang-rt-14-dev libjpeg-turbo-progs python3
   fonts-dejavu-core
+  python3-pil imagemagick
 )
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
 

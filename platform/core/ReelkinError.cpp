@@ -16,6 +16,10 @@ QString RuntimeErrorDescription(int32_t number) {
     case RuntimeError::Overflow: return QStringLiteral("Overflow");
     case RuntimeError::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
     case RuntimeError::DivisionByZero: return QStringLiteral("Division by zero");
+    case RuntimeError::TypeMismatch: return QStringLiteral("Type mismatch");
+    case RuntimeError::FileNotFound: return QStringLiteral("File not found");
+    case RuntimeError::DeviceIOError: return QStringLiteral("Device I/O error");
+    case RuntimeError::PathFileAccessError: return QStringLiteral("Path/File access error");
     case RuntimeError::ObjectNotSet:
         return QStringLiteral("Object variable or With block variable not set");
     case RuntimeError::KeyAlreadyInUse:

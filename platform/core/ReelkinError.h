@@ -31,6 +31,10 @@ constexpr int32_t InvalidArgument = 5;
 constexpr int32_t Overflow = 6;
 constexpr int32_t SubscriptOutOfRange = 9;
 constexpr int32_t DivisionByZero = 11;
+constexpr int32_t TypeMismatch = 13;
+constexpr int32_t FileNotFound = 53;
+constexpr int32_t DeviceIOError = 57;
+constexpr int32_t PathFileAccessError = 75;
 constexpr int32_t ObjectNotSet = 91;
 constexpr int32_t KeyAlreadyInUse = 457;
 }  // namespace RuntimeError
