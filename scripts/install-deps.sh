@@ -14,6 +14,8 @@ packages=(
   fonts-dejavu-core
 )
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
+# pdftoppm renders the PDF files that the printer tests print.
+packages+=(poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,7 @@
 #include "platform/ui/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -151,6 +152,40 @@ TEST_F(PrintTest, AContextNothingWasDrawnOnPrintsNothing) {
     ASSERT_TRUE(dialog.VBPrintDlg(a));
     ASSERT_TRUE(gdi::DeleteDC(a.hdc));
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(PrintTest, APdfFileGoesInPlaceWholeOrNotAtAll) {
+    const QString folder = testenv::MakeFolder("out");
+    struct Case {
+        const char* name;
+        QString target;
+        bool written;
+    };
+    const Case cases[] = {
+        {"replaces an older file", folder + "/printed.pdf", true},
+        {"a folder that is not there", folder + "/missing/printed.pdf", false},
+    };
+    {
+        QFile old(folder + "/printed.pdf");
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf = c.target;
+        QueuePdfPrinter();
+        cCommonDialog::PrintArguments a;
+        ASSERT_TRUE(dialog.VBPrintDlg(a));
+        const gdi::RECT corner{0, 0, 10, 10};
+        const gdi::HBRUSH black = gdi::CreateSolidBrush(0);
+        gdi::FillRect(a.hdc, &corner, black);
+        gdi::DeleteObject(black);
+        EXPECT_TRUE(gdi::DeleteDC(a.hdc));
+        QFile file(c.target);
+        EXPECT_EQ(file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-", c.written);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"printed.pdf"});
+    }
 }
 
 TEST_F(PrintTest, RangeCopiesAndFileComeBackFromTheDialog) {
