@@ -95,9 +95,7 @@ int32_t PrintDlgA(PRINTDLGA& record) {
         out |= PD_SELECTION;
     }
     if (printer->outputFormat() == QPrinter::PdfFormat) out |= PD_PRINTTOFILE;
-    record.Flags = out;
-    record.hDevMode = DeviceModeOf(*printer);
-    record.nCopies = uint16_t(printer->copyCount());
+    // The context first: it settles the resolution that the device mode reports.
     if (flags & PD_RETURNDC) {
         record.hDC = CreatePrinterDC(printer);
         if (record.hDC == nullptr) {
@@ -105,6 +103,9 @@ int32_t PrintDlgA(PRINTDLGA& record) {
             return 0;
         }
     }
+    record.Flags = out;
+    record.hDevMode = DeviceModeOf(*printer);
+    record.nCopies = uint16_t(printer->copyCount());
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // window; and the start-up module's shell routines.
 #include "app/mMain.h"
 #include "tests/app/WizardFixture.h"
+#include "tests/dialogs/ScriptedDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -14,16 +15,12 @@ namespace {
 
 using PickerTest = WizardTest;
 
-std::function<int(QDialog&)> OnFiles(std::function<int(QFileDialog&)> steps) {
-    return [steps](QDialog& d) { return steps(dynamic_cast<QFileDialog&>(d)); };
-}
-
 TEST_F(PickerTest, AChoicePutsThePathIntoTheFileBoxAndStaysOnPage0) {
     const QString films = testenv::MakeFolder("films");
     const QString current = testenv::MakeFolder("current") + "/old.avi";
     frmReelkin& window = Start();
     window.txtAVIFile()->setText(current);
-    ui_.QueueDialog(OnFiles([&](QFileDialog& files) {
+    ui_.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
         EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(files.windowTitle(), "Save As");
         EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
@@ -70,7 +67,7 @@ TEST_F(PickerTest, WithoutAFolderOfItsOwnTheDialogKeepsItsOwnStart) {
     for (const QString& current : {QString("bare.avi"), QString("/no/such/folder/x.avi")}) {
         window.txtAVIFile()->setText(current);
         QString shown;
-        ui_.QueueDialog(OnFiles([&](QFileDialog& files) {
+        ui_.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
             shown = files.directory().absolutePath();
             return int(QDialog::Rejected);
         }));

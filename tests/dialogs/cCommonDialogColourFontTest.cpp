@@ -4,6 +4,7 @@
 #include "platform/core/ReelkinError.h"
 #include "platform/ui/CommonDialogParts.h"
 #include "platform/ui/ScriptedUserInterface.h"
+#include "tests/dialogs/ScriptedDialog.h"
 
 #include <QColorDialog>
 #include <QFontDatabase>
@@ -14,11 +15,6 @@
 #include <functional>
 
 namespace {
-
-template <typename Dialog>
-std::function<int(QDialog&)> On(std::function<int(Dialog&)> steps) {
-    return [steps](QDialog& d) { return steps(dynamic_cast<Dialog&>(d)); };
-}
 
 class ColourFontTest : public ::testing::Test {
 protected:

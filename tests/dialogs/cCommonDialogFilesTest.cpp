@@ -6,6 +6,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/dialogs/ScriptedDialog.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -29,11 +30,6 @@ QString Touch(const QString& path) {
     return path;
 }
 
-// A script that checks and acts on the live file dialog, then gives its answer.
-std::function<int(QDialog&)> OnFiles(std::function<int(QFileDialog&)> steps) {
-    return [steps](QDialog& d) { return steps(dynamic_cast<QFileDialog&>(d)); };
-}
-
 class FileDialogsTest : public ::testing::Test {
 protected:
     platform::ScriptedUserInterface ui;
@@ -43,7 +39,7 @@ protected:
 
 TEST_F(FileDialogsTest, OpenGivesTheChosenFileTitlePairAndIndex) {
     const QString chosen = Touch(folder + "/warm.PAL");
-    ui.QueueDialog(OnFiles([&](QFileDialog& files) {
+    ui.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
         EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_EQ(files.fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(files.windowTitle(), "Pick a palette");
@@ -72,7 +68,7 @@ TEST_F(FileDialogsTest, OpenGivesTheChosenFileTitlePairAndIndex) {
 
 TEST_F(FileDialogsTest, TheSecondPairChosenComesBackWithItsIndex) {
     const QString chosen = Touch(folder + "/notes.txt");
-    ui.QueueDialog(OnFiles([&](QFileDialog& files) {
+    ui.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
         EXPECT_EQ(files.windowTitle(), "Open");  // no title given: the dialog's own
         files.selectNameFilter(files.nameFilters().at(1));
         files.selectFile(chosen);
@@ -104,7 +100,7 @@ TEST_F(FileDialogsTest, CancelAndFailureClearTheOutputs) {
         QDir().mkpath(deep);
         const QString tooLong = Touch(deep + "/clip.avi");
         if (c.fail) {
-            ui.QueueDialog(OnFiles([&](QFileDialog& files) {
+            ui.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
                 files.selectFile(tooLong);
                 return int(QDialog::Accepted);
             }));
@@ -155,7 +151,7 @@ TEST_F(FileDialogsTest, ReadOnlyBoxInAndOut) {
     const QString chosen = Touch(folder + "/a.bmp");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ui.QueueDialog(OnFiles([&](QFileDialog& files) {
+        ui.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
             auto* box = files.findChild<QCheckBox*>("readOnlyBox");
             EXPECT_EQ(box == nullptr, c.hideReadOnly);
             if (box) {
@@ -175,7 +171,7 @@ TEST_F(FileDialogsTest, ReadOnlyBoxInAndOut) {
 }
 
 TEST_F(FileDialogsTest, SaveAsksBeforeOverwritingAndAddsTheDefaultExtension) {
-    ui.QueueDialog(OnFiles([&](QFileDialog& files) {
+    ui.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
         EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(files.windowTitle(), "Save As");
         EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
@@ -192,7 +188,7 @@ TEST_F(FileDialogsTest, SaveAsksBeforeOverwritingAndAddsTheDefaultExtension) {
     EXPECT_EQ(a.flags, 0x6);
     EXPECT_EQ(a.Filter, Zeros("AVI Files (*.AVI)|*.AVI"));
 
-    ui.QueueDialog(OnFiles([&](QFileDialog& files) {
+    ui.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
         EXPECT_TRUE(files.testOption(QFileDialog::DontConfirmOverwrite));
         return int(QDialog::Rejected);
     }));
@@ -203,7 +199,7 @@ TEST_F(FileDialogsTest, SaveAsksBeforeOverwritingAndAddsTheDefaultExtension) {
 
 TEST_F(FileDialogsTest, MultipleSelectionGivesTheFolder) {
     const QString one = Touch(folder + "/1.bmp"), two = Touch(folder + "/2.bmp");
-    ui.QueueDialog(OnFiles([&](QFileDialog& files) {
+    ui.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
         EXPECT_EQ(files.fileMode(), QFileDialog::ExistingFiles);
         files.setDirectory(folder);
         files.selectFile("\"1.bmp\" \"2.bmp\"");

@@ -9,6 +9,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/dialogs/ScriptedDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,11 +27,6 @@
 namespace gdi = platform::gdi;
 
 namespace {
-
-template <typename Dialog>
-std::function<int(QDialog&)> On(std::function<int(Dialog&)> steps) {
-    return [steps](QDialog& d) { return steps(dynamic_cast<Dialog&>(d)); };
-}
 
 // A page rendered by pdftoppm as a binary PPM, read here without Qt.
 struct RenderedPage {
@@ -239,6 +235,7 @@ TEST_F(PrintTest, RangeCopiesAndFileComeBackFromTheDialog) {
         EXPECT_EQ(object.copyCount(), c.copies);
         EXPECT_EQ(object.pageLayout().orientation(), QPageLayout::Landscape);
         EXPECT_EQ(object.pageLayout().pageSize().id(), QPageSize::A4);
+        EXPECT_EQ(object.resolution(), 300);  // the printer context's
         gdi::DeleteDC(a.hdc);
     }
 }
