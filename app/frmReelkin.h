@@ -139,9 +139,6 @@ public:
     void cmdPick_Click();
     void Command1_Click();    // the About box
 
-    // The maker's home page, opened after the About box when the machine is online.
-    static QString HomePageAddress();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

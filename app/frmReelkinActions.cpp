@@ -1,17 +1,18 @@
 // The small actions around the wizard: the About box, opening the new AVI and its folder, and
 // choosing the output file.
 #include "app/frmReelkin.h"
+#include "app/mMain.h"
+#include "dialogs/cCommonDialog.h"
 #include "platform/ui/UserInterface.h"
 
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QUrl>
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 }
-
-QString frmReelkin::HomePageAddress() { return QStringLiteral("https://www.mirrowen.example/"); }
 
 void frmReelkin::Command1_Click() {
     const QString text =
@@ -22,12 +23,13 @@ void frmReelkin::Command1_Click() {
                        "own risk.") +
         kCrLf +
         QStringLiteral("You may use it and pass it on freely, but you may not sell it.") + kCrLf +
-        kCrLf + QStringLiteral("Mirrowen - ") + HomePageAddress() + kCrLf + kCrLf +
+        kCrLf + QStringLiteral("Made by Mirrowen.") + kCrLf + kCrLf +
         QStringLiteral("You have used this tool ") + QString::number(state_.useCounter) +
         QStringLiteral(" times.");
     platform::Ui().MessageBox(this, text, QStringLiteral("About Reelkin"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Information);
-    if (platform::Ui().IsOnline()) platform::Ui().OpenWithDesktop(QUrl(HomePageAddress()));
+    // An empty target is the maker's home page; Reelkin has none, so nothing opens.
+    if (mMain::IsOnline()) mMain::ShellOpen(QString());
 }
 
 void frmReelkin::cmdView_Click() {
@@ -43,14 +45,18 @@ void frmReelkin::cmdExplore_Click() {
 }
 
 void frmReelkin::cmdPick_Click() {
-    QFileDialog dialog(this);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({QStringLiteral("AVI Files (*.AVI *.avi)"),
-                           QStringLiteral("All Files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("AVI"));
-    if (platform::Ui().RunModal(dialog) != QDialog::Accepted) return;
-    const QStringList chosen = dialog.selectedFiles();
-    if (!chosen.isEmpty() && !chosen.first().isEmpty()) txtAVIFile_->setText(chosen.first());
+    cCommonDialog::SaveFileArguments save;
+    save.OverWritePrompt = true;
+    save.Filter = QStringLiteral("AVI Files (*.AVI)|*.AVI|All Files (*.*)|*.*");
+    save.FilterIndex = 1;
+    // The folder of the current output file, where it names one; names here are
+    // case-sensitive, so the extension added is the one the rest of the program uses.
+    const QFileInfo current(txtAVIFile_->text());
+    if (txtAVIFile_->text().contains(QLatin1Char('/')) && current.absoluteDir().exists())
+        save.InitDir = current.absolutePath();
+    save.DefaultExt = QStringLiteral("avi");
+    save.Owner = this;
+    cCommonDialog dialog;
+    if (!dialog.VBGetSaveFileName(save)) return;
+    txtAVIFile_->setText(save.Filename);
 }

@@ -15,6 +15,8 @@ packages=(
   python3-pil imagemagick
 )
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
+# pdftoppm renders the PDF files that the printer tests print.
+packages+=(poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

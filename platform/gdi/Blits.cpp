@@ -15,6 +15,7 @@ BitmapObject* Surface(HDC handle, bool forWriting) {
     DcObject* dc = registry::Live(handle);
     if (dc == nullptr || dc->bitmap == nullptr) return nullptr;
     if (forWriting && dc->bitmap->stock) return nullptr;
+    if (forWriting) dc->drawnInto = true;
     return dc->bitmap;
 }
 

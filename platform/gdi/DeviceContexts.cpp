@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <new>
+#include <utility>
 
 namespace platform::gdi {
 
@@ -36,7 +37,10 @@ bool DeleteDC(HDC handle) {
     if (dc->kind == DcObject::Kind::Memory && dc->bitmap != nullptr &&
         dc->bitmap->selectedInto == dc)
         dc->bitmap->selectedInto = nullptr;
+    const auto onDelete = std::move(dc->onDelete);
+    const bool drawnInto = dc->drawnInto;
     delete dc;
+    if (onDelete) onDelete(drawnInto);
     return true;
 }
 

@@ -166,7 +166,8 @@ bool FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 // The system colour of index `index` (COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8,
 // COLOR_BTNSHADOW = 16, COLOR_BTNHIGHLIGHT = 20, ...), taken from the desktop's palette.
 COLORREF GetSysColor(int32_t index);
-// OLE colour to COLORREF: 0x8000000n is system colour n; a plain RGB value passes unchanged.
+// OLE colour to COLORREF: 0x8000000n is system colour n; 0x0100iiii is entry iiii of
+// `palette` (false without a live palette holding it); a plain RGB value passes unchanged.
 // False (and *out untouched) for anything else.
 bool OleTranslateColor(int32_t oleColour, HPALETTE palette, COLORREF* out);
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,11 @@ public:
     HDC handle = nullptr;
     // The selected bitmap of a memory DC, or the target of a bitmap DC; null for the display.
     BitmapObject* bitmap = nullptr;
+    // Set by the first drawing call that writes through this DC.
+    bool drawnInto = false;
+    // Runs once the DC is deleted, told whether anything was drawn through it (a printer's
+    // page goes out then).
+    std::function<void(bool drawnInto)> onDelete;
 };
 
 class BrushObject {

@@ -1,7 +1,7 @@
 // System colours: taken from the desktop's palette while a GUI application runs, otherwise the
 // classic fixed scheme.
 
-#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -84,11 +84,17 @@ COLORREF GetSysColor(int32_t index) {
 }
 
 bool OleTranslateColor(int32_t oleColour, HPALETTE palette, COLORREF* out) {
-    (void)palette;
     const uint32_t value = uint32_t(oleColour);
     const uint32_t kind = value >> 24;
     COLORREF result;
-    if (kind == 0x80) {
+    if (kind == 0x01) {
+        const PaletteObject* entries = registry::Live(palette);
+        const uint32_t index = value & 0xFFFF;
+        if ((value & 0xFF0000) != 0 || entries == nullptr || index >= entries->entries.size())
+            return false;
+        const PALETTEENTRY& e = entries->entries[index];
+        result = RGB(e.peRed, e.peGreen, e.peBlue);
+    } else if (kind == 0x80) {
         const uint32_t index = value & 0xFFFFFF;
         if (index >= uint32_t(kSystemColourCount)) return false;
         result = GetSysColor(int32_t(index));

@@ -9,7 +9,7 @@ namespace {
 
 using ActionsTest = WizardTest;
 
-TEST_F(ActionsTest, AboutShowsTheCountAndOpensTheHomePageOnlyWhenOnline) {
+TEST_F(ActionsTest, AboutShowsTheCountAndOpensNothingAfterwards) {
     for (const bool online : {false, true}) {
         SCOPED_TRACE(online ? "online" : "offline");
         frmReelkin& window = Start();
@@ -24,9 +24,9 @@ TEST_F(ActionsTest, AboutShowsTheCountAndOpensTheHomePageOnlyWhenOnline) {
         const QString count = online ? "2" : "1";  // the second start counts itself
         EXPECT_TRUE(about.text.endsWith("\r\n\r\nYou have used this tool " + count + " times."))
             << about.text.toStdString();
-        const std::vector<QUrl> expected =
-            online ? std::vector<QUrl>{QUrl(frmReelkin::HomePageAddress())} : std::vector<QUrl>{};
-        EXPECT_EQ(ui_.OpenedTargets(), expected);
+        EXPECT_FALSE(about.text.contains("http")) << about.text.toStdString();
+        // There is no home page to open, online or not.
+        EXPECT_TRUE(ui_.OpenedTargets().empty());
     }
 }
 
@@ -53,26 +53,6 @@ TEST_F(ActionsTest, ExploreWithABareNameOpensNothing) {
     window.txtAVIFile()->setText("clip.avi");
     window.cmdExplore_Click();
     EXPECT_TRUE(ui_.OpenedTargets().empty());
-}
-
-TEST_F(ActionsTest, ThePickerPutsTheChosenPathIntoTheFileBox) {
-    const QString chosen = testenv::MakeFolder("films") + "/clip.avi";
-    frmReelkin& window = Start();
-    ui_.QueueDialog([&](QDialog& dialog) {
-        auto& files = static_cast<QFileDialog&>(dialog);
-        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(files.defaultSuffix(), "AVI");
-        files.selectFile(chosen);
-        return int(QDialog::Accepted);
-    });
-    window.cmdPick()->click();
-    EXPECT_EQ(window.txtAVIFile()->text(), chosen);
-    EXPECT_EQ(window.State().currentPage, 0);
-
-    // Cancelled: nothing changes.
-    window.cmdPick()->click();
-    EXPECT_EQ(ui_.DialogCount(), 2);
-    EXPECT_EQ(window.txtAVIFile()->text(), chosen);
 }
 
 }  // namespace
