@@ -3,6 +3,7 @@
 #include "app/frmReelkin.h"
 #include "app/mMain.h"
 #include "dialogs/cCommonDialog.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QDir>
@@ -57,6 +58,18 @@ void frmReelkin::cmdPick_Click() {
     save.DefaultExt = QStringLiteral("avi");
     save.Owner = this;
     cCommonDialog dialog;
-    if (!dialog.VBGetSaveFileName(save)) return;
+    if (!dialog.VBGetSaveFileName(save)) {
+        // A cancel says nothing; a name the dialog's record cannot hold is not dropped silently.
+        if (uint32_t(dialog.ExtendedError()) == platform::dialogs::FNERR_BUFFERTOOSMALL) {
+            platform::Ui().MessageBox(
+                this,
+                QStringLiteral("The file name chosen is longer than %1 characters. Choose a "
+                               "shorter name or folder, or type the name into the box.")
+                    .arg(platform::dialogs::kMaxPath),
+                platform::ApplicationTitle(), platform::MessageButtons::Ok,
+                platform::MessageIcon::Exclamation);
+        }
+        return;
+    }
     txtAVIFile_->setText(save.Filename);
 }

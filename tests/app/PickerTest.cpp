@@ -42,6 +42,22 @@ TEST_F(PickerTest, AChoicePutsThePathIntoTheFileBoxAndStaysOnPage0) {
     EXPECT_TRUE(ui_.Messages().empty());
 }
 
+// Linux takes longer names than the dialog's record holds: such a choice is refused aloud.
+TEST_F(PickerTest, ANameLongerThanTheRecordHoldsIsReportedAndChangesNothing) {
+    const QString films = testenv::MakeFolder("films");
+    frmReelkin& window = Start();
+    window.txtAVIFile()->setText("kept.avi");
+    ui_.QueueDialog(On<QFileDialog>([&](QFileDialog& files) {
+        files.selectFile(films + "/" + QString(255, QLatin1Char('n')) + ".avi");
+        return int(QDialog::Accepted);
+    }));
+    window.cmdPick()->click();
+    EXPECT_EQ(window.txtAVIFile()->text(), "kept.avi");
+    ASSERT_EQ(ui_.Messages().size(), 1u);
+    EXPECT_TRUE(ui_.Messages()[0].text.contains("longer than 260 characters"))
+        << ui_.Messages()[0].text.toStdString();
+}
+
 TEST_F(PickerTest, CancelChangesNothing) {
     struct Case {
         const char* name;
