@@ -131,7 +131,7 @@ TEST(PalettisedFrames, EveryLosslessCompressorKeepsThePaletteColours) {
     const auto palette = SixteenColours();
     // Noise in every channel: only a lossless compressor gives it back exactly.
     const auto colour = [](int32_t x, int32_t y) {
-        uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+        uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u);
         h ^= h >> 13;
         h *= 0x5bd1e995u;
         return (h ^ (h >> 15)) & 0xFFFFFFu;
