@@ -1,0 +1,216 @@
+#!/usr/bin/env python3
+"""Whole runs of reelkin-cli against the ffmpeg command line on the same work, side by side.
+
+    python3 bench/run/compare.py CLI
+
+CLI is a Release build of reelkin-cli (bench/run/compare.sh builds it and calls this). Each
+work turns a folder of photographs of 1920 x 1080 into a Motion JPEG AVI at the settings of
+the catalogue's MJPG entry (qscale 2, 4:2:2, full range), once with each tool:
+
+- COUNT JPEG photographs (Debian's mate-backgrounds, scaled, cropped and varied), which
+  reelkin-cli first converts to temporary .bmp copies;
+- the same photographs as 24-bit BMP files;
+- both again with SMALL pictures, to show whether peak memory grows with the number of
+  pictures.
+
+The two tools take turns (PAIRS pairs, the first of each pair alternating) and each writes a
+new file. For each work it prints the median wall time and peak memory of both with their
+spread (lowest-highest), and the time ratio reelkin-cli / ffmpeg (below 1: reelkin-cli is
+faster). Last, the quality check: stream bytes and PSNR (ffmpeg's, RGB planes, frame by frame)
+of both files against the source pictures, and the codec tag that ffprobe and mediainfo read.
+
+Environment: COUNT (200), SMALL (50), PAIRS (5), WORK (build/bench-run).
+"""
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WORK = os.environ.get("WORK", os.path.join(ROOT, "build", "bench-run"))
+COUNT = int(os.environ.get("COUNT", "200"))
+SMALL = int(os.environ.get("SMALL", "50"))
+PAIRS = int(os.environ.get("PAIRS", "5"))
+FPS = 20  # 50 ms frames, the wizard's default
+BACKGROUNDS = "/usr/share/backgrounds"
+
+
+def run(command, **kwargs):
+    return subprocess.run(command, capture_output=True, text=True, errors="replace", **kwargs)
+
+
+def photographs(folder, count):
+    """COUNT JPEG photographs of 1920 x 1080, no two alike: each round over the source
+    photographs takes another crop, mirrors every other one and turns its hue a little."""
+    if len([n for n in os.listdir(folder) if n.endswith(".jpg")]) == count:
+        return
+    sources = sorted(os.path.join(top, name) for top, _, names in os.walk(BACKGROUNDS)
+                     for name in names if name.lower().endswith(".jpg")
+                     and os.path.getsize(os.path.join(top, name)) > 200 * 1024)
+    if not sources:
+        sys.exit(f"no photographs found under {BACKGROUNDS}")
+    print(f"== making {count} photographs of 1920x1080 in {folder}", flush=True)
+    for i in range(count):
+        rounds = i // len(sources)
+        filters = ("scale=2304:1296:force_original_aspect_ratio=increase,"
+                   f"crop=1920:1080:{(rounds * 97) % 384}:{(rounds * 61) % 216}")
+        if rounds % 2 == 1:
+            filters += ",hflip"
+        filters += f",hue=h={(rounds * 23) % 360}"
+        run(["ffmpeg", "-loglevel", "error", "-y", "-i", sources[i % len(sources)], "-vf",
+             filters, "-q:v", "3", os.path.join(folder, f"photo{i + 1:03d}.jpg")], check=True)
+
+
+def bitmaps(jpegs, folder, count):
+    """The photographs as 24-bit BMP files."""
+    if len([n for n in os.listdir(folder) if n.endswith(".bmp")]) == count:
+        return
+    print(f"== making {count} BMP pictures in {folder}", flush=True)
+    run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", str(FPS), "-i",
+         os.path.join(jpegs, "photo%03d.jpg"), "-frames:v", str(count), "-pix_fmt", "bgr24",
+         "-start_number", "1", os.path.join(folder, "photo%03d.bmp")], check=True)
+
+
+def first_of(source, folder, count, extension):
+    """A folder of the first `count` pictures of `source` (hard links where possible)."""
+    names = sorted(n for n in os.listdir(source) if n.endswith(extension))[:count]
+    if sorted(os.listdir(folder)) == names:
+        return
+    shutil.rmtree(folder)
+    os.makedirs(folder)
+    for name in names:
+        try:
+            os.link(os.path.join(source, name), os.path.join(folder, name))
+        except OSError:
+            shutil.copy(os.path.join(source, name), os.path.join(folder, name))
+
+
+def folder_of(*parts):
+    path = os.path.join(WORK, *parts)
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+def measure(command, output):
+    """Wall seconds and peak resident KiB of one run that writes a new `output`."""
+    if os.path.exists(output):
+        os.remove(output)
+    with tempfile.NamedTemporaryFile("r", prefix="runspeed-time-") as log:
+        done = run(["/usr/bin/time", "-f", "%e %M", "-o", log.name] + command)
+        if done.returncode != 0:
+            sys.exit(f"{' '.join(command)} failed:\n{done.stderr[-2000:]}")
+        seconds, kib = log.read().split()[-2:]
+    return float(seconds), int(kib)
+
+
+def commands(cli, folder, extension, output_reelkin, output_ffmpeg):
+    reelkin = [cli, "--codec", "MJPG", "--frame-duration", "50", "--overwrite", "--output",
+               output_reelkin, folder]
+    ffmpeg = ["ffmpeg", "-y", "-loglevel", "error", "-framerate", str(FPS), "-i",
+              os.path.join(folder, f"photo%03d{extension}"), "-c:v", "mjpeg", "-q:v", "2",
+              "-pix_fmt", "yuvj422p", output_ffmpeg]
+    return reelkin, ffmpeg
+
+
+def pairs(name, reelkin, ffmpeg):
+    """PAIRS alternating runs of both; their times and memories."""
+    results = {"reelkin": [], "ffmpeg": []}
+    for pair in range(PAIRS):
+        order = [("reelkin", reelkin), ("ffmpeg", ffmpeg)]
+        if pair % 2 == 1:
+            order.reverse()
+        for tool, (command, output) in order:
+            results[tool].append(measure(command, output))
+        line = "  ".join(f"{tool} {results[tool][-1][0]:.2f} s {results[tool][-1][1] // 1024} MiB"
+                         for tool in ("reelkin", "ffmpeg"))
+        print(f"   {name} pair {pair + 1}: {line}", flush=True)
+    return results
+
+
+def spread(values, form):
+    return f"{form.format(statistics.median(values))} ({form.format(min(values))}-" \
+           f"{form.format(max(values))})"
+
+
+def stream_bytes(avi):
+    sizes = run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                 "packet=size", "-of", "csv=p=0", avi]).stdout.split()
+    return sum(int(size) for size in sizes if size.isdigit())
+
+
+def psnr(avi, folder, extension):
+    """ffmpeg's average PSNR over RGB planes of `avi` against the pictures of `folder`, frames
+    paired by their number."""
+    align = "settb=1/25,setpts=N,format=rgb24,format=gbrp"
+    result = run(["ffmpeg", "-hide_banner", "-i", avi, "-framerate", "25", "-i",
+                  os.path.join(folder, f"photo%03d{extension}"), "-lavfi",
+                  f"[0:v]{align}[a];[1:v]{align}[b];[a][b]psnr", "-f", "null", "-"])
+    found = re.search(r"PSNR .* average:(\S+)", result.stderr)
+    return float(found.group(1)) if found else float("nan")
+
+
+def codec_tags(avi):
+    probe = run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                 "-show_entries", "stream=codec_name,codec_tag_string,nb_read_frames",
+                 "-of", "csv=p=0", avi]).stdout.strip()
+    media = run(["mediainfo", "--Inform=Video;%CodecID%", avi]).stdout.strip()
+    return f"ffprobe {probe}; mediainfo {media or '?'}"
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    cli = sys.argv[1]
+    jpegs = folder_of(f"photos-{COUNT}")
+    photographs(jpegs, COUNT)
+    bmps = folder_of(f"bitmaps-{COUNT}")
+    bitmaps(jpegs, bmps, COUNT)
+    small_jpegs = folder_of(f"photos-{SMALL}")
+    first_of(jpegs, small_jpegs, SMALL, ".jpg")
+    small_bmps = folder_of(f"bitmaps-{SMALL}")
+    first_of(bmps, small_bmps, SMALL, ".bmp")
+    outputs = folder_of("outputs")
+
+    works = [(f"{COUNT} JPEG", jpegs, ".jpg"), (f"{COUNT} BMP", bmps, ".bmp"),
+             (f"{SMALL} JPEG", small_jpegs, ".jpg"), (f"{SMALL} BMP", small_bmps, ".bmp")]
+    results = {}
+    files = {}
+    for name, folder, extension in works:
+        tag = name.replace(" ", "-")
+        mine = os.path.join(outputs, f"reelkin-{tag}.avi")
+        theirs = os.path.join(outputs, f"ffmpeg-{tag}.avi")
+        reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs)
+        results[name] = pairs(name, (reelkin, mine), (ffmpeg, theirs))
+        files[name] = (mine, theirs, folder, extension)
+
+    print()
+    print(f"Photographs of 1920x1080 -> Motion JPEG (qscale 2, 4:2:2), medians of {PAIRS} "
+          "alternating pairs (lowest-highest)")
+    print("| pictures | reelkin-cli time s | ffmpeg time s | ratio | reelkin-cli peak MiB | "
+          "ffmpeg peak MiB |")
+    print("|---|---|---|---|---|---|")
+    for name, _, _ in works:
+        mine, theirs = results[name]["reelkin"], results[name]["ffmpeg"]
+        ratios = [a[0] / b[0] for a, b in zip(mine, theirs)]
+        print(f"| {name} | {spread([t for t, _ in mine], '{:.2f}')} | "
+              f"{spread([t for t, _ in theirs], '{:.2f}')} | {spread(ratios, '{:.2f}')} | "
+              f"{spread([m / 1024 for _, m in mine], '{:.0f}')} | "
+              f"{spread([m / 1024 for _, m in theirs], '{:.0f}')} |")
+    print("(ratio: reelkin-cli / ffmpeg wall time of each pair; peak MiB: maximum resident set)")
+
+    print()
+    print("Quality against the source pictures (stream bytes, PSNR over RGB)")
+    print("| pictures | tool | stream bytes | PSNR dB | codec |")
+    print("|---|---|---|---|---|")
+    for name in (f"{COUNT} JPEG", f"{COUNT} BMP"):
+        mine, theirs, folder, extension = files[name]
+        for tool, avi in (("reelkin-cli", mine), ("ffmpeg", theirs)):
+            print(f"| {name} | {tool} | {stream_bytes(avi):,} | "
+                  f"{psnr(avi, folder, extension):.3f} | {codec_tags(avi)} |", flush=True)
+
+
+if __name__ == "__main__":
+    main()
