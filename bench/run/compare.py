@@ -141,12 +141,14 @@ def stream_bytes(avi):
     return sum(int(size) for size in sizes if size.isdigit())
 
 
-def psnr(avi, folder, extension):
-    """ffmpeg's average PSNR over RGB planes of `avi` against the pictures of `folder`, frames
-    paired by their number."""
+def psnr(avi, bitmaps):
+    """ffmpeg's average PSNR over RGB planes of `avi` against the BMP pictures of `bitmaps`,
+    frames paired by their number. The reference is never the JPEG files themselves: their
+    chroma layouts differ from one to the next, and each change would start ffmpeg's filters,
+    and the average, over."""
     align = "settb=1/25,setpts=N,format=rgb24,format=gbrp"
     result = run(["ffmpeg", "-hide_banner", "-i", avi, "-framerate", "25", "-i",
-                  os.path.join(folder, f"photo%03d{extension}"), "-lavfi",
+                  os.path.join(bitmaps, "photo%03d.bmp"), "-lavfi",
                   f"[0:v]{align}[a];[1:v]{align}[b];[a][b]psnr", "-f", "null", "-"])
     found = re.search(r"PSNR .* average:(\S+)", result.stderr)
     return float(found.group(1)) if found else float("nan")
@@ -174,17 +176,20 @@ def main():
     first_of(bmps, small_bmps, SMALL, ".bmp")
     outputs = folder_of("outputs")
 
-    works = [(f"{COUNT} JPEG", jpegs, ".jpg"), (f"{COUNT} BMP", bmps, ".bmp"),
-             (f"{SMALL} JPEG", small_jpegs, ".jpg"), (f"{SMALL} BMP", small_bmps, ".bmp")]
+    # Each work: its name, its folder, the extension of its pictures and the same pictures as
+    # BMP files, the reference of the quality check.
+    works = [(f"{COUNT} JPEG", jpegs, ".jpg", bmps), (f"{COUNT} BMP", bmps, ".bmp", bmps),
+             (f"{SMALL} JPEG", small_jpegs, ".jpg", small_bmps),
+             (f"{SMALL} BMP", small_bmps, ".bmp", small_bmps)]
     results = {}
     files = {}
-    for name, folder, extension in works:
+    for name, folder, extension, reference in works:
         tag = name.replace(" ", "-")
         mine = os.path.join(outputs, f"reelkin-{tag}.avi")
         theirs = os.path.join(outputs, f"ffmpeg-{tag}.avi")
         reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs)
         results[name] = pairs(name, (reelkin, mine), (ffmpeg, theirs))
-        files[name] = (mine, theirs, folder, extension)
+        files[name] = (mine, theirs, reference)
 
     print()
     print(f"Photographs of 1920x1080 -> Motion JPEG (qscale 2, 4:2:2), medians of {PAIRS} "
@@ -192,7 +197,7 @@ def main():
     print("| pictures | reelkin-cli time s | ffmpeg time s | ratio | reelkin-cli peak MiB | "
           "ffmpeg peak MiB |")
     print("|---|---|---|---|---|---|")
-    for name, _, _ in works:
+    for name, _, _, _ in works:
         mine, theirs = results[name]["reelkin"], results[name]["ffmpeg"]
         ratios = [a[0] / b[0] for a, b in zip(mine, theirs)]
         print(f"| {name} | {spread([t for t, _ in mine], '{:.2f}')} | "
@@ -202,14 +207,15 @@ def main():
     print("(ratio: reelkin-cli / ffmpeg wall time of each pair; peak MiB: maximum resident set)")
 
     print()
-    print("Quality against the source pictures (stream bytes, PSNR over RGB)")
+    print("Quality against the source pictures (stream bytes, PSNR over RGB; the JPEG "
+          "photographs as ffmpeg decodes them)")
     print("| pictures | tool | stream bytes | PSNR dB | codec |")
     print("|---|---|---|---|---|")
     for name in (f"{COUNT} JPEG", f"{COUNT} BMP"):
-        mine, theirs, folder, extension = files[name]
+        mine, theirs, reference = files[name]
         for tool, avi in (("reelkin-cli", mine), ("ffmpeg", theirs)):
             print(f"| {name} | {tool} | {stream_bytes(avi):,} | "
-                  f"{psnr(avi, folder, extension):.3f} | {codec_tags(avi)} |", flush=True)
+                  f"{psnr(avi, reference):.3f} | {codec_tags(avi)} |", flush=True)
 
 
 if __name__ == "__main__":
