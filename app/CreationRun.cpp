@@ -1,7 +1,6 @@
 #include "app/CreationRun.h"
 
 #include "app/RunFolder.h"
-#include "app/RunView.h"
 #include "app/TemporaryBitmaps.h"
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
@@ -16,8 +15,6 @@
 namespace {
 // The runtime's number for a folder that does not exist.
 constexpr int32_t kPathNotFound = 76;
-
-QString Number(qsizetype value) { return QString::number(value); }
 }  // namespace
 
 CreationRun::CreationRun(RunView& view, cAVICreator& writer) : view_(view), writer_(writer) {}
@@ -45,18 +42,16 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     temporaries_ = &temporaries;
     Outcome outcome = Outcome::Failed;
     try {
-        view_.SetMousePointer(platform::MousePointer::ArrowHourglass);
-        view_.SetCreateEnabled(false);
+        view_.RunStarted();
         RunFolder::RemoveAbandoned();
         // A file that cannot be made shows before any picture is converted.
         writer_.CheckFilename();
         outcome = Prepare(temporaries, folder);
         if (outcome != Outcome::Stopped) outcome = WriteFrames();
-        view_.SetMousePointer(platform::MousePointer::Default);
-        view_.SetCreateCaption(QStringLiteral("Create"));
-        view_.SetCreateEnabled(true);
-        temporaries.Remove();
-        Finish(outcome);
+        temporaries.RemoveAll();
+        // A run stopped by a closing window or an ending program ends without a word.
+        view_.Finished(stopRequested_ ? Outcome::Stopped : outcome,
+                       outcome == Outcome::NoPictures ? folder_ : QString());
     } catch (const ReelkinError& error) {
         outcome = Fail(error.Description(), temporaries);
     } catch (const std::exception& error) {
@@ -73,12 +68,10 @@ CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const Q
                        .arg(QDir::toNativeSeparators(folder)));
     }
     const QStringList jpgNames = platform::ListPictures(folder, platform::PictureKind::Jpg);
-    view_.SetProgressValue(0);
-    view_.SetProgressColour(kPreparingColour);
     // One or two .jpg pictures are left alone; three or more take part as .bmp copies.
-    if (jpgNames.size() > 2) {
-        view_.SetProgressScale(int32_t(jpgNames.size()));
-        view_.SetProgressText(QStringLiteral("Preparing files..."));
+    const bool converting = jpgNames.size() > 2;
+    view_.PreparingStarted(converting ? int32_t(jpgNames.size()) : 0);
+    if (converting) {
         temporaries.Start(jpgNames);
         const KeepWaiting keepWaiting = [this] {
             view_.WhileWaiting();
@@ -86,9 +79,7 @@ CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const Q
         };
         for (int k = 0; k < jpgNames.size(); ++k) {
             if (!temporaries.WaitFor(k, keepWaiting)) return Outcome::Stopped;
-            view_.SetProgressText(QStringLiteral("preparing files ") + Number(k) +
-                                  QStringLiteral("..."));
-            view_.SetProgressValue(k);
+            view_.PictureConverted(k);
             view_.Yield();
             if (stopRequested_) return Outcome::Stopped;
         }
@@ -97,30 +88,22 @@ CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const Q
 }
 
 CreationRun::Outcome CreationRun::WriteFrames() {
-    view_.SetProgressColour(kWritingColour);
-    int32_t j = 1;
-    std::shared_ptr<cBmp> picture = LoadFrame(j);
+    StartFrames();
     frameTotal_ = frames_.Count();
-    view_.SetProgressScale(frameTotal_);
-    view_.SetProgressText(QString());
-    view_.SetProgressValue(0);
+    view_.WritingStarted(frameTotal_);
+    std::shared_ptr<cBmp> picture = NextFrame();
     if (!picture) return stopRequested_ ? Outcome::Stopped : Outcome::NoPictures;
 
-    view_.PaintFrame(picture);
+    view_.ShowFrame(picture);
     writer_.StreamCreate(*picture);
     framesWritten_ = 1;
     state_ = State::Writing;
-    view_.SetCreateCaption(QStringLiteral("Cancel"));
-    view_.SetCreateEnabled(true);
     while (!cancelRequested_ && !stopRequested_) {
-        view_.SetProgressValue(j);
-        view_.SetProgressText(Number(j) + QStringLiteral(" of ") + Number(frameTotal_) +
-                              QStringLiteral(" images"));
-        ++j;
+        view_.FrameWritten(framesWritten_);
         picture.reset();  // only the next picture and the one loaded ahead stay in memory
-        picture = LoadFrame(j);
+        picture = NextFrame();
         if (!picture) break;
-        view_.PaintFrame(picture);
+        view_.ShowFrame(picture);
         view_.Yield();
         writer_.StreamAdd(*picture);
         ++framesWritten_;
@@ -135,48 +118,25 @@ CreationRun::Outcome CreationRun::WriteFrames() {
     return cancelRequested_ ? Outcome::CreatedPartially : Outcome::Created;
 }
 
-void CreationRun::Finish(Outcome outcome) {
-    if (stopRequested_) return;  // the window is closing or the command line was interrupted
-    if (outcome == Outcome::NoPictures) {
-        view_.ShowMessage(
-            QStringLiteral("No AVI was created: the folder %1 holds no pictures to make one "
-                           "from. It needs .bmp pictures, or three or more .jpg pictures.")
-                .arg(QDir::toNativeSeparators(folder_)),
-            platform::MessageIcon::Information);
-        return;
-    }
-    view_.ShowMessage(QStringLiteral("AVI created successfully") +
-                          (cancelRequested_ ? QStringLiteral(", but partially (user canceled).")
-                                            : QStringLiteral(".")),
-                      platform::MessageIcon::Information);
-    view_.ShowFinished();
-}
-
 CreationRun::Outcome CreationRun::Fail(const QString& description,
                                        TemporaryBitmaps& temporaries) {
     frames_.Finish();
     // Also releases what a failed StreamCreate left held; an earlier file stays as it was.
     writer_.StreamDiscard();
-    view_.SetMousePointer(platform::MousePointer::Default);
-    view_.SetCreateCaption(QStringLiteral("Create"));
-    view_.SetCreateEnabled(true);
-    QString text = QStringLiteral("An error occurred whilst creating the AVI: ") + description;
+    QString detail = description;
     try {
-        temporaries.Remove();
+        temporaries.RemoveAll();
     } catch (const ReelkinError& error) {
-        text += QStringLiteral("\r\n") + error.Description();
+        detail += QStringLiteral("\r\n") + error.Description();
     }
-    view_.ShowMessage(text, platform::MessageIcon::Exclamation);
+    view_.Finished(Outcome::Failed, detail);
     return Outcome::Failed;
 }
 
 void CreationRun::Cancel() {
     if (state_ != State::Writing) return;
-    view_.SetCreateCaption(QStringLiteral("Create"));
-    view_.SetProgressText(QStringLiteral("processing ") + Number(0) + QStringLiteral(" of ") +
-                          Number(frameTotal_) + QStringLiteral(" images"));
     cancelRequested_ = true;
-    view_.SetMousePointer(platform::MousePointer::Default);
+    view_.CancelTaken();
 }
 
 void CreationRun::Stop() {
@@ -208,14 +168,15 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     return pictures;
 }
 
-std::shared_ptr<cBmp> CreationRun::LoadFrame(int32_t frameNumber) {
-    if (frameNumber == 1) {
-        // A temporary copy has done its part once its frame is read.
-        FrameReader::Loaded loaded;
-        if (TemporaryBitmaps* temporaries = temporaries_)
-            loaded = [temporaries](const QString& path) { temporaries->RemoveCopy(path); };
-        frames_.Start(FramePictures(), std::move(loaded));
-    }
+void CreationRun::StartFrames() {
+    // A temporary copy has done its part once its frame is read.
+    FrameReader::Loaded loaded;
+    if (TemporaryBitmaps* temporaries = temporaries_)
+        loaded = [temporaries](const QString& path) { temporaries->RemoveEarly(path); };
+    frames_.Start(FramePictures(), std::move(loaded));
+}
+
+std::shared_ptr<cBmp> CreationRun::NextFrame() {
     // A press of Cancel or a signal is answered while a large picture loads.
     return frames_.Next([this] {
         view_.WhileWaiting();

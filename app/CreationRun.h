@@ -3,14 +3,14 @@
 // The creation run behind the Create button, shared by the wizard window and the command line:
 // converts the folder's .jpg pictures (three or more) to temporary .bmp copies in a folder of the
 // run's own, hands the folder's .bmp pictures and the copies one by one, in natural name order,
-// to the AVI writer, shows its progress through a RunView, and can be cancelled between two
-// frames. The picture folder is only read.
+// to the AVI writer, reports its progress as events to a RunView, and can be cancelled between
+// two frames. The picture folder is only read.
 //
 // The file is put in place only by a run that wrote every frame or was cancelled: a run that
 // fails or is stopped leaves no file, and an earlier file of that name as it was.
 
 #include "app/FrameReader.h"
-#include "platform/gdi/Gdi.h"
+#include "app/RunView.h"
 
 #include <QString>
 
@@ -20,23 +20,12 @@
 
 class cAVICreator;
 class cBmp;
-class RunView;
 class TemporaryBitmaps;
 
 class CreationRun {
 public:
-    static constexpr platform::gdi::COLORREF kPreparingColour = platform::gdi::RGB(192, 192, 0);
-    static constexpr platform::gdi::COLORREF kWritingColour = platform::gdi::RGB(128, 128, 255);
-
     enum class State { Idle, Preparing, Writing };
-    enum class Outcome {
-        Created,           // every frame written
-        CreatedPartially,  // cancelled: the frames written until then form the file
-        NoPictures,        // nothing to write; no file made
-        Stopped,           // stopped (the window closes, the program is ended); no file made
-        Failed,            // an error ended the run
-        Refused,           // a run was already under way
-    };
+    using Outcome = RunOutcome;
 
     // The writer is configured by the caller (file, name, duration, depth, compressor, palette)
     // and must outlive the run.
@@ -46,7 +35,7 @@ public:
     CreationRun& operator=(const CreationRun&) = delete;
 
     // A press of Create while no run works: turns the pictures of `folder` into the writer's
-    // file and reports the end through the view. A call while a run works is refused.
+    // file and reports the end to the view. A call while a run works is refused.
     Outcome Run(const QString& folder);
     // A press of Cancel while frames are written: the run stops after the frame in hand.
     void Cancel();
@@ -57,22 +46,20 @@ public:
 
     State state() const { return state_; }
     bool CancelRequested() const { return cancelRequested_; }
-    bool StopRequested() const { return stopRequested_; }
     // Frames written by the last (or current) run, and the number of pictures it found.
     int32_t FramesWritten() const { return framesWritten_; }
     int32_t FrameTotal() const { return frameTotal_; }
-
-    // The picture of frame `frameNumber` of the folder of the current run: 1 starts the
-    // enumeration of the folder's .bmp pictures and the run's copies over, each higher number
-    // gives the next one. Null when there is none; raises when a picture cannot be loaded.
-    std::shared_ptr<cBmp> LoadFrame(int32_t frameNumber);
 
 private:
     // The folder's .bmp pictures and the copies of its .jpg pictures, in natural name order.
     std::vector<FrameReader::Picture> FramePictures() const;
     Outcome Prepare(TemporaryBitmaps& temporaries, const QString& folder);
     Outcome WriteFrames();
-    void Finish(Outcome outcome);
+    // Lists the frames of the run's folder; NextFrame then gives them in order.
+    void StartFrames();
+    // The next frame's picture; null when there is none or the run was cancelled or stopped
+    // while it waited. Raises when a picture cannot be loaded.
+    std::shared_ptr<cBmp> NextFrame();
     Outcome Fail(const QString& description, TemporaryBitmaps& temporaries);
 
     RunView& view_;

@@ -1,6 +1,6 @@
 #include "app/MainPageRules.h"
 
-#include "app/PathTests.h"
+#include "forms/PathHelpers.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,10 +1,8 @@
 #pragma once
 
-// What a creation run shows and asks of whoever runs it: the wizard window (its Create button,
-// progress bar and message boxes) or the command line (a progress line and printed messages).
-
-#include "platform/gdi/Gdi.h"
-#include "platform/ui/UserInterface.h"
+// What a creation run reports to whoever runs it, as events: the wizard window turns them into
+// its Create button, progress bar and message boxes, the command line into a progress line and
+// printed messages. The run says what happened; each view decides how it looks.
 
 #include <QString>
 
@@ -13,30 +11,42 @@
 
 class cBmp;
 
+// How a run ended.
+enum class RunOutcome {
+    Created,           // every frame written
+    CreatedPartially,  // cancelled: the frames written until then form the file
+    NoPictures,        // nothing to write; no file made
+    Stopped,           // stopped (the window closes, the program is ended); no file made
+    Failed,            // an error ended the run
+    Refused,           // a run was already under way
+};
+
 class RunView {
 public:
     virtual ~RunView() = default;
 
-    // The caption of the button that starts and cancels a run ("Create", "Cancel").
-    virtual void SetCreateCaption(const QString& caption) = 0;
-    // Whether that button takes presses.
-    virtual void SetCreateEnabled(bool enabled) = 0;
-    // The progress bar: its colour, its scale (the units across its whole width; 0 for an empty
-    // phase), how many units it fills, and the text over it.
-    virtual void SetProgressColour(platform::gdi::COLORREF colour) = 0;
-    virtual void SetProgressScale(int32_t units) = 0;
-    virtual void SetProgressValue(int32_t units) = 0;
-    virtual void SetProgressText(const QString& text) = 0;
-    virtual void SetMousePointer(platform::MousePointer pointer) = 0;
-    // Shows the picture of the frame in hand.
-    virtual void PaintFrame(const std::shared_ptr<cBmp>& picture) = 0;
+    // A run has begun; no other can start until it has finished.
+    virtual void RunStarted() = 0;
+    // The folder's .jpg pictures are being converted to temporary .bmp copies: `pictures` of
+    // them, or 0 when none take part.
+    virtual void PreparingStarted(int32_t pictures) = 0;
+    // Picture `index` (counted from 0) of those being prepared is converted.
+    virtual void PictureConverted(int32_t index) = 0;
+    // The frames are being written: `frames` of them (0 when the folder holds none).
+    virtual void WritingStarted(int32_t frames) = 0;
+    // The picture of the frame in hand, to be shown.
+    virtual void ShowFrame(const std::shared_ptr<cBmp>& picture) = 0;
+    // `written` frames are in the file. From the first one on the run can be cancelled.
+    virtual void FrameWritten(int32_t written) = 0;
+    // A cancel was taken: the run ends after the frame in hand.
+    virtual void CancelTaken() = 0;
+    // The run has ended. `detail` names the picture folder for NoPictures and says what went
+    // wrong for Failed; a Stopped run ends without a word.
+    virtual void Finished(RunOutcome outcome, const QString& detail) = 0;
+
     // Lets pending events run: presses of Cancel arrive here.
     virtual void Yield() = 0;
     // Called every so often while the run waits for a picture to be converted or loaded: lets
     // pending events run as Yield does, but is none of the run's steps.
     virtual void WhileWaiting() = 0;
-    virtual void ShowMessage(const QString& text, platform::MessageIcon icon) = 0;
-    // A run wrote its file: the Create button and its hint make way for the buttons that open
-    // the file and its folder.
-    virtual void ShowFinished() = 0;
 };

@@ -1,6 +1,5 @@
 #include "app/TemporaryBitmaps.h"
 
-#include "app/PictureConversion.h"
 #include "app/RunFolder.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/ReelkinError.h"
@@ -16,7 +15,8 @@
 #include <algorithm>
 
 namespace {
-// The runtime's number for a file that cannot be reached.
+// The runtime's numbers for a picture it cannot read and for a file that cannot be reached.
+constexpr int32_t kInvalidPicture = 481;
 constexpr int32_t kPathFileAccess = 75;
 
 // "name.jpg" -> "name", "a.b.jpg" -> "a.b": the name up to its last dot.
@@ -29,9 +29,9 @@ QString StemOf(const QString& name) {
 TemporaryBitmaps::TemporaryBitmaps(QString folder) : folder_(std::move(folder)) {}
 
 TemporaryBitmaps::~TemporaryBitmaps() {
-    Stop();
+    StopConversions();
     try {
-        Remove();
+        RemoveAll();
     } catch (const ReelkinError&) {
         // Reported by the run when it removed them itself; the folder goes with them below.
     }
@@ -78,7 +78,7 @@ void TemporaryBitmaps::ClaimNames(const QStringList& jpgNames) {
         QString reason;
         if (!platform::OpenFile(claim, copies.filePath(target),
                                 QIODevice::WriteOnly | QIODevice::NewOnly, &reason)) {
-            Remove();
+            RemoveAll();
             RaiseError(kPathFileAccess, QString(),
                        QStringLiteral("The temporary .bmp copy of %1 cannot be made in %2 (%3).")
                            .arg(QDir::toNativeSeparators(pictures.filePath(name)),
@@ -99,7 +99,18 @@ void TemporaryBitmaps::Work() {
         if (k >= jobs_.size()) return;
         std::exception_ptr failure;
         try {
-            ConvertPictureToBmp(jobs_[k].source, jobs_[k].target, &stopping_);
+            using platform::picture::ConversionResult;
+            QString error;
+            switch (platform::picture::ConvertToBmpFile(jobs_[k].source, jobs_[k].target, &error,
+                                                        &stopping_)) {
+            case ConversionResult::Converted:
+                break;
+            case ConversionResult::NotLoaded:
+            case ConversionResult::Abandoned:
+                RaiseError(kInvalidPicture, QString(), error);
+            case ConversionResult::NotSaved:
+                RaiseError(kPathFileAccess, QString(), error);
+            }
         } catch (...) {
             failure = std::current_exception();
         }
@@ -120,13 +131,13 @@ bool TemporaryBitmaps::WaitFor(int k, const KeepWaiting& keepWaiting) {
     return true;
 }
 
-void TemporaryBitmaps::Stop() {
+void TemporaryBitmaps::StopConversions() {
     stopping_ = true;
     for (std::thread& worker : workers_) worker.join();
     workers_.clear();
 }
 
-void TemporaryBitmaps::RemoveCopy(const QString& path) {
+void TemporaryBitmaps::RemoveEarly(const QString& path) {
     const auto found = jobOfTarget_.constFind(path);
     if (found == jobOfTarget_.constEnd()) return;
     {
@@ -135,12 +146,12 @@ void TemporaryBitmaps::RemoveCopy(const QString& path) {
         if (!job.done || job.removed || job.queued || removerStopping_) return;
         job.queued = true;
         toRemove_.push_back(found.value());
-        if (!remover_.joinable()) remover_ = std::thread([this] { RemoveQueued(); });
+        if (!remover_.joinable()) remover_ = std::thread([this] { RemoveEarlyCopies(); });
     }
     removalQueued_.notify_all();
 }
 
-void TemporaryBitmaps::RemoveQueued() {
+void TemporaryBitmaps::RemoveEarlyCopies() {
     std::unique_lock lock(mutex_);
     for (;;) {
         removalQueued_.wait(lock, [this] { return removerStopping_ || !toRemove_.empty(); });
@@ -154,7 +165,7 @@ void TemporaryBitmaps::RemoveQueued() {
     }
 }
 
-void TemporaryBitmaps::StopRemover() {
+void TemporaryBitmaps::FinishEarlyRemovals() {
     {
         const std::lock_guard lock(mutex_);
         removerStopping_ = true;
@@ -163,9 +174,9 @@ void TemporaryBitmaps::StopRemover() {
     if (remover_.joinable()) remover_.join();
 }
 
-void TemporaryBitmaps::Remove() {
-    Stop();
-    StopRemover();
+void TemporaryBitmaps::RemoveAll() {
+    StopConversions();
+    FinishEarlyRemovals();
     QStringList left;
     for (const Job& job : jobs_) {
         if (job.removed) continue;

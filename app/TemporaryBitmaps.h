@@ -50,15 +50,17 @@ public:
     // Waits until copy k (in the order of `jpgNames`) is written, and raises its failure; false
     // when `keepWaiting` ended the wait first.
     bool WaitFor(int k, const KeepWaiting& keepWaiting = {});
-    // Lets no further conversion begin and gives up those under way.
-    void Stop();
     // Has the copy at `path` (a path as made by QDir(folder).filePath) deleted now that its frame
     // has been read, on a thread of its own: deleting a large file can wait for the disk. Nothing
-    // happens for any other path. Safe from any thread until Remove; a copy that cannot be
-    // deleted now is left to Remove.
-    void RemoveCopy(const QString& path);
-    // Deletes every copy made. Raises when one cannot be deleted (after trying all).
-    void Remove();
+    // happens for any other path. Safe from any thread until RemoveAll; a copy that cannot be
+    // deleted now is left to RemoveAll.
+    void RemoveEarly(const QString& path);
+    // Waits until the copies that RemoveEarly was given are deleted; copies given to it later
+    // are left to RemoveAll.
+    void FinishEarlyRemovals();
+    // Stops the conversions and deletes every copy made. Raises when one cannot be deleted
+    // (after trying all).
+    void RemoveAll();
 
     // The names of the copies (without folder), in the order of `jpgNames`: the names they
     // would have in the picture folder.
@@ -68,9 +70,6 @@ public:
     QString SourcePath(int k) const { return jobs_.at(size_t(k)).source; }
     // The folder that holds the copies; empty before Start.
     QString CopyFolder() const;
-    // Waits until the copies that RemoveCopy was given are deleted; copies given to it later
-    // are left to Remove.
-    void FinishEarlyRemovals() { StopRemover(); }
 
 private:
     struct Job {
@@ -83,10 +82,12 @@ private:
     };
 
     void ClaimNames(const QStringList& jpgNames);
+    // A worker thread: converts pictures until none is left or the conversions are stopped.
     void Work();
-    void RemoveQueued();
-    // Lets the removals asked for end, then stops their thread.
-    void StopRemover();
+    // Lets no further conversion begin and gives up those under way.
+    void StopConversions();
+    // The thread of the early removals.
+    void RemoveEarlyCopies();
 
     const QString folder_;
     std::unique_ptr<RunFolder> copyFolder_;

@@ -1,11 +1,11 @@
 // Start (window load), shutdown (window unload), the settings store and the window's state.
 #include "app/frmReelkin.h"
 
-#include "app/ControlLayout.h"
 #include "app/MainPageRules.h"
-#include "app/PathTests.h"
 #include "avi/cAVICreator.h"
 #include "codecs/cVideoHandlers.h"
+#include "forms/ControlLayout.h"
+#include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
 #include "imaging/cMemDC.h"
 #include "pages/SourceImagesPage.h"
@@ -60,8 +60,10 @@ std::optional<int> StoredListPosition(const QString& text, const QComboBox* list
 
 frmReelkin::frmReelkin(const QString& commandLine,
                        const platform::vfw::CompressionManager* compressors, QWidget* parent)
-    : QWidget(parent), commandLine_(commandLine), compressors_(compressors),
-      sourceBmp_(std::make_shared<cBmp>()) {
+    : QWidget(parent), commandLine_(commandLine), aviWriter_(std::make_unique<cAVICreator>()),
+      videoHandlers_(std::make_unique<cVideoHandlers>(compressors)),
+      memDC_(std::make_unique<cMemDC>()), sourceBmp_(std::make_shared<cBmp>()) {
+    memDC_->Create();
     CreateControls();
     MakeSurface();
 }
@@ -74,26 +76,6 @@ frmReelkin::~frmReelkin() {
     ReleaseSurface();
 }
 
-cAVICreator& frmReelkin::aviWriter() {
-    if (!aviWriter_) aviWriter_ = std::make_unique<cAVICreator>();
-    return *aviWriter_;
-}
-
-cVideoHandlers& frmReelkin::videoHandlers() {
-    if (!videoHandlers_) videoHandlers_ = std::make_unique<cVideoHandlers>(compressors_);
-    return *videoHandlers_;
-}
-
-cMemDC& frmReelkin::memDC() {
-    if (!memDC_) {
-        memDC_ = std::make_unique<cMemDC>();
-        memDC_->Create();
-    }
-    return *memDC_;
-}
-
-const std::shared_ptr<cBmp>& frmReelkin::sourceBmp() { return sourceBmp_; }
-
 platform::gdi::HDC frmReelkin::hdc() const { return surfaceDC_; }
 
 QComboBox* frmReelkin::cboHandler() const { return videoPage_->cboHandler(); }
@@ -105,7 +87,7 @@ QLabel* frmReelkin::lblInfo(int index) const {
 }
 
 void frmReelkin::Load() {
-    // 1-3: the window's size; pending events; the window on screen.
+    // The window at its fixed size in the middle of the screen, shown once pending events ran.
     setFixedSize(TwipsToPixels(kOuterWidthTwips) - 2 * kFrameBorderPixels,
                  TwipsToPixels(kOuterHeightTwips) - 2 * kFrameBorderPixels - kCaptionPixels);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -115,8 +97,7 @@ void frmReelkin::Load() {
     platform::Ui().Yield();
     show();
 
-    // 4-8: the lists (their selection handlers run as the first line is selected) and the
-    // memory device context.
+    // The lists (their selection handlers run as the first line is selected).
     videoPage_->FillHandlerList();
     videoPage_->FillBitsPerPixelList();
     videoPage_->FillPaletteList();
@@ -124,10 +105,8 @@ void frmReelkin::Load() {
     FillList(imageSource,
              {QStringLiteral("Bitmaps in a Directory"), QStringLiteral("Picture Strip")});
     imageSource->setCurrentIndex(0);
-    memDC_ = std::make_unique<cMemDC>();
-    memDC_->Create();
 
-    // 9-10: the pages, and page 0 on screen.
+    // The pages' titles, and page 0 on screen.
     state_.currentPage = -1;
     state_.pageCount = 4;
     state_.stageTitles = {QStringLiteral("Set Main AVI Options"),
@@ -135,7 +114,7 @@ void frmReelkin::Load() {
                           QStringLiteral("Set Source Images"), QStringLiteral("Create Your AVI")};
     ChangePage(+1);
 
-    // 11: this start counted.
+    // This start counted.
     state_.useCounter = LeadingNumber(Setting(QStringLiteral("UseCounter"), QStringLiteral("1")));
     const int64_t nextCount = int64_t(state_.useCounter) + 1;
     SaveSetting(QStringLiteral("UseCounter"),
@@ -157,9 +136,9 @@ void frmReelkin::RestoreWindowPosition() {
 }
 
 void frmReelkin::RestoreChoices() {
-    // 13-14: the output file.
+    // The output file: the stored one while it exists, else MyAvi.avi in the VaneAvi folder.
     const QString vaneAvi = platform::VaneAviFolder();
-    if (!DirExists(vaneAvi)) QDir().mkpath(vaneAvi);
+    if (!FolderExists(vaneAvi)) QDir().mkpath(vaneAvi);
     const QString targetPath = Setting(QStringLiteral("TargetPath"));
     if (!targetPath.isEmpty()) {
         txtAVIFile_->setText(targetPath);
@@ -168,12 +147,12 @@ void frmReelkin::RestoreChoices() {
         txtAVIFile_->setText(vaneAvi + QStringLiteral("/MyAvi.avi"));
     }
 
-    // 15-16: the hidden name box and the frame duration, as stored.
+    // The hidden name box and the frame duration, as stored.
     const QString aviName = Setting(QStringLiteral("AviName"));
     txtName_->setText(aviName.isEmpty() ? QStringLiteral("MyAvi") : aviName);
     txtFrameDuration_->setText(Setting(QStringLiteral("FPS"), QStringLiteral("50")));
 
-    // 17-18: compressor, then depth; a changed depth selects its own suggested compressor.
+    // Compressor, then depth; a changed depth selects its own suggested compressor.
     if (const auto handler =
             StoredListPosition(Setting(QStringLiteral("Handler"), QStringLiteral("0")),
                                cboHandler(), true)) {
@@ -185,8 +164,8 @@ void frmReelkin::RestoreChoices() {
         cboBitsPerPixel()->setCurrentIndex(*depth);
     }
 
-    // 19: the picture folder: the command line, else the stored one, else the camera
-    // program's picture folder.
+    // The picture folder: the command line, else the stored one, else the camera program's
+    // picture folder.
     QString folder = Setting(QStringLiteral("ImageFolder"));
     if (!commandLine_.isEmpty()) folder = commandLine_;
     if (!folder.isEmpty()) {

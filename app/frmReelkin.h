@@ -8,8 +8,9 @@
 //   frmReelkinActions.cpp  About box, View Avi, Explore, the output file picker
 //   frmReelkinRun.cpp      the creation run behind Create (and stopping it when closing)
 //
-// Pages 1 and 2 are pages/VideoColourPage and pages/SourceImagesPage; they reach the window's
-// state and controls through the public accessors below.
+// Pages 1 and 2 are pages/VideoColourPage and pages/SourceImagesPage, made inside picTab(1) and
+// picTab(2) and handed what they work on (the writer, the compressor list, the preview bitmap,
+// the memory device context, the user-interface seam); they know nothing of the window.
 
 #include "platform/gdi/Gdi.h"
 
@@ -76,14 +77,10 @@ public:
 
     // --- Window state ------------------------------------------------------------------------
     WizardState& State() { return state_; }
-    // The AVI being configured and written (made on first use).
-    cAVICreator& aviWriter();
-    // The installed video compressors (made on first use).
-    cVideoHandlers& videoHandlers();
-    // The memory device context through which pictures are painted (made at start).
-    cMemDC& memDC();
-    // The folder preview picture; replaced only by the window.
-    const std::shared_ptr<cBmp>& sourceBmp();
+    // The AVI being configured and written.
+    cAVICreator& aviWriter() { return *aviWriter_; }
+    // The folder preview picture, built by the source-images page.
+    const std::shared_ptr<cBmp>& sourceBmp() const { return sourceBmp_; }
     // The window's own drawing surface (its client area): pictures painted here are not kept
     // and, beyond the client area, not seen.
     platform::gdi::HDC hdc() const;
@@ -160,12 +157,13 @@ private:
     void ReleaseSurface();
 
     const QString commandLine_;
-    const platform::vfw::CompressionManager* compressors_;
     WizardState state_;
-    std::unique_ptr<cAVICreator> aviWriter_;
-    std::unique_ptr<cVideoHandlers> videoHandlers_;
+    const std::unique_ptr<cAVICreator> aviWriter_;
+    // The installed video compressors.
+    const std::unique_ptr<cVideoHandlers> videoHandlers_;
+    // The memory device context through which pictures are painted.
     std::unique_ptr<cMemDC> memDC_;
-    std::shared_ptr<cBmp> sourceBmp_;
+    const std::shared_ptr<cBmp> sourceBmp_;
     platform::gdi::HBITMAP surfaceBitmap_ = nullptr;
     platform::gdi::HDC surfaceDC_ = nullptr;
 

@@ -1,10 +1,12 @@
 // The controls of the window frame and of pages 0 and 3, at their places in twips.
-#include "app/Artwork.h"
-#include "app/ControlLayout.h"
 #include "app/frmReelkin.h"
+#include "forms/Artwork.h"
+#include "forms/ControlLayout.h"
+#include "forms/WindowColours.h"
 #include "pages/SourceImagesPage.h"
 #include "pages/VideoColourPage.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -73,7 +75,6 @@ QFont StageFont() {
     return font;
 }
 
-constexpr platform::gdi::COLORREF kStageBlue = platform::gdi::RGB(128, 128, 255);
 constexpr int kColorButtonShadow = 16;
 constexpr int kColorButtonHighlight = 20;
 }  // namespace
@@ -88,8 +89,11 @@ void frmReelkin::CreateControls() {
 
     CreateFrameControls();
     CreatePage0Controls();
-    videoPage_ = std::make_unique<VideoColourPage>(picTab_[1], *this);
-    sourcePage_ = std::make_unique<SourceImagesPage>(picTab_[2], *this);
+    videoPage_ = std::make_unique<VideoColourPage>(picTab_[1], *aviWriter_, *videoHandlers_);
+    sourcePage_ = std::make_unique<SourceImagesPage>(picTab_[2], sourceBmp_, *memDC_,
+                                                     platform::Ui());
+    connect(sourcePage_.get(), &SourceImagesPage::ImagesChecked, this,
+            [this] { state_.imagesChecked = true; });
     CreatePage3Controls();
 
     // The button row above everything the pages hold.
@@ -105,7 +109,7 @@ void frmReelkin::CreateFrameControls() {
                           1620, 60, 5535, 255);
     lblStage_->setFont(StageFont());
     lblStage_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    SetBackground(lblStage_, ColourFromColorRef(kStageBlue));
+    SetBackground(lblStage_, ColourFromColorRef(forms::kStageBlue));
     SetTextColour(lblStage_, ColourFromColorRef(platform::gdi::GetSysColor(kColorButtonHighlight)));
 
     // Each page waits outside the visible area until ChangePage moves it in.
@@ -217,7 +221,7 @@ void frmReelkin::CreatePage3Controls() {
     picPercent_->SetBorder(true);
     picPercent_->SetBackColor(platform::gdi::RGB(255, 255, 255));
     lblPercent_ = MakeControl<QLabel>(picPercent_, QStringLiteral("lblPercent"), 0, 0, 15, 350);
-    SetBackground(lblPercent_, ColourFromColorRef(kStageBlue));
+    SetBackground(lblPercent_, ColourFromColorRef(forms::kStageBlue));
     lbltodo_ = MakeControl<QLabel>(picPercent_, QStringLiteral("lbltodo"), 1980, 30, 3195, 255);
     // Places inside the bar's frame count from its inner area, past the border.
     for (QWidget* inside : {static_cast<QWidget*>(lblPercent_), static_cast<QWidget*>(lbltodo_)}) {

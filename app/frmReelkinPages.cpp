@@ -1,8 +1,8 @@
 // Page changes, the page checks and the summary of the last page.
 #include "app/MainPageRules.h"
-#include "app/PathTests.h"
 #include "app/frmReelkin.h"
 #include "avi/cAVICreator.h"
+#include "forms/PathHelpers.h"
 #include "pages/SourceImagesPage.h"
 #include "pages/VideoColourPage.h"
 #include "platform/core/ProgramInfo.h"

@@ -1,12 +1,15 @@
 // The creation run behind the Create button of page 3, and stopping it when the window closes.
 #include "app/frmReelkin.h"
 
-#include "app/ControlLayout.h"
 #include "app/CreationRun.h"
+#include "app/RunMessages.h"
 #include "app/RunView.h"
 #include "avi/cAVICreator.h"
+#include "forms/ControlLayout.h"
+#include "forms/WindowColours.h"
 #include "imaging/cMemDC.h"
 #include "platform/ui/PictureBox.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -18,53 +21,103 @@
 #include <cmath>
 
 namespace {
-// The run's view of the window: the Create button, the progress bar of page 3, the message
-// boxes and the pointer; each frame is painted beyond the window's right edge.
+// The progress bar's colour while the pictures are prepared; while frames are written it has the
+// stage title's blue.
+constexpr platform::gdi::COLORREF kPreparingColour = platform::gdi::RGB(192, 192, 0);
+
+QString Number(qsizetype value) { return QString::number(value); }
+
+// The run's view in the window: the Create button (Cancel while frames are written), the
+// progress bar of page 3, the message boxes and the pointer; each frame is painted beyond the
+// window's right edge.
 class WindowRunView final : public RunView {
 public:
-    explicit WindowRunView(frmReelkin& window) : window_(window) {}
+    WindowRunView(frmReelkin& window, cMemDC& memDC) : window_(window), memDC_(memDC) {}
 
-    void SetCreateCaption(const QString& caption) override {
-        window_.cmdCreate()->setText(caption);
+    void RunStarted() override {
+        SetPointer(platform::MousePointer::ArrowHourglass);
+        window_.cmdCreate()->setEnabled(false);
     }
-    void SetCreateEnabled(bool enabled) override { window_.cmdCreate()->setEnabled(enabled); }
-    void SetProgressColour(platform::gdi::COLORREF colour) override {
+    void PreparingStarted(int32_t pictures) override {
+        SetProgressValue(0);
+        SetProgressColour(kPreparingColour);
+        if (pictures == 0) return;
+        SetProgressScale(pictures);
+        SetProgressText(QStringLiteral("Preparing files..."));
+    }
+    void PictureConverted(int32_t index) override {
+        SetProgressText(QStringLiteral("preparing files ") + Number(index) +
+                        QStringLiteral("..."));
+        SetProgressValue(index);
+    }
+    void WritingStarted(int32_t frames) override {
+        frames_ = frames;
+        SetProgressColour(forms::kStageBlue);
+        SetProgressScale(frames);
+        SetProgressText(QString());
+        SetProgressValue(0);
+    }
+    void ShowFrame(const std::shared_ptr<cBmp>& picture) override {
+        memDC_.SelectObject(picture);
+        memDC_.PaintPicture(window_.hdc(), 640, 0, -1, -1, 0, 0, -1, -1);
+        memDC_.UnselectObject();
+    }
+    void FrameWritten(int32_t written) override {
+        if (written == 1) {
+            window_.cmdCreate()->setText(QStringLiteral("Cancel"));
+            window_.cmdCreate()->setEnabled(true);
+        }
+        SetProgressValue(written);
+        SetProgressText(Number(written) + QStringLiteral(" of ") + Number(frames_) +
+                        QStringLiteral(" images"));
+    }
+    void CancelTaken() override {
+        window_.cmdCreate()->setText(QStringLiteral("Create"));
+        SetProgressText(QStringLiteral("processing ") + Number(0) + QStringLiteral(" of ") +
+                        Number(frames_) + QStringLiteral(" images"));
+        SetPointer(platform::MousePointer::Default);
+    }
+    void Finished(RunOutcome outcome, const QString& detail) override {
+        SetPointer(platform::MousePointer::Default);
+        window_.cmdCreate()->setText(QStringLiteral("Create"));
+        window_.cmdCreate()->setEnabled(true);
+        if (outcome == RunOutcome::Stopped || outcome == RunOutcome::Refused) return;
+        platform::Ui().MessageBox(&window_, RunEndMessage(outcome, detail),
+                                  platform::ApplicationTitle(), platform::MessageButtons::Ok,
+                                  outcome == RunOutcome::Failed
+                                      ? platform::MessageIcon::Exclamation
+                                      : platform::MessageIcon::Information);
+        if (outcome == RunOutcome::Created || outcome == RunOutcome::CreatedPartially) {
+            // The Create button and its hint make way for the buttons that open the file and
+            // its folder.
+            window_.cmdCreate()->hide();
+            window_.lblInfo(11)->hide();
+        }
+    }
+    void Yield() override { platform::Ui().Yield(); }
+    void WhileWaiting() override { QCoreApplication::processEvents(); }
+
+private:
+    void SetPointer(platform::MousePointer pointer) {
+        platform::Ui().SetMousePointer(&window_, pointer);
+    }
+    void SetProgressColour(platform::gdi::COLORREF colour) {
         QLabel* bar = window_.lblPercent();
         QPalette palette = bar->palette();
         palette.setColor(QPalette::Window, ColourFromColorRef(colour));
         bar->setPalette(palette);
         bar->setAutoFillBackground(true);
     }
-    void SetProgressScale(int32_t units) override {
+    // The bar's scale: the units across its whole width (0 for an empty phase).
+    void SetProgressScale(int32_t units) {
         scale_ = units;
         ResizeBar();
     }
-    void SetProgressValue(int32_t units) override {
+    void SetProgressValue(int32_t units) {
         value_ = units;
         ResizeBar();
     }
-    void SetProgressText(const QString& text) override { window_.lbltodo()->setText(text); }
-    void SetMousePointer(platform::MousePointer pointer) override {
-        platform::Ui().SetMousePointer(&window_, pointer);
-    }
-    void PaintFrame(const std::shared_ptr<cBmp>& picture) override {
-        cMemDC& dc = window_.memDC();
-        dc.SelectObject(picture);
-        dc.PaintPicture(window_.hdc(), 640, 0, -1, -1, 0, 0, -1, -1);
-        dc.UnselectObject();
-    }
-    void Yield() override { platform::Ui().Yield(); }
-    void WhileWaiting() override { QCoreApplication::processEvents(); }
-    void ShowMessage(const QString& text, platform::MessageIcon icon) override {
-        platform::Ui().MessageBox(&window_, text, platform::ApplicationTitle(),
-                                  platform::MessageButtons::Ok, icon);
-    }
-    void ShowFinished() override {
-        window_.cmdCreate()->hide();
-        window_.lblInfo(11)->hide();
-    }
-
-private:
+    void SetProgressText(const QString& text) { window_.lbltodo()->setText(text); }
     // The bar fills value/scale of the inner width of its frame.
     void ResizeBar() {
         const int inner = window_.picPercent()->InnerWidth();
@@ -75,6 +128,8 @@ private:
     }
 
     frmReelkin& window_;
+    cMemDC& memDC_;
+    int32_t frames_ = 0;
     int32_t scale_ = 0;
     int32_t value_ = 0;
 };
@@ -91,7 +146,7 @@ void frmReelkin::cmdCreate_Click() {
         return;
     }
 
-    WindowRunView view(*this);
+    WindowRunView view(*this, *memDC_);
     CreationRun run(view, aviWriter());
     activeRun_ = &run;
     state_.runActive = true;

@@ -132,18 +132,18 @@ void cAVICreator::StreamAdd(const cBmp& cImage) {
 
 void cAVICreator::StreamClose() {
     ReleaseStream();
-    if (vfw::AVITakeDataLost())
+    if (vfw::AVICheckAndClearDataLost())
         RaiseError(12, vfw::AVILastErrorReason());
 }
 
 void cAVICreator::StreamDiscard() {
     vfw::AVIFileDiscard(file_);
     ReleaseStream();
-    vfw::AVITakeDataLost();
+    vfw::AVICheckAndClearDataLost();
 }
 
 void cAVICreator::ReleaseStream() {
-    vfw::AVITakeDataLost();  // a mark left by an earlier release is not this stream's
+    vfw::AVICheckAndClearDataLost();  // a mark left by an earlier release is not this stream's
     if (compressedStream_) {
         vfw::AVIStreamRelease(compressedStream_);
         compressedStream_ = nullptr;

@@ -1,6 +1,8 @@
 #include "cli/ConsoleRunView.h"
 
 #include "app/CreationRun.h"
+#include "app/RunMessages.h"
+#include "cli/PrintLine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,36 +43,59 @@ bool ConsoleRunView::Interrupted() { return interrupted != 0; }
 
 int ConsoleRunView::EndingSignal() { return endingSignal; }
 
-bool ConsoleRunView::Writing() const { return colour_ == CreationRun::kWritingColour; }
-
-void ConsoleRunView::SetCreateCaption(const QString& caption) {
-    // The button becomes Cancel once the first frame is in the file.
-    if (caption == QLatin1String("Cancel") && !terminal_) {
-        Print(stdout, QStringLiteral("Writing %1 frames to %2")
-                          .arg(scale_)
-                          .arg(QDir::toNativeSeparators(output_)));
+void ConsoleRunView::PreparingStarted(int32_t pictures) {
+    SetValue(0);
+    BeginPhase(Phase::Preparing);
+    if (pictures == 0) return;
+    if (!terminal_) {
+        PrintLine(stdout,
+                  QStringLiteral("Preparing %1 .jpg pictures as temporary .bmp files").arg(pictures));
     }
+    SetScale(pictures);
 }
 
-void ConsoleRunView::SetProgressColour(platform::gdi::COLORREF colour) {
-    if (colour == colour_) return;
+void ConsoleRunView::PictureConverted(int32_t index) { SetValue(index); }
+
+void ConsoleRunView::WritingStarted(int32_t frames) {
+    BeginPhase(Phase::Writing);
+    SetScale(frames);
+    SetValue(0);
+}
+
+void ConsoleRunView::FrameWritten(int32_t written) {
+    // Said once the first frame is in the file, where the run can be cancelled.
+    if (written == 1 && !terminal_) {
+        PrintLine(stdout, QStringLiteral("Writing %1 frames to %2")
+                              .arg(scale_)
+                              .arg(QDir::toNativeSeparators(output_)));
+    }
+    SetValue(written);
+}
+
+void ConsoleRunView::Finished(RunOutcome outcome, const QString& detail) {
+    if (outcome == RunOutcome::Stopped || outcome == RunOutcome::Refused) return;
     EndBar();
-    colour_ = colour;
+    QString line = RunEndMessage(outcome, detail);
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    PrintLine(outcome == RunOutcome::Failed ? stderr : stdout, line);
+}
+
+void ConsoleRunView::BeginPhase(Phase phase) {
+    if (phase == phase_) return;
+    EndBar();
+    phase_ = phase;
     scale_ = 0;
     value_ = 0;
 }
 
-void ConsoleRunView::SetProgressScale(int32_t units) {
+void ConsoleRunView::SetScale(int32_t units) {
     scale_ = units;
     valueSinceScale_ = false;
     phaseClock_.start();
-    if (!Writing() && !terminal_) {
-        Print(stdout, QStringLiteral("Preparing %1 .jpg pictures as temporary .bmp files").arg(units));
-    }
     DrawBar(true);
 }
 
-void ConsoleRunView::SetProgressValue(int32_t units) {
+void ConsoleRunView::SetValue(int32_t units) {
     value_ = units;
     valueSinceScale_ = true;
     DrawBar(value_ >= scale_ - 1);
@@ -80,17 +105,18 @@ void ConsoleRunView::DrawBar(bool force) {
     if (!terminal_ || scale_ <= 0) return;
     if (!force && drawClock_.isValid() && drawClock_.elapsed() < kRedrawMilliseconds) return;
     drawClock_.start();
+    const bool writing = phase_ == Phase::Writing;
     // While preparing, value k comes once picture k (counted from 0) is converted.
-    const int32_t done = Writing() || !valueSinceScale_ ? value_ : std::min(value_ + 1, scale_);
+    const int32_t done = writing || !valueSinceScale_ ? value_ : std::min(value_ + 1, scale_);
     const int filled = int(int64_t(done) * kBarWidth / scale_);
     QString line = QStringLiteral("\r%1 [%2%3] %4/%5")
-                       .arg(Writing() ? QStringLiteral("Writing  ") : QStringLiteral("Preparing"))
+                       .arg(writing ? QStringLiteral("Writing  ") : QStringLiteral("Preparing"))
                        .arg(QString(filled, QLatin1Char('#')))
                        .arg(QString(kBarWidth - filled, QLatin1Char('.')))
                        .arg(done, QString::number(scale_).size())
                        .arg(scale_);
     const double seconds = phaseClock_.isValid() ? phaseClock_.elapsed() / 1000.0 : 0.0;
-    if (Writing() && done > 0 && seconds > 0) {
+    if (writing && done > 0 && seconds > 0) {
         const double rate = done / seconds;
         line += QStringLiteral(" frames  %1 fps  %2 left")
                     .arg(rate, 0, 'f', 1)
@@ -122,16 +148,4 @@ void ConsoleRunView::Yield() {
     } else {
         run_->Stop();
     }
-}
-
-void ConsoleRunView::ShowMessage(const QString& text, platform::MessageIcon icon) {
-    EndBar();
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Print(icon == platform::MessageIcon::Exclamation ? stderr : stdout, line);
-}
-
-void ConsoleRunView::Print(std::FILE* stream, const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-    std::fflush(stream);
 }

@@ -34,29 +34,32 @@ public:
     // SIGTERM or SIGHUP once one has come, else 0.
     static int EndingSignal();
 
-    void SetCreateCaption(const QString& caption) override;
-    void SetCreateEnabled(bool) override {}
-    void SetProgressColour(platform::gdi::COLORREF colour) override;
-    void SetProgressScale(int32_t units) override;
-    void SetProgressValue(int32_t units) override;
-    void SetProgressText(const QString&) override {}
-    void SetMousePointer(platform::MousePointer) override {}
-    void PaintFrame(const std::shared_ptr<cBmp>&) override {}
+    void RunStarted() override {}
+    void PreparingStarted(int32_t pictures) override;
+    void PictureConverted(int32_t index) override;
+    void WritingStarted(int32_t frames) override;
+    void ShowFrame(const std::shared_ptr<cBmp>&) override {}
+    void FrameWritten(int32_t written) override;
+    void CancelTaken() override {}
+    void Finished(RunOutcome outcome, const QString& detail) override;
     void Yield() override;
     void WhileWaiting() override { Yield(); }
-    void ShowMessage(const QString& text, platform::MessageIcon icon) override;
-    void ShowFinished() override {}
 
 private:
-    bool Writing() const;
+    enum class Phase { None, Preparing, Writing };
+
+    // A new phase: ends the bar of the one before.
+    void BeginPhase(Phase phase);
+    // The units across the bar for the phase (0 for an empty one), and how many it fills.
+    void SetScale(int32_t units);
+    void SetValue(int32_t units);
     void DrawBar(bool force);
     void EndBar();
-    void Print(std::FILE* stream, const QString& line);
 
     const QString output_;
     const bool terminal_;
     CreationRun* run_ = nullptr;
-    platform::gdi::COLORREF colour_ = 0;
+    Phase phase_ = Phase::None;
     int32_t scale_ = 0;
     int32_t value_ = 0;
     bool valueSinceScale_ = false;

@@ -2,11 +2,12 @@
 // own creation run, messages and files.
 #include "app/CreationRun.h"
 #include "app/MainPageRules.h"
-#include "app/PathTests.h"
 #include "avi/cAVICreator.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRunView.h"
+#include "cli/PrintLine.h"
 #include "codecs/cVideoHandlers.h"
+#include "forms/PathHelpers.h"
 #include "palette/cPalette.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/ProgramInfo.h"
@@ -35,10 +36,6 @@ enum ExitStatus {
     kEndedBySignal = 128,
     kInterrupted = kEndedBySignal + 2,
 };
-
-void PrintLine(std::FILE* stream, const QString& line) {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-}
 
 int BadArguments(const QString& error) {
     PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error);

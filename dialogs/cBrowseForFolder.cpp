@@ -87,7 +87,7 @@ QString cBrowseForFolder::BrowseForFolder() {
         platform::Ui().RunModal(dialog);
     }
     displayName_ = dialog.ChosenDisplayName();
-    return mBrowseForFolder::PathFromPidl(dialog.ChosenPath());
+    return dialog.ChosenPath();
 }
 
 void cBrowseForFolder::SetFolder(const QString& sPath) {

@@ -20,9 +20,9 @@ int32_t BrowseCallback(FolderChooserDialog& dialog, FolderChooserDialog::Notific
         object->OnInitialized(&dialog);
         return 0;
     case FolderChooserDialog::SelectionChanged: {
-        const QString path = PathFromPidl(data);
-        dialog.SetStatusText(path);
-        if (object) object->OnSelectionChanged(&dialog, path, data);
+        // An item is named by its path.
+        dialog.SetStatusText(data);
+        if (object) object->OnSelectionChanged(&dialog, data, data);
         return 0;
     }
     case FolderChooserDialog::ValidationFailed: {
@@ -34,8 +34,6 @@ int32_t BrowseCallback(FolderChooserDialog& dialog, FolderChooserDialog::Notific
     }
     return 0;
 }
-
-QString PathFromPidl(const ItemIdList& item) { return item; }
 
 bool FullPathName(const QString& path, QString& fullPath, int32_t& errorCode) {
     if (path.isEmpty()) {

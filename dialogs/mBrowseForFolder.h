@@ -21,9 +21,6 @@ int32_t BrowseCallback(platform::FolderChooserDialog& dialog,
                        platform::FolderChooserDialog::Notification message, const QString& data,
                        cBrowseForFolder* object);
 
-// The file-system path of an item; empty for no item.
-QString PathFromPidl(const ItemIdList& item);
-
 // The full path of `path`: a relative path is taken from the current folder, "." and ".."
 // are resolved; the folder need not exist. False with the system's error code when the path
 // cannot be made full (an empty path, a path holding a NUL character, no current folder).

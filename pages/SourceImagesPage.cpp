@@ -1,10 +1,9 @@
 #include "pages/SourceImagesPage.h"
 
-#include "app/Artwork.h"
-#include "app/ControlLayout.h"
-#include "app/PathTests.h"
-#include "app/frmReelkin.h"
 #include "dialogs/cBrowseForFolder.h"
+#include "forms/Artwork.h"
+#include "forms/ControlLayout.h"
+#include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
 #include "imaging/cMemDC.h"
 #include "platform/core/FolderListing.h"
@@ -22,12 +21,16 @@
 #include <algorithm>
 #include <memory>
 
-SourceImagesPage::SourceImagesPage(QWidget* picTab2, frmReelkin& window)
-    : QObject(picTab2), window_(window) {
-    CreateControls(picTab2);
+SourceImagesPage::SourceImagesPage(QWidget* container, std::shared_ptr<cBmp> preview,
+                                   cMemDC& memDC, platform::UserInterface& ui)
+    : QObject(container), container_(container), preview_(std::move(preview)), memDC_(memDC),
+      ui_(ui) {
+    CreateControls(container);
 }
 
 SourceImagesPage::~SourceImagesPage() = default;
+
+QWidget* SourceImagesPage::Window() const { return container_->window(); }
 
 void SourceImagesPage::CreateControls(QWidget* picTab2) {
     using platform::PictureBox;
@@ -79,16 +82,15 @@ void SourceImagesPage::CreateControls(QWidget* picTab2) {
 }
 
 void SourceImagesPage::CheckIt() {
-    auto& ui = platform::Ui();
-    ui.SetMousePointer(&window_, platform::MousePointer::Hourglass);
+    ui_.SetMousePointer(Window(), platform::MousePointer::Hourglass);
     Label2_->setText(QStringLiteral("Checking images...Please wait..."));
-    ui.Yield();
+    ui_.Yield();
     BuildDirectoryPreview();
-    ui.Yield();
+    ui_.Yield();
     PaintDirectoryPreview();
-    window_.State().imagesChecked = true;
+    emit ImagesChecked();
     Label2_->setText(QString());
-    ui.SetMousePointer(&window_, platform::MousePointer::Default);
+    ui_.SetMousePointer(Window(), platform::MousePointer::Default);
 }
 
 bool SourceImagesPage::CheckSourcePage(QString& message, QWidget*& control) {
@@ -105,15 +107,15 @@ void SourceImagesPage::cboImageSource_Click() {
 
 void SourceImagesPage::cmdPickDirectory_Click() {
     cBrowseForFolder browser;
-    browser.SetHwndOwner(&window_);
+    browser.SetHwndOwner(Window());
     browser.SetInitialDir(txtDirectory_->text());
     browser.SetFileSystemOnly(true);
     QString folder;
     try {
         folder = browser.BrowseForFolder();
     } catch (const ReelkinError& error) {
-        platform::Ui().MessageBox(&window_, error.Description(), QString(),
-                                  platform::MessageButtons::Ok, platform::MessageIcon::Exclamation);
+        ui_.MessageBox(Window(), error.Description(), QString(), platform::MessageButtons::Ok,
+                       platform::MessageIcon::Exclamation);
         return;
     }
     if (folder.isEmpty()) return;
@@ -155,16 +157,16 @@ void SourceImagesPage::BuildDirectoryPreview() {
     stackPlan_ = PlanPreviewStack(sizes, picStripPreview_->ScaleWidth(),
                                   picStripPreview_->ScaleHeight(), kPreviewStackBudgetBytes);
 
-    const std::shared_ptr<cBmp>& stack = window_.sourceBmp();
-    window_.memDC().UnselectObject();
+    const std::shared_ptr<cBmp>& stack = preview_;
+    memDC_.UnselectObject();
     stack->Create(stackPlan_.width, stackPlan_.height);
     if (stack->hBmp()) DrawPictures(folder, names);
     PaintDirectoryPreview();
 }
 
 void SourceImagesPage::DrawPictures(const QString& folder, const QStringList& names) {
-    const std::shared_ptr<cBmp>& stack = window_.sourceBmp();
-    cMemDC& memDC = window_.memDC();
+    const std::shared_ptr<cBmp>& stack = preview_;
+    cMemDC& memDC = memDC_;
     memDC.SelectObject(stack);
 
     auto picture = std::make_shared<cBmp>();
@@ -216,12 +218,10 @@ void SourceImagesPage::PaintDirectoryPreview() {
     picDirectoryPreview_->Cls();
     const QSize shown = FitPreview(stackPlan_.fullWidth, stackPlan_.fullHeight,
                                    picStripPreview_->ScaleWidth(), picStripPreview_->ScaleHeight());
-    const std::shared_ptr<cBmp>& stack = window_.sourceBmp();
-    if (stack->hBmp() && shown.width() > 0 && shown.height() > 0) {
-        cMemDC& memDC = window_.memDC();
-        memDC.SelectObject(stack);
-        memDC.PaintPicture(picDirectoryPreview_->hdc(), 0, 0, shown.width(), shown.height());
-        memDC.UnselectObject();
+    if (preview_->hBmp() && shown.width() > 0 && shown.height() > 0) {
+        memDC_.SelectObject(preview_);
+        memDC_.PaintPicture(picDirectoryPreview_->hdc(), 0, 0, shown.width(), shown.height());
+        memDC_.UnselectObject();
     }
     picDirectoryPreview_->Refresh();
 }

@@ -5,29 +5,36 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class frmReelkin;
+class cBmp;
+class cMemDC;
 namespace platform {
 class PictureBox;
-}
+class UserInterface;
+}  // namespace platform
 
 // The source-images page of the wizard: the folder box with its browse button, the status
-// line and the folder preview, all inside the window's page container picTab(2), and the
-// check that Next runs before it leaves the page.
+// line and the folder preview, all inside the page container it is given, and the check that
+// Next runs before it leaves the page.
 //
-// The preview stacks the folder's .bmp pictures into the window's sourceBmp and paints it,
-// shrunk to fit, into the hidden box picDirectoryPreview; the user sees the scan only as the
-// busy pointer and the status line.
+// The preview stacks the folder's .bmp pictures into the preview bitmap it is given and paints
+// it, shrunk to fit, into the hidden box picDirectoryPreview; the user sees the scan only as
+// the busy pointer and the status line.
 class SourceImagesPage : public QObject {
     Q_OBJECT
 
 public:
-    // Creates the page's controls inside `picTab2`. The window owns the page and outlives it.
-    SourceImagesPage(QWidget* picTab2, frmReelkin& window);
+    // Creates the page's controls inside `container`. The folder preview is built in `preview`
+    // and painted through `memDC`; the busy pointer, message boxes and yields go through `ui`.
+    // The device context and the interface outlive the page.
+    SourceImagesPage(QWidget* container, std::shared_ptr<cBmp> preview, cMemDC& memDC,
+                     platform::UserInterface& ui);
     ~SourceImagesPage() override;
 
     QLineEdit* txtDirectory() const { return txtDirectory_; }
@@ -41,7 +48,7 @@ public:
     // How the last preview's stack was laid out.
     const PreviewStackPlan& StackPlan() const { return stackPlan_; }
 
-    // Shows the busy state, rebuilds and paints the folder preview and sets imagesChecked.
+    // Shows the busy state, rebuilds and paints the folder preview and reports ImagesChecked.
     void CheckIt();
     // The page check: passes when the folder box names an existing folder.
     bool CheckSourcePage(QString& message, QWidget*& control);
@@ -50,6 +57,10 @@ public:
     void cboImageSource_Click();
     // Lets the user pick the folder; a chosen folder is put in the box and checked.
     void cmdPickDirectory_Click();
+
+signals:
+    // The folder's pictures have been checked (CheckIt ran).
+    void ImagesChecked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,8 +71,13 @@ private:
     void DrawPictures(const QString& folder, const QStringList& names);
     void PaintDirectoryPreview();
     void DirectoryEdited();
+    // The window the page is in: the owner of its message boxes and pointer.
+    QWidget* Window() const;
 
-    frmReelkin& window_;
+    QWidget* const container_;
+    const std::shared_ptr<cBmp> preview_;
+    cMemDC& memDC_;
+    platform::UserInterface& ui_;
     QComboBox* cboImageSource_ = nullptr;
     QWidget* pnlImageSource0_ = nullptr;
     QWidget* pnlImageSource1_ = nullptr;

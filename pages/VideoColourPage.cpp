@@ -1,10 +1,9 @@
 #include "pages/VideoColourPage.h"
 
-#include "app/ControlLayout.h"
-#include "app/Artwork.h"
-#include "app/frmReelkin.h"
 #include "avi/cAVICreator.h"
 #include "codecs/cVideoHandlers.h"
+#include "forms/Artwork.h"
+#include "forms/ControlLayout.h"
 #include "palette/cPalette.h"
 #include "platform/ui/PictureBox.h"
 
@@ -30,9 +29,10 @@ QColor SystemColour(int32_t oleColour) {
 int32_t WholeTwips(double twips) { return int32_t(std::nearbyint(twips)); }
 }  // namespace
 
-VideoColourPage::VideoColourPage(QWidget* picTab1, frmReelkin& window)
-    : QObject(picTab1), window_(window) {
-    CreateControls(picTab1);
+VideoColourPage::VideoColourPage(QWidget* container, cAVICreator& writer,
+                                 cVideoHandlers& handlers)
+    : QObject(container), writer_(writer), handlers_(handlers) {
+    CreateControls(container);
 }
 
 VideoColourPage::~VideoColourPage() = default;
@@ -81,10 +81,9 @@ void VideoColourPage::CreateControls(QWidget* picTab1) {
 }
 
 void VideoColourPage::FillHandlerList() {
-    cVideoHandlers& handlers = window_.videoHandlers();
     QStringList lines;
-    for (int32_t i = 1; i <= handlers.HandlerCount(); ++i) {
-        const auto handler = handlers.Handler(i);
+    for (int32_t i = 1; i <= handlers_.HandlerCount(); ++i) {
+        const auto handler = handlers_.Handler(i);
         lines << handler->Name() + QStringLiteral(" (") + handler->Description() +
                      QStringLiteral(")");
     }
@@ -105,9 +104,8 @@ void VideoColourPage::FillPaletteList() {
 
 void VideoColourPage::cboBitsPerPixel_Click() {
     const int32_t depth = cboBitsPerPixel_->currentData().toInt();
-    cVideoHandlers& handlers = window_.videoHandlers();
     cboHandler_->setCurrentIndex(
-        handlers.IndexForFourCC(handlers.SuggestedVideoHandlerFourCC(depth)) - 1);
+        handlers_.IndexForFourCC(handlers_.SuggestedVideoHandlerFourCC(depth)) - 1);
 
     const bool eightBits = cboBitsPerPixel_->currentIndex() == 0;
     QPalette colours = lblPalette_->palette();
@@ -126,14 +124,14 @@ void VideoColourPage::cboBitsPerPixel_Click() {
 void VideoColourPage::cboPalette_Click() {
     auto palette = std::make_shared<cPalette>();
     palette->Create16Colour();
-    window_.aviWriter().SetPalette(palette);
+    writer_.SetPalette(palette);
     cmdLoadPalette_->setEnabled(false);
     PaintPalettePreview();
 }
 
 void VideoColourPage::PaintPalettePreview() {
     picPalette_->Cls();
-    if (const std::shared_ptr<cPalette> palette = window_.aviWriter().Palette()) {
+    if (const std::shared_ptr<cPalette> palette = writer_.Palette()) {
         const double innerWidth = picPalette_->ScaleWidth();
         const int32_t boxWidth = WholeTwips(innerWidth) / 16;
         const int32_t count = palette->Count();
@@ -168,9 +166,7 @@ bool VideoColourPage::CheckVideoPage(QString& message, QWidget*& control) {
         control = cboBitsPerPixel_;
         return false;
     }
-    cAVICreator& writer = window_.aviWriter();
-    writer.SetBitsPerPixel(cboBitsPerPixel_->currentData().toInt());
-    writer.SetVideoHandlerFourCC(
-        window_.videoHandlers().Handler(cboHandler_->currentIndex() + 1)->FourCC());
+    writer_.SetBitsPerPixel(cboBitsPerPixel_->currentData().toInt());
+    writer_.SetVideoHandlerFourCC(handlers_.Handler(cboHandler_->currentIndex() + 1)->FourCC());
     return true;
 }

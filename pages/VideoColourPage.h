@@ -7,21 +7,23 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QWidget;
-class frmReelkin;
+class cAVICreator;
+class cVideoHandlers;
 
 namespace platform {
 class PictureBox;
 }
 
 // The video and colour page of the wizard: the compressor and colour depth lists, and the
-// hidden palette controls, inside the window's page container picTab(1); and the check that
-// Next runs before it leaves the page.
+// hidden palette controls, inside the page container it is given; and the check that Next runs
+// before it leaves the page, which hands the choices to the AVI writer.
 class VideoColourPage : public QObject {
     Q_OBJECT
 
 public:
-    // Creates the page's controls inside `picTab1`. The window owns the page and outlives it.
-    VideoColourPage(QWidget* picTab1, frmReelkin& window);
+    // Creates the page's controls inside `container`. The page lists the compressors of
+    // `handlers` and configures `writer`; both outlive it.
+    VideoColourPage(QWidget* container, cAVICreator& writer, cVideoHandlers& handlers);
     ~VideoColourPage() override;
 
     QComboBox* cboHandler() const { return cboHandler_; }
@@ -50,7 +52,8 @@ public:
 private:
     void CreateControls(QWidget* picTab1);
 
-    frmReelkin& window_;
+    cAVICreator& writer_;
+    cVideoHandlers& handlers_;
     QComboBox* cboHandler_ = nullptr;
     QComboBox* cboBitsPerPixel_ = nullptr;
     QLabel* lblPalette_ = nullptr;

@@ -401,7 +401,7 @@ QString AVILastErrorReason() {
     return lastReason;
 }
 
-bool AVITakeDataLost() {
+bool AVICheckAndClearDataLost() {
     return std::exchange(dataLost, false);
 }
 

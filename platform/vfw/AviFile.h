@@ -140,6 +140,6 @@ QString AVILastErrorReason();
 // A loss already returned by a write is not marked again: once a write has returned that a
 // stream's frames failed, the frames after the failed one are known lost, and the file as well
 // when the write named the file as the cause.
-bool AVITakeDataLost();
+bool AVICheckAndClearDataLost();
 
 }  // namespace platform::vfw

@@ -4,7 +4,7 @@
 #include "app/frmReelkin.h"
 #include "avi/cAVICreator.h"
 #include "platform/ui/PictureBox.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/app/RunWindow.h"
 #include "tests/support/TestEnvironment.h"

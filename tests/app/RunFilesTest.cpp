@@ -118,14 +118,14 @@ TEST(TemporaryBitmaps, ACopyWhoseFrameWasReadGoesAtOnceAndTheRestAtTheEnd) {
         copyFolder = copies.CopyFolder();
         for (int k = 0; k < 3; ++k) copies.WaitFor(k);
 
-        copies.RemoveCopy(copies.CopyPath(0));
-        copies.RemoveCopy(copies.CopyPath(2));
-        copies.RemoveCopy(folder + QStringLiteral("/1.jpg"));  // not a copy: left alone
+        copies.RemoveEarly(copies.CopyPath(0));
+        copies.RemoveEarly(copies.CopyPath(2));
+        copies.RemoveEarly(folder + QStringLiteral("/1.jpg"));  // not a copy: left alone
         copies.FinishEarlyRemovals();
 
         EXPECT_EQ(Entries(copyFolder), QStringList({"2.bmp"}));
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/1.jpg")));
-        copies.Remove();
+        copies.RemoveAll();
         EXPECT_EQ(Entries(copyFolder), QStringList());
     }
     EXPECT_FALSE(QFileInfo::exists(copyFolder));

@@ -5,7 +5,7 @@
 
 #include "app/frmReelkin.h"
 #include "platform/ui/PictureBox.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QColor>

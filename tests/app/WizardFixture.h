@@ -6,7 +6,7 @@
 
 #include "app/frmReelkin.h"
 #include "platform/core/SettingsStore.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 #include "platform/vfw/CompressionManager.h"
 #include "tests/support/TestEnvironment.h"
 

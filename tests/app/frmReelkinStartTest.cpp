@@ -1,7 +1,7 @@
 // Start and shutdown of the wizard window: what it reads from and writes to the settings store.
 #include "tests/app/WizardFixture.h"
 
-#include "app/ControlLayout.h"
+#include "forms/ControlLayout.h"
 #include "platform/ui/PictureBox.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "platform/core/ProgramInfo.h"
 #include "platform/core/ReelkinError.h"
 #include "platform/ui/FolderChooserDialog.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "platform/core/ReelkinError.h"
 #include "platform/ui/CommonDialogParts.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 #include "tests/dialogs/ScriptedDialog.h"
 
 #include <QColorDialog>

@@ -4,7 +4,7 @@
 
 #include "platform/core/ReelkinError.h"
 #include "platform/ui/CommonDialogs.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/dialogs/ScriptedDialog.h"
 

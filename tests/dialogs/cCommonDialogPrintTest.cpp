@@ -7,7 +7,7 @@
 #include "imaging/cDIBSection256.h"
 #include "imaging/cMemDC.h"
 #include "platform/ui/CommonDialogs.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/dialogs/ScriptedDialog.h"
 

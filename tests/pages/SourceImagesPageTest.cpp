@@ -6,7 +6,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/FolderChooserDialog.h"
 #include "platform/ui/PictureBox.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/pages/PictureFiles.h"
 #include "tests/support/TestEnvironment.h"

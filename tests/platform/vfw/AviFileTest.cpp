@@ -292,7 +292,7 @@ TEST(AviFile, FrameThreadedEncodersTakeEveryFrameWithManyThreads) {
                     ++written;
                 writer.Release();
             }
-            const bool lost = AVITakeDataLost();
+            const bool lost = AVICheckAndClearDataLost();
             const std::string what = code + " with " + std::to_string(c.forced) +
                                      " threads, " + std::to_string(c.processors) + " processors";
             EXPECT_EQ(written, kFrames) << what << ": " << AVILastErrorReason().toStdString();

@@ -1,4 +1,4 @@
-#include "app/PathTests.h"
+#include "forms/PathHelpers.h"
 
 #include "platform/core/FileNames.h"
 

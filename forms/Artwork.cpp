@@ -1,4 +1,7 @@
-#include "app/Artwork.h"
+#include "forms/Artwork.h"
+
+#include "forms/ControlLayout.h"
+#include "forms/WindowColours.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,7 +14,7 @@
 namespace artwork {
 namespace {
 const QColor kInk(40, 40, 90);
-const QColor kStageBlue(128, 128, 255);
+const QColor kStageBlue = ColourFromColorRef(forms::kStageBlue);
 
 QPixmap Transparent(QSize size) {
     QPixmap pixmap(size);

@@ -1,4 +1,4 @@
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 
 #include <QCoreApplication>
 #include <QDialog>

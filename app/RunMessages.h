@@ -1,0 +1,12 @@
+#pragma once
+
+// The texts that close a creation run, shown by the window in a message box and printed by the
+// command line.
+
+#include "app/RunView.h"
+
+#include <QString>
+
+// The message for a run that ended as `outcome` (not Stopped or Refused, which say nothing);
+// `detail` as RunView::Finished gives it. Line breaks are CR LF.
+QString RunEndMessage(RunOutcome outcome, const QString& detail);
