@@ -34,9 +34,8 @@ inline __m256i Bits(__m256i c, int shift, int mask) {
 // Eight colours at a time: the cells' block numbers, then the answers. Stops before the first
 // group that meets a cell not yet filled; returns how many colours it mapped.
 template <GroupLoop Loop>
-int32_t MapGroups(const uint16_t* cellBlock, const uint8_t* answers,
-                               const uint32_t* colours, uint8_t* indices, int32_t count,
-                               GroupCounts* counts) {
+int32_t MapGroups(const uint16_t* cellBlock, const uint8_t* answers, const uint32_t* colours,
+                  uint8_t* indices, int32_t count, GroupCounts* counts) {
     const __m256i unfilled = _mm256_set1_epi32(0xFFFF), lastShared = _mm256_set1_epi32(255);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -101,7 +100,8 @@ public:
             // one. Over three quarters within one cell: SameCell; else over a quarter needing the
             // second look-up: Always; else Branch.
             GroupCounts counts;
-            const int32_t done = MapGroupsBy(groupLoop_, cellBlock, answers, colours + i, indices + i, count - i, &counts);
+            const int32_t done =
+                MapGroupsBy(groupLoop_, cellBlock, answers, colours + i, indices + i, count - i, &counts);
             const int32_t groups = done / 8;
             if (groups >= 8) {
                 groupLoop_ = counts.oneCell * 4 > groups * 3 ? GroupLoop::SameCell

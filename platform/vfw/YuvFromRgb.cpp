@@ -91,13 +91,13 @@ void YuvFromRgb::Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t he
     const int32_t samples = (width_ + subsampleX_ - 1) / subsampleX_;
     for (int32_t cy = 0; cy * subsampleY_ < height; ++cy) {
         const int32_t top = cy * subsampleY_;
-        lumaStoring_(sourceRow(top), width_, weights_, lumaRow(top), red_.data(),
-                       green_.data(), blue_.data());
+        lumaStoring_(sourceRow(top), width_, weights_, lumaRow(top), red_.data(), green_.data(),
+                     blue_.data());
         if (subsampleY_ == 2) {
             // A last row without a partner is counted twice.
             const int32_t second = std::min(top + 1, height - 1);
             lumaAdding_(sourceRow(second), width_, weights_, lumaRow(second), red_.data(),
-                          green_.data(), blue_.data());
+                        green_.data(), blue_.data());
         }
         if (subsampleX_ == 2 && (width_ & 1)) {
             red_[size_t(width_)] = red_[size_t(width_) - 1];
