@@ -16,11 +16,25 @@
 #include "platform/vfw/FrameEncoder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The folder's .bmp pictures in name order.
+std::vector<FrameReader::Picture> PicturesIn(const QString& folder) {
+    std::vector<FrameReader::Picture> pictures;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name))
+        pictures.push_back({file.absoluteFilePath(), file.absoluteFilePath()});
+    return pictures;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -34,7 +48,7 @@ int main(int argc, char** argv) {
         platform::vfw::SetEncoderThreads(std::atoi(argv[5]));
     const QString folder = QString::fromLocal8Bit(argv[1]);
     FrameReader frames;
-    frames.Start(folder);
+    frames.Start(PicturesIn(folder));
     if (frames.Count() == 0) {
         std::fprintf(stderr, "no .bmp pictures in %s\n", argv[1]);
         return 2;
@@ -52,7 +66,7 @@ int main(int argc, char** argv) {
     try {
         for (int pass = 0; pass < passes; ++pass) {
             if (pass > 0)
-                frames.Start(folder);
+                frames.Start(PicturesIn(folder));
             while (std::shared_ptr<cBmp> picture = frames.Next()) {
                 if (framesWritten++ == 0)
                     writer.StreamCreate(*picture);

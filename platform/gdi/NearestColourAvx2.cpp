@@ -1,33 +1,41 @@
-#include "platform/gdi/NearestColourVectors.h"
+// The AVX2 path of NearestColour: eight colours at a time through the cells and their blocks.
+// Compiled for AVX2: made only where the processor has it.
+
+#include "platform/gdi/NearestColourCells.h"
+#include "platform/gdi/NearestColourPaths.h"
 
 #include <cstring>
 
 #if defined(__x86_64__)
+
 #include <immintrin.h>
-#endif
 
 namespace platform::gdi::nearest {
 
-#if defined(__x86_64__)
-
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 namespace {
 
-#define REELKIN_AVX2 __attribute__((target("avx2")))
+// How a group of eight colours is mapped. Branch: the answers are gathered only for groups that
+// meet a cell of its own block (elsewhere the block number is the answer); that pays where such
+// groups are rare and costs a mispredicted branch where they are common. Always: the answers
+// are gathered for every group. SameCell: as Branch, but a group whose colours all lie in one
+// cell of a shared block takes its answer from one plain look-up; that pays in smooth pictures.
+enum class GroupLoop : uint8_t { Branch, Always, SameCell };
+
+// Of the groups mapped: those that needed the second look-up, and those within one cell.
+struct GroupCounts {
+    int32_t own = 0, oneCell = 0;
+};
 
 // (c >> shift) & mask for eight colours.
-REELKIN_AVX2 inline __m256i Bits(__m256i c, int shift, int mask) {
+inline __m256i Bits(__m256i c, int shift, int mask) {
     return _mm256_and_si256(_mm256_srli_epi32(c, shift), _mm256_set1_epi32(mask));
 }
 
+// Eight colours at a time: the cells' block numbers, then the answers. Stops before the first
+// group that meets a cell not yet filled; returns how many colours it mapped.
 template <GroupLoop Loop>
-REELKIN_AVX2 int32_t MapGroups(const uint16_t* cellBlock, const uint8_t* answers,
-                               const uint32_t* colours, uint8_t* indices, int32_t count,
-                               GroupCounts* counts) {
+int32_t MapGroups(const uint16_t* cellBlock, const uint8_t* answers, const uint32_t* colours,
+                  uint8_t* indices, int32_t count, GroupCounts* counts) {
     const __m256i unfilled = _mm256_set1_epi32(0xFFFF), lastShared = _mm256_set1_epi32(255);
     int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
@@ -67,10 +75,8 @@ REELKIN_AVX2 int32_t MapGroups(const uint16_t* cellBlock, const uint8_t* answers
     return i;
 }
 
-}  // namespace
-
-int32_t MapGroupsAvx2(GroupLoop loop, const uint16_t* cellBlock, const uint8_t* answers,
-                      const uint32_t* colours, uint8_t* indices, int32_t count, GroupCounts* counts) {
+int32_t MapGroupsBy(GroupLoop loop, const uint16_t* cellBlock, const uint8_t* answers,
+                    const uint32_t* colours, uint8_t* indices, int32_t count, GroupCounts* counts) {
     switch (loop) {
     case GroupLoop::Branch:
         return MapGroups<GroupLoop::Branch>(cellBlock, answers, colours, indices, count, counts);
@@ -82,14 +88,48 @@ int32_t MapGroupsAvx2(GroupLoop loop, const uint16_t* cellBlock, const uint8_t* 
     return 0;
 }
 
+class Avx2Path final : public Path {
+public:
+    explicit Avx2Path(Cells& cells) : cells_(cells) { cells_.Allocate(); }
+
+    void MapRun(const uint32_t* colours, uint8_t* indices, int32_t count) override {
+        const uint8_t* answers = cells_.Answers();
+        const uint16_t* cellBlock = cells_.CellBlocks();
+        for (int32_t i = 0; i < count; ++i) {
+            // Neighbouring rows are alike: the last row's mix of groups chooses the loop for this
+            // one. Over three quarters within one cell: SameCell; else over a quarter needing the
+            // second look-up: Always; else Branch.
+            GroupCounts counts;
+            const int32_t done =
+                MapGroupsBy(groupLoop_, cellBlock, answers, colours + i, indices + i, count - i, &counts);
+            const int32_t groups = done / 8;
+            if (groups >= 8) {
+                groupLoop_ = counts.oneCell * 4 > groups * 3 ? GroupLoop::SameCell
+                             : counts.own * 4 > groups      ? GroupLoop::Always
+                                                            : GroupLoop::Branch;
+            }
+            i += done;
+            if (i == count) break;
+            // One colour at a time: the row's tail, and a colour whose cell is not yet filled.
+            indices[i] = cells_.Lookup(colours[i]);
+        }
+    }
+
+private:
+    Cells& cells_;
+    GroupLoop groupLoop_ = GroupLoop::Branch;  // how the last row's groups were best mapped
+};
+
+}  // namespace
+
+Path* NewAvx2Path(Cells& cells) { return new Avx2Path(cells); }
+
+}  // namespace platform::gdi::nearest
+
 #else
 
-bool HasAvx2() { return false; }
-int32_t MapGroupsAvx2(GroupLoop, const uint16_t*, const uint8_t*, const uint32_t*, uint8_t*,
-                      int32_t, GroupCounts*) {
-    return 0;
+namespace platform::gdi::nearest {
+Path* NewAvx2Path(Cells& cells) { return NewPlainPath(cells); }  // never asked for: no such processor
 }
 
 #endif
-
-}  // namespace platform::gdi::nearest

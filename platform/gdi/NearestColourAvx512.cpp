@@ -1,35 +1,35 @@
-#include "platform/gdi/NearestColourVectors.h"
+// The AVX-512 path of NearestColour. Compiled for AVX-512 (F, BW, VL, VBMI, VBMI2): made only
+// where the processor has it.
+//
+// A run of colours is first mapped through two grids of 8 x 8 x 8 coarse cells of about
+// 32 x 32 x 32 colours, one shifted by half a cell, whose answers (one entry nearest throughout,
+// or "mixed") sit in sixteen registers; only the colours in mixed coarse cells of both grids go
+// on to the cells, and only those of cells with their own blocks on to the blocks. Each step
+// gathers the colours that need the next one, and the answers are spread back into place. For
+// tables of at most 16 distinct colours the colours that the coarse cells leave are not looked
+// up but worked out directly, with dot products of bytes.
+
+#include "platform/gdi/NearestColour.h"
+#include "platform/gdi/NearestColourCells.h"
+#include "platform/gdi/NearestColourPaths.h"
+#include "platform/simd/CpuFeatures.h"
 
 #include <climits>
 #include <cstring>
 
 #if defined(__x86_64__)
+
 // GCC 12 warns of the deliberately undefined registers inside its own AVX-512 intrinsics.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #include <immintrin.h>
-#endif
 
 namespace platform::gdi::nearest {
 
-#if defined(__x86_64__)
-
-bool HasAvx512() {
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-                            __builtin_cpu_supports("avx512vbmi2");
-    return has;
-}
-
-bool HasAvx512Vnni() {
-    static const bool has = HasAvx512() && __builtin_cpu_supports("avx512vnni");
-    return has;
-}
-
 namespace {
 
-#define REELKIN_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
+constexpr uint32_t kCoarseCells = 8 * 8 * 8;
 
 // Byte `low` of colours 0-31 of a pair of registers to the low half, byte `high` to the high
 // half.
@@ -47,7 +47,7 @@ constexpr ByteIndex PlaneIndex(int low, int high) {
 constexpr ByteIndex kRedGreen = PlaneIndex(2, 1), kBlue = PlaneIndex(0, 0);
 
 // Ternary logic 0xEA: (a & b) | c.
-REELKIN_AVX512 inline __m512i AndOr(__m512i a, __m512i b, __m512i c) {
+inline __m512i AndOr(__m512i a, __m512i b, __m512i c) {
     return _mm512_ternarylogic_epi32(a, b, c, 0xEA);
 }
 
@@ -55,7 +55,7 @@ REELKIN_AVX512 inline __m512i AndOr(__m512i a, __m512i b, __m512i c) {
 // their red, green and blue bytes: each colour's cell is looked up in all four quarters of the
 // table at once (a quarter is 128 cells of the same red >> 6), and red's top two bits choose
 // the quarter.
-REELKIN_AVX512 inline __m512i GridAnswers(const __m512i* table, __m512i red, __m512i green, __m512i blue) {
+inline __m512i GridAnswers(const __m512i* table, __m512i red, __m512i green, __m512i blue) {
     // Within a quarter: (red bit 5) << 6 | (green >> 5) << 3 | blue >> 5.
     const __m512i b = _mm512_and_si512(_mm512_srli_epi16(blue, 5), _mm512_set1_epi8(0x07));
     const __m512i gb = AndOr(_mm512_srli_epi16(green, 2), _mm512_set1_epi8(0x38), b);
@@ -71,7 +71,7 @@ REELKIN_AVX512 inline __m512i GridAnswers(const __m512i* table, __m512i red, __m
 
 // The coarse answers for 64 colours from the two grids (sixteen registers): the first grid's,
 // or where that is `mixed`, the second's.
-REELKIN_AVX512 inline __m512i CoarseAnswers(const __m512i* tables, __m512i mixed, __m512i c0, __m512i c1,
+inline __m512i CoarseAnswers(const __m512i* tables, __m512i mixed, __m512i c0, __m512i c1,
                                             __m512i c2, __m512i c3) {
     const __m512i redGreen = _mm512_load_si512(kRedGreen.at), blueIndex = _mm512_load_si512(kBlue.at);
     const __m512i ab = _mm512_permutex2var_epi8(c0, redGreen, c1);
@@ -87,14 +87,14 @@ REELKIN_AVX512 inline __m512i CoarseAnswers(const __m512i* tables, __m512i mixed
 }
 
 // Appends the values of the lanes marked in `lanes` to `list` at *length.
-REELKIN_AVX512 inline void Append(__m512i values, uint32_t lanes, uint32_t* list, int32_t* length) {
+inline void Append(__m512i values, uint32_t lanes, uint32_t* list, int32_t* length) {
     _mm512_storeu_si512(list + *length, _mm512_maskz_compress_epi32(__mmask16(lanes), values));
     *length += __builtin_popcount(lanes & 0xFFFF);
 }
 
 // Maps 64 colours through the coarse cells; those of mixed cells among the lanes in `own` are
 // appended to the pending ones. Returns their places.
-REELKIN_AVX512 inline uint64_t MapCoarse64(const __m512i* tables, __m512i mixed, const uint32_t* colours,
+inline uint64_t MapCoarse64(const __m512i* tables, __m512i mixed, const uint32_t* colours,
                                            uint8_t* indices, uint64_t own, uint32_t* pending,
                                            int32_t* pendingCount) {
     const __m512i c0 = _mm512_loadu_si512(colours), c1 = _mm512_loadu_si512(colours + 16),
@@ -111,9 +111,12 @@ REELKIN_AVX512 inline uint64_t MapCoarse64(const __m512i* tables, __m512i mixed,
     return marked;
 }
 
-}  // namespace
-
-REELKIN_AVX512 int32_t MapCoarseAvx512(const uint8_t* coarse, uint8_t mixed, const uint32_t* colours,
+// Maps `count` colours through two grids of coarse cells, whose 2 x 512 answers are `coarse`:
+// the first has cell (r >> 5, g >> 5, b >> 5), the second the same of min(v + 16, 255). The
+// colours of cells marked `mixed` in both are copied in order to `pending` (which must have
+// room for 16 more), and their places are marked in `pendingPlaces`, a bit a colour. Returns
+// how many there are.
+int32_t MapCoarse(const uint8_t* coarse, uint8_t mixed, const uint32_t* colours,
                                        uint8_t* indices, int32_t count, uint32_t* pending,
                                        uint64_t* pendingPlaces) {
     __m512i tables[16];
@@ -137,7 +140,12 @@ REELKIN_AVX512 int32_t MapCoarseAvx512(const uint8_t* coarse, uint8_t mixed, con
     return pendingCount;
 }
 
-REELKIN_AVX512 int32_t MapCellsAvx512(const uint16_t* cellBlock, const uint32_t* colours, uint8_t* indices,
+// Maps colours from `from` to `count` (both multiples of 16) through their cells: the answer
+// where the cell's block is shared, else the block number's low byte, with the colour's place
+// in the answers added to `blockPlaces` (at *ownCount, which it advances) and its own place
+// marked in `ownPlaces`, which must start cleared. Returns `count`, or where it stopped before
+// sixteen colours that meet a cell not yet filled.
+int32_t MapCells(const uint16_t* cellBlock, const uint32_t* colours, uint8_t* indices,
                                       int32_t from, int32_t count, uint32_t* blockPlaces,
                                       uint64_t* ownPlaces, int32_t* ownCount) {
     const __m512i unfilled = _mm512_set1_epi32(0xFFFF), lastShared = _mm512_set1_epi32(255);
@@ -167,7 +175,20 @@ REELKIN_AVX512 int32_t MapCellsAvx512(const uint16_t* cellBlock, const uint32_t*
     return i;
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void NearestOfFewAvx512(
+// A table of few distinct colours, ready for working out the nearest one directly. The squared
+// distance from colour p to entry e is |p|^2 - 2 p.e + |e|^2; with e = w + 128 on each axis,
+// the entry nearest to p is the one with the largest 2 p.w - |e|^2, and p.w is a dot product of
+// unsigned and signed bytes.
+struct FewEntries {
+    static constexpr int kMost = 16;
+    int32_t count = 0;
+    uint32_t weights[kMost];  // w as signed bytes: blue, green, red, 0
+    int32_t bias[kMost];      // -|e|^2
+    uint8_t index[kMost];     // in index order, so that ties keep the first
+};
+
+// The nearest entries for `count` colours (a multiple of 16), worked out directly.
+__attribute__((target("avx512vnni"))) void NearestOfFew(
     const FewEntries& few, const uint32_t* colours, uint8_t* indices, int32_t count) {
     for (int32_t i = 0; i < count; i += 16) {
         const __m512i p = _mm512_loadu_si512(colours + i);
@@ -183,7 +204,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx512vnni"))) void NearestOfFe
     }
 }
 
-REELKIN_AVX512 void GatherAnswersAvx512(const uint8_t* answers, const uint32_t* places, int32_t count,
+// out[i] = answers[places[i]] for `count` places; writes whole vectors of 16.
+void GatherAnswers(const uint8_t* answers, const uint32_t* places, int32_t count,
                                         uint8_t* out) {
     for (int32_t i = 0; i < count; i += 16) {
         const auto lanes = __mmask16(count - i >= 16 ? 0xFFFF : (1u << (count - i)) - 1);
@@ -193,7 +215,9 @@ REELKIN_AVX512 void GatherAnswersAvx512(const uint8_t* answers, const uint32_t* 
     }
 }
 
-REELKIN_AVX512 void SpreadAvx512(const uint8_t* answers, const uint64_t* places, uint8_t* indices,
+// Writes `answers`, in order, to the places of `indices` marked in `places` (a bit a place,
+// `count` places). Reads whole vectors of 64 answers.
+void Spread(const uint8_t* answers, const uint64_t* places, uint8_t* indices,
                                  int32_t count) {
     for (int32_t at = 0; at < count; at += 64) {
         const uint64_t marked = places[at / 64];
@@ -204,25 +228,125 @@ REELKIN_AVX512 void SpreadAvx512(const uint8_t* answers, const uint64_t* places,
     }
 }
 
-#else
 
-bool HasAvx512() { return false; }
-bool HasAvx512Vnni() { return false; }
-void NearestOfFewAvx512(const FewEntries&, const uint32_t*, uint8_t*, int32_t) {}
-int32_t MapCoarseAvx512(const uint8_t*, uint8_t, const uint32_t*, uint8_t*, int32_t, uint32_t*, uint64_t*) {
-    return 0;
-}
-int32_t MapCellsAvx512(const uint16_t*, const uint32_t*, uint8_t*, int32_t, int32_t count, uint32_t*,
-                       uint64_t*, int32_t*) {
-    return count;
-}
-void GatherAnswersAvx512(const uint8_t*, const uint32_t*, int32_t, uint8_t*) {}
-void SpreadAvx512(const uint8_t*, const uint64_t*, uint8_t*, int32_t) {}
+class Avx512Path final : public Path {
+public:
+    explicit Avx512Path(Cells& cells) : cells_(cells) {
+        FillCoarse();
+        if (simd::Cpu().avx512Vnni && cells_.DistinctCount() <= FewEntries::kMost) {
+            hasFew_ = true;
+            for (int i = 0; i < cells_.DistinctCount(); ++i) {
+                const uint8_t e = cells_.Distinct()[i];
+                const RGBQUAD& q = cells_.Table()[e];
+                auto weight = [](uint8_t v) { return uint32_t(uint8_t(v - 128)); };
+                few_.weights[few_.count] = weight(q.rgbBlue) | weight(q.rgbGreen) << 8 | weight(q.rgbRed) << 16;
+                few_.bias[few_.count] = -(q.rgbRed * q.rgbRed + q.rgbGreen * q.rgbGreen + q.rgbBlue * q.rgbBlue);
+                few_.index[few_.count] = e;
+                ++few_.count;
+            }
+            return;  // no cells needed
+        }
+        cells_.Allocate();
+    }
 
-#endif
+    void MapRun(const uint32_t* colours, uint8_t* indices, int32_t count) override {
+        Run& run = run_;
+        const int32_t pendingCount =
+            MapCoarse(coarse_[0], coarseMixed_, colours, indices, count, run.pending, run.pendingPlaces);
+        if (pendingCount == 0) return;
+        // The next steps take whole vectors of sixteen colours: the last one is repeated to fill them.
+        const int32_t padded = (pendingCount + 15) & ~15;
+        for (int32_t i = pendingCount; i < padded; ++i) run.pending[i] = run.pending[pendingCount - 1];
+        if (hasFew_) {
+            NearestOfFew(few_, run.pending, run.pendingIndices, padded);
+            Spread(run.pendingIndices, run.pendingPlaces, indices, count);
+            return;
+        }
+        std::memset(run.ownPlaces, 0, size_t((padded + 63) / 64) * sizeof(uint64_t));
+        int32_t ownCount = 0;
+        for (int32_t at = 0; (at = MapCells(cells_.CellBlocks(), run.pending, run.pendingIndices, at, padded,
+                                            run.blockPlaces, run.ownPlaces, &ownCount)) < padded;)
+            cells_.FillCellsOf(run.pending + at, 16);
+        if (ownCount > 0) {
+            GatherAnswers(cells_.Answers(), run.blockPlaces, ownCount, run.blockAnswers);
+            Spread(run.blockAnswers, run.ownPlaces, run.pendingIndices, padded);
+        }
+        Spread(run.pendingIndices, run.pendingPlaces, indices, count);
+    }
+
+private:
+    void FillCoarse() {
+        const RGBQUAD* table = cells_.Table();
+        int answers[2][kCoarseCells];
+        uint32_t uses[256] = {};
+        for (int grid = 0; grid < 2; ++grid) {
+            // Cell k of an axis holds the values v with min((v + shift) >> 5, 7) == k.
+            const int32_t shift = grid * 16;
+            auto axis = [&](uint32_t k) {
+                return Range{k == 0 ? 0 : int32_t(k) * 32 - shift, k == 7 ? 255 : int32_t(k) * 32 + 31 - shift};
+            };
+            for (uint32_t cell = 0; cell < kCoarseCells; ++cell) {
+                const Box box{axis(cell >> 6), axis((cell >> 3) & 7), axis(cell & 7)};
+                uint8_t candidates[256];
+                const int count = CandidatesIn(box, table, cells_.Distinct(), cells_.DistinctCount(), candidates);
+                // The only entry that could win throughout is the one nearest to any colour of the box.
+                const auto first =
+                    uint8_t(NearestIndexByScan(table, 256, uint32_t(box.r.lo << 16 | box.g.lo << 8 | box.b.lo)));
+                bool sole = true;
+                for (int i = 0; i < count && sole; ++i)
+                    sole = candidates[i] == first || WinsThroughout(table[first], table[candidates[i]], first < candidates[i], box);
+                answers[grid][cell] = sole ? first : -1;
+                if (sole) ++uses[first];
+            }
+        }
+        // The least used entry marks the mixed cells; the cells it wins throughout go the long way.
+        coarseMixed_ = 0;
+        for (int e = 1; e < 256; ++e)
+            if (uses[e] < uses[coarseMixed_]) coarseMixed_ = uint8_t(e);
+        for (int grid = 0; grid < 2; ++grid)
+            for (uint32_t cell = 0; cell < kCoarseCells; ++cell)
+                coarse_[grid][cell] = answers[grid][cell] < 0 ? coarseMixed_ : uint8_t(answers[grid][cell]);
+    }
+
+    Cells& cells_;
+
+    // Two grids of coarse cells, the second shifted by half a cell (so that on each axis its
+    // first cell is half as wide, and its last one half as wide again): for each cell, the entry
+    // nearest throughout, or coarseMixed_.
+    uint8_t coarse_[2][kCoarseCells];
+    uint8_t coarseMixed_ = 0;
+
+    // A run of colours on its way through the coarse cells, the cells and the blocks: the
+    // colours of mixed coarse cells and their answers; the places in the blocks of those whose
+    // cells have their own, and the answers found there; and, for each, where in the step
+    // before they belong (a bit for each place, 64 places to a word). Room is left for whole
+    // vectors read or written past the end.
+    struct Run {
+        uint32_t pending[kRun + 16];
+        uint8_t pendingIndices[kRun + 64];
+        uint64_t pendingPlaces[kRun / 64];
+        uint32_t blockPlaces[kRun + 16];
+        uint8_t blockAnswers[kRun + 64];
+        uint64_t ownPlaces[kRun / 64];
+    };
+    Run run_;
+
+    bool hasFew_ = false;  // the colours are few enough to be worked out directly
+    FewEntries few_;
+};
+
+}  // namespace
+
+Path* NewAvx512Path(Cells& cells) { return new Avx512Path(cells); }
 
 }  // namespace platform::gdi::nearest
 
-#if defined(__x86_64__)
 #pragma GCC diagnostic pop
+
+#else
+
+namespace platform::gdi::nearest {
+Path* NewAvx512Path(Cells& cells) { return NewPlainPath(cells); }  // never asked for: no such processor
+}
+
 #endif

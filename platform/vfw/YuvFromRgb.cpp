@@ -9,9 +9,6 @@ namespace {
 
 using Weights = YuvFromRgb::Weights;
 
-// The row loops are built for AVX2 as well as for the baseline, chosen when the program starts.
-#define REELKIN_VECTOR_TARGETS __attribute__((target_clones("avx2", "default")))
-
 // BT.601: luma = 0.299 red + 0.587 green + 0.114 blue; the chroma components are the scaled
 // differences of blue and of red from luma. Limited range squeezes luma into 16..235 and chroma
 // into 16..240. Each set of weights is rounded so that grey keeps its level exactly: luma's
@@ -37,57 +34,10 @@ Weights Bt601(bool fullRange) {
     return w;
 }
 
-uint8_t Clamp(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
-
-// Luma of one row; the row's red, green and blue are stored in the sums, or added to them.
-template <bool Add>
-REELKIN_VECTOR_TARGETS void LumaRow(const uint8_t* __restrict bgr, int32_t width,
-                                    const Weights& w, uint8_t* __restrict luma,
-                                    int32_t* __restrict red, int32_t* __restrict green,
-                                    int32_t* __restrict blue) {
-    const int32_t yr = w.yr, yg = w.yg, yb = w.yb, offset = w.yOffset;
-    for (int32_t x = 0; x < width; ++x) {
-        const int32_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
-        luma[x] = uint8_t((yr * r + yg * g + yb * b + offset) >> 16);
-        if constexpr (Add) {
-            red[x] += r;
-            green[x] += g;
-            blue[x] += b;
-        } else {
-            red[x] = r;
-            green[x] = g;
-            blue[x] = b;
-        }
-    }
-}
-
-// One row of each chroma component from the sums, `Across` pixels per sample, the sums taken
-// over `Rows` rows.
-template <int Across, int Rows>
-REELKIN_VECTOR_TARGETS void ChromaRow(const int32_t* __restrict red,
-                                      const int32_t* __restrict green,
-                                      const int32_t* __restrict blue, int32_t samples,
-                                      const Weights& w, uint8_t* __restrict u,
-                                      uint8_t* __restrict v) {
-    constexpr int kShift = 16 + (Across == 2) + (Rows == 2);
-    constexpr int32_t kOffset = (128 << kShift) + (1 << (kShift - 1));
-    const int32_t ur = w.ur, ug = w.ug, ub = w.ub, vr = w.vr, vg = w.vg, vb = w.vb;
-    for (int32_t s = 0; s < samples; ++s) {
-        int32_t r = red[Across * s], g = green[Across * s], b = blue[Across * s];
-        if constexpr (Across == 2) {
-            r += red[2 * s + 1];
-            g += green[2 * s + 1];
-            b += blue[2 * s + 1];
-        }
-        u[s] = Clamp((ur * r + ug * g + ub * b + kOffset) >> kShift);
-        v[s] = Clamp((vr * r + vg * g + vb * b + kOffset) >> kShift);
-    }
-}
-
 }  // namespace
 
-std::unique_ptr<YuvFromRgb> YuvFromRgb::For(AVPixelFormat format, bool fullRange,
-                                             int32_t width) {
+std::unique_ptr<YuvFromRgb> YuvFromRgb::For(AVPixelFormat format, bool fullRange, int32_t width,
+                                             simd::InstructionSet widest) {
     int across = 0, rows = 0;
     switch (format) {
     case AV_PIX_FMT_YUVJ444P:
@@ -113,14 +63,20 @@ std::unique_ptr<YuvFromRgb> YuvFromRgb::For(AVPixelFormat format, bool fullRange
     }
     if (width <= 0)
         return nullptr;
-    return std::unique_ptr<YuvFromRgb>(new YuvFromRgb(Bt601(fullRange), across, rows, width));
+    const yuv::RowLoops& loops =
+        simd::Usable(widest) >= simd::InstructionSet::Avx2 ? yuv::kAvx2Rows : yuv::kPlainRows;
+    return std::unique_ptr<YuvFromRgb>(new YuvFromRgb(Bt601(fullRange), across, rows, width, loops));
 }
 
-YuvFromRgb::YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, int32_t width)
+YuvFromRgb::YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, int32_t width,
+                       const yuv::RowLoops& loops)
     : weights_(weights),
       subsampleX_(subsampleX),
       subsampleY_(subsampleY),
       width_(width),
+      lumaStoring_(loops.lumaStoring),
+      lumaAdding_(loops.lumaAdding),
+      chroma_(subsampleX == 1 ? loops.chroma444 : subsampleY == 1 ? loops.chroma422 : loops.chroma420),
       // One more than the width: an odd last pixel stands in for its missing neighbour.
       red_(size_t(width) + 1),
       green_(size_t(width) + 1),
@@ -135,13 +91,13 @@ void YuvFromRgb::Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t he
     const int32_t samples = (width_ + subsampleX_ - 1) / subsampleX_;
     for (int32_t cy = 0; cy * subsampleY_ < height; ++cy) {
         const int32_t top = cy * subsampleY_;
-        LumaRow<false>(sourceRow(top), width_, weights_, lumaRow(top), red_.data(),
-                       green_.data(), blue_.data());
+        lumaStoring_(sourceRow(top), width_, weights_, lumaRow(top), red_.data(), green_.data(),
+                     blue_.data());
         if (subsampleY_ == 2) {
             // A last row without a partner is counted twice.
             const int32_t second = std::min(top + 1, height - 1);
-            LumaRow<true>(sourceRow(second), width_, weights_, lumaRow(second), red_.data(),
-                          green_.data(), blue_.data());
+            lumaAdding_(sourceRow(second), width_, weights_, lumaRow(second), red_.data(),
+                        green_.data(), blue_.data());
         }
         if (subsampleX_ == 2 && (width_ & 1)) {
             red_[size_t(width_)] = red_[size_t(width_) - 1];
@@ -150,13 +106,7 @@ void YuvFromRgb::Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t he
         }
         uint8_t* u = frame->data[1] + size_t(cy) * size_t(frame->linesize[1]);
         uint8_t* v = frame->data[2] + size_t(cy) * size_t(frame->linesize[2]);
-        const int32_t *r = red_.data(), *g = green_.data(), *b = blue_.data();
-        if (subsampleX_ == 1)
-            ChromaRow<1, 1>(r, g, b, samples, weights_, u, v);
-        else if (subsampleY_ == 1)
-            ChromaRow<2, 1>(r, g, b, samples, weights_, u, v);
-        else
-            ChromaRow<2, 2>(r, g, b, samples, weights_, u, v);
+        chroma_(red_.data(), green_.data(), blue_.data(), samples, weights_, u, v);
     }
 }
 

@@ -10,6 +10,9 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "platform/simd/CpuFeatures.h"
+#include "platform/vfw/YuvFromRgbPaths.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,29 +21,28 @@ namespace platform::vfw {
 
 class YuvFromRgb {
 public:
-    // Fixed-point weights of red, green and blue (scaled by 2^16) for luma and the two chroma
-    // components, and the luma offset with its rounding.
-    struct Weights {
-        int32_t yr, yg, yb, yOffset;
-        int32_t ur, ug, ub;
-        int32_t vr, vg, vb;
-    };
+    using Weights = yuv::Weights;
 
     // A converter into frames of `format` for pictures `width` pixels wide, or null when
-    // `format` is not a planar 8-bit YUV format handled here.
-    static std::unique_ptr<YuvFromRgb> For(AVPixelFormat format, bool fullRange, int32_t width);
+    // `format` is not a planar 8-bit YUV format handled here. Its row loops are those of `widest`,
+    // or of the widest set below it that the processor has.
+    static std::unique_ptr<YuvFromRgb> For(AVPixelFormat format, bool fullRange, int32_t width,
+                                           simd::InstructionSet widest = simd::Preferred());
 
     // Fills `frame` (writable, of the converter's format, `height` rows of its width) from
     // `height` rows of `stride` bytes stored bottom row first.
     void Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t height, AVFrame* frame);
 
 private:
-    YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, int32_t width);
+    YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, int32_t width,
+               const yuv::RowLoops& loops);
 
     Weights weights_;
     int subsampleX_;  // 1 or 2 pixels across per chroma sample
     int subsampleY_;  // 1 or 2 rows per chroma row
     int32_t width_;
+    yuv::LumaLoop lumaStoring_, lumaAdding_;
+    yuv::ChromaLoop chroma_;
     // Per pixel of a row: red, green and blue, summed over the rows of one chroma row.
     std::vector<int32_t> red_, green_, blue_;
 };

@@ -1,4 +1,5 @@
 #include "platform/gdi/NearestColour.h"
+#include "tests/support/InstructionSets.h"
 
 #include <gtest/gtest.h>
 
@@ -50,13 +51,6 @@ Table CoarseCellCentres() {
     return t;
 }
 
-const NearestColour::Vectors kEveryWidth[] = {NearestColour::Vectors::None, NearestColour::Vectors::Avx2,
-                                              NearestColour::Vectors::Avx512};
-
-const char* Name(NearestColour::Vectors v) {
-    return v == NearestColour::Vectors::None ? "no vectors" : v == NearestColour::Vectors::Avx2 ? "AVX2" : "AVX-512";
-}
-
 // Colours on and next to the cell boundaries, where a wrong candidate list would show first,
 // plus random ones.
 std::vector<uint32_t> ProbeColours(std::mt19937& rng) {
@@ -70,9 +64,12 @@ std::vector<uint32_t> ProbeColours(std::mt19937& rng) {
     return probes;
 }
 
+class NearestColourPaths : public EveryInstructionSet {};
+
 }  // namespace
 
-TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTableAndVectorWidth) {
+TEST_P(NearestColourPaths, AgreeWithTheFullScanForEveryKindOfTable) {
+    const platform::simd::InstructionSet path = GetParam();
     std::mt19937 rng(20240611);
     struct Case {
         const char* name;
@@ -89,89 +86,81 @@ TEST(NearestColour, AgreesWithTheFullScanForEveryKindOfTableAndVectorWidth) {
 
     for (const Case& c : cases) {
         for (size_t i = 0; i < probes.size(); ++i) expected[i] = NearestIndexByScan(c.table.data(), 256, probes[i]);
-        for (NearestColour::Vectors width : kEveryWidth) {
-            SCOPED_TRACE(std::string(c.name) + ", " + Name(width));
-            NearestColour matcher(c.table.data(), width);
-            int mismatches = 0;
-            for (size_t i = 0; i < probes.size(); ++i) {
-                const uint8_t got = matcher.Index(probes[i]);
-                if (got != expected[i] && ++mismatches <= 5)
-                    ADD_FAILURE() << "colour " << std::hex << probes[i] << " gave " << std::dec << int(got)
-                                  << ", scan gives " << expected[i];
-            }
-            EXPECT_EQ(mismatches, 0);
+        SCOPED_TRACE(c.name);
+        NearestColour matcher(c.table.data(), path);
+        int mismatches = 0;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            const uint8_t got = matcher.Index(probes[i]);
+            if (got != expected[i] && ++mismatches <= 5)
+                ADD_FAILURE() << "colour " << std::hex << probes[i] << " gave " << std::dec << int(got)
+                              << ", scan gives " << expected[i];
+        }
+        EXPECT_EQ(mismatches, 0);
 
-            // Whole rows, as blits map them, with the top byte set: short rows of odd lengths
-            // with cells filled along the way, and all of them in one row longer than a run.
-            std::vector<uint32_t> marked(probes);
-            for (size_t i = 0; i < marked.size(); ++i) marked[i] |= uint32_t(i * 0x9E) << 24;
-            NearestColour fresh(c.table.data(), width);
-            for (auto [rows, rowLength] : {std::pair{&fresh, size_t(997)}, std::pair{&matcher, marked.size()}}) {
-                std::vector<uint8_t> mapped(marked.size());
-                for (size_t at = 0; at < marked.size(); at += rowLength)
-                    rows->MapRow(marked.data() + at, mapped.data() + at,
-                                 int32_t(std::min(rowLength, marked.size() - at)));
-                mismatches = 0;
-                for (size_t i = 0; i < probes.size(); ++i) mismatches += mapped[i] != expected[i];
-                EXPECT_EQ(mismatches, 0) << "rows of " << rowLength;
-            }
+        // Whole rows, as blits map them, with the top byte set: short rows of odd lengths
+        // with cells filled along the way, and all of them in one row longer than a run.
+        std::vector<uint32_t> marked(probes);
+        for (size_t i = 0; i < marked.size(); ++i) marked[i] |= uint32_t(i * 0x9E) << 24;
+        NearestColour fresh(c.table.data(), path);
+        for (auto [rows, rowLength] : {std::pair{&fresh, size_t(997)}, std::pair{&matcher, marked.size()}}) {
+            std::vector<uint8_t> mapped(marked.size());
+            for (size_t at = 0; at < marked.size(); at += rowLength)
+                rows->MapRow(marked.data() + at, mapped.data() + at,
+                             int32_t(std::min(rowLength, marked.size() - at)));
+            mismatches = 0;
+            for (size_t i = 0; i < probes.size(); ++i) mismatches += mapped[i] != expected[i];
+            EXPECT_EQ(mismatches, 0) << "rows of " << rowLength;
         }
     }
 }
 
 // A table of many colours met by colours from every cell uses up the blocks; the cells are
 // emptied and filled again, between runs of a row and never within one.
-TEST(NearestColour, RunningOutOfBlocksKeepsTheAnswersRight) {
+TEST_P(NearestColourPaths, RunningOutOfBlocksKeepsTheAnswersRight) {
     std::mt19937 rng(7);
     const Table table = RandomTable(rng, 256);
-    for (NearestColour::Vectors width : {NearestColour::Vectors::None, NearestColour::Vectors::Avx512}) {
-        SCOPED_TRACE(Name(width));
-        NearestColour matcher(table.data(), width);
-        // One colour of every cell, in rows of two runs.
-        constexpr int kRow = 4096;
-        std::vector<uint32_t> row(kRow);
-        std::vector<uint8_t> mapped(kRow);
-        int mismatches = 0;
-        for (uint32_t cell = 0; cell < NearestColour::kCells; cell += kRow) {
-            for (int i = 0; i < kRow; ++i) {
-                const uint32_t c = cell + uint32_t(i), place = (c * 7) & 63;
-                row[size_t(i)] = ((c >> 12) * 4 + (place >> 4)) << 16 | (((c >> 6) & 63) * 4 + ((place >> 2) & 3)) << 8 |
-                                 ((c & 63) * 4 + (place & 3));
-            }
-            matcher.MapRow(row.data(), mapped.data(), kRow);
-            for (int i = 0; i < kRow; i += 7)
-                mismatches += mapped[size_t(i)] != NearestIndexByScan(table.data(), 256, row[size_t(i)]);
+    NearestColour matcher(table.data(), GetParam());
+    // One colour of every cell, in rows of two runs.
+    constexpr int kRow = 4096;
+    std::vector<uint32_t> row(kRow);
+    std::vector<uint8_t> mapped(kRow);
+    int mismatches = 0;
+    for (uint32_t cell = 0; cell < platform::gdi::nearest::kCells; cell += kRow) {
+        for (int i = 0; i < kRow; ++i) {
+            const uint32_t c = cell + uint32_t(i), place = (c * 7) & 63;
+            row[size_t(i)] = ((c >> 12) * 4 + (place >> 4)) << 16 | (((c >> 6) & 63) * 4 + ((place >> 2) & 3)) << 8 |
+                             ((c & 63) * 4 + (place & 3));
         }
-        EXPECT_EQ(mismatches, 0);
+        matcher.MapRow(row.data(), mapped.data(), kRow);
+        for (int i = 0; i < kRow; i += 7)
+            mismatches += mapped[size_t(i)] != NearestIndexByScan(table.data(), 256, row[size_t(i)]);
     }
+    EXPECT_EQ(mismatches, 0);
 }
 
 // Rows of smooth runs (sixteen pixels of one colour) and rows of noise, in turns: the row loop
 // changes its way of mapping with the kind of row, and every way must give the scan's answers.
-TEST(NearestColour, SmoothAndNoisyRowsInTurnsAgreeWithTheFullScan) {
-    for (NearestColour::Vectors width : kEveryWidth) {
-        SCOPED_TRACE(Name(width));
-        std::mt19937 rng(5);
-        // A few colours, so that their cells are soon filled and the rows run through the loops.
-        std::vector<uint32_t> few(60);
-        for (uint32_t& c : few) c = rng() & 0xFFFFFF;
-        auto colour = [&](std::mt19937& r) { return few[r() % few.size()]; };
-        const Table table = SixteenColoursThenBlack();
-        NearestColour matcher(table.data(), width);
-        constexpr int kWidth = 1000;
-        int mismatches = 0;
-        for (int row = 0; row < 24; ++row) {
-            const bool smooth = (row / 4) % 2 == 0;
-            std::vector<uint32_t> colours(kWidth);
-            for (int x = 0; x < kWidth; ++x)
-                colours[size_t(x)] = smooth && x % 16 != 0 ? colours[size_t(x) - 1] : colour(rng);
-            std::vector<uint8_t> mapped(kWidth);
-            matcher.MapRow(colours.data(), mapped.data(), kWidth);
-            for (int x = 0; x < kWidth; ++x)
-                mismatches += mapped[size_t(x)] != NearestIndexByScan(table.data(), 256, colours[size_t(x)]);
-        }
-        EXPECT_EQ(mismatches, 0);
+TEST_P(NearestColourPaths, SmoothAndNoisyRowsInTurnsAgreeWithTheFullScan) {
+    std::mt19937 rng(5);
+    // A few colours, so that their cells are soon filled and the rows run through the loops.
+    std::vector<uint32_t> few(60);
+    for (uint32_t& c : few) c = rng() & 0xFFFFFF;
+    auto colour = [&](std::mt19937& r) { return few[r() % few.size()]; };
+    const Table table = SixteenColoursThenBlack();
+    NearestColour matcher(table.data(), GetParam());
+    constexpr int kWidth = 1000;
+    int mismatches = 0;
+    for (int row = 0; row < 24; ++row) {
+        const bool smooth = (row / 4) % 2 == 0;
+        std::vector<uint32_t> colours(kWidth);
+        for (int x = 0; x < kWidth; ++x)
+            colours[size_t(x)] = smooth && x % 16 != 0 ? colours[size_t(x) - 1] : colour(rng);
+        std::vector<uint8_t> mapped(kWidth);
+        matcher.MapRow(colours.data(), mapped.data(), kWidth);
+        for (int x = 0; x < kWidth; ++x)
+            mismatches += mapped[size_t(x)] != NearestIndexByScan(table.data(), 256, colours[size_t(x)]);
     }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(NearestColour, TiesGoToTheLowestIndexAndTheTopByteIsIgnored) {
@@ -190,6 +179,8 @@ TEST(NearestColour, TiesGoToTheLowestIndexAndTheTopByteIsIgnored) {
     matcher.MapRow(row, out, 5);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{3, 3, 7, 0, 3}));
 }
+
+INSTANTIATE_EVERY_INSTRUCTION_SET(NearestColourPaths);
 
 TEST(NearestColour, RecentTablesOfAThreadShareOneMatcher) {
     const Table a = SixteenColoursThenBlack();

@@ -1,4 +1,5 @@
 #include "platform/vfw/YuvFromRgb.h"
+#include "tests/support/InstructionSets.h"
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -9,6 +10,8 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 using platform::vfw::YuvFromRgb;
@@ -31,12 +34,24 @@ void Reference(double r, double g, double b, bool full, double* y, double* u, do
     *v = 128 + (full ? cr : cr * 224 / 255);
 }
 
+// A frame of the converter's format and size; freed with av_frame_free.
+AVFrame* NewFrame(AVPixelFormat format, int width, int height) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame, 0) < 0) av_frame_free(&frame);
+    return frame;
+}
+
+class YuvFromRgbPaths : public EveryInstructionSet {};
+
 }  // namespace
 
 // Every pixel of a picture with an odd width and height (so the last chroma samples stand
 // alone) against the formulas, within the rounding of fixed-point arithmetic; and the picture's
 // top row comes from the last row of the bottom-up input.
-TEST(YuvFromRgb, MatchesBt601ForEverySubsamplingAndRange) {
+TEST_P(YuvFromRgbPaths, MatchBt601ForEverySubsamplingAndRange) {
     const Case cases[] = {
         {AV_PIX_FMT_YUV444P, false, 1, 1, false}, {AV_PIX_FMT_YUVJ444P, false, 1, 1, true},
         {AV_PIX_FMT_YUV422P, true, 2, 1, true},   {AV_PIX_FMT_YUV422P, false, 2, 1, false},
@@ -57,13 +72,10 @@ TEST(YuvFromRgb, MatchesBt601ForEverySubsamplingAndRange) {
         }
     for (const Case& c : cases) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.format));
-        auto converter = YuvFromRgb::For(c.format, c.fullRange, kWidth);
+        auto converter = YuvFromRgb::For(c.format, c.fullRange, kWidth, GetParam());
         ASSERT_TRUE(converter);
-        AVFrame* frame = av_frame_alloc();
-        frame->format = c.format;
-        frame->width = kWidth;
-        frame->height = kHeight;
-        ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+        AVFrame* frame = NewFrame(c.format, kWidth, kHeight);
+        ASSERT_TRUE(frame);
         converter->Convert(rows.data(), kStride, kHeight, frame);
         double worst = 0;
         for (int y = 0; y < kHeight; ++y)
@@ -96,17 +108,14 @@ TEST(YuvFromRgb, MatchesBt601ForEverySubsamplingAndRange) {
 
 // Black, white and every grey keep their levels exactly: luma spans the whole range (or 16 to
 // 235), chroma stays at 128.
-TEST(YuvFromRgb, GreysKeepTheirLevelsExactly) {
+TEST_P(YuvFromRgbPaths, KeepGreysAtTheirLevelsExactly) {
     for (const bool full : {true, false}) {
-        auto converter = YuvFromRgb::For(AV_PIX_FMT_YUV422P, full, 256);
+        auto converter = YuvFromRgb::For(AV_PIX_FMT_YUV422P, full, 256, GetParam());
         ASSERT_TRUE(converter);
         std::vector<uint8_t> row(256 * 3);
         for (int x = 0; x < 256; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = uint8_t(x);
-        AVFrame* frame = av_frame_alloc();
-        frame->format = AV_PIX_FMT_YUV422P;
-        frame->width = 256;
-        frame->height = 1;
-        ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+        AVFrame* frame = NewFrame(AV_PIX_FMT_YUV422P, 256, 1);
+        ASSERT_TRUE(frame);
         converter->Convert(row.data(), 256 * 3, 1, frame);
         for (int x = 0; x < 256; ++x) {
             const int expected = full ? x : int(std::lround(16 + x * 219.0 / 255));
@@ -119,6 +128,37 @@ TEST(YuvFromRgb, GreysKeepTheirLevelsExactly) {
         av_frame_free(&frame);
     }
 }
+
+// The vector paths give the plain path's bytes, on noise of a width that leaves every loop a
+// tail.
+TEST_P(YuvFromRgbPaths, GiveThePlainPathsBytes) {
+    constexpr int kWidth = 1923, kHeight = 5, kStride = (kWidth * 3 + 3) & ~3;
+    std::mt19937 rng(15);
+    std::vector<uint8_t> rows(size_t(kStride) * kHeight);
+    for (uint8_t& b : rows) b = uint8_t(rng());
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV420P}) {
+        SCOPED_TRACE(av_get_pix_fmt_name(format));
+        auto plain = YuvFromRgb::For(format, false, kWidth, platform::simd::InstructionSet::Plain);
+        auto path = YuvFromRgb::For(format, false, kWidth, GetParam());
+        AVFrame* expected = NewFrame(format, kWidth, kHeight);
+        AVFrame* got = NewFrame(format, kWidth, kHeight);
+        ASSERT_TRUE(plain && path && expected && got);
+        plain->Convert(rows.data(), kStride, kHeight, expected);
+        path->Convert(rows.data(), kStride, kHeight, got);
+        const int chromaWidth = format == AV_PIX_FMT_YUV444P ? kWidth : (kWidth + 1) / 2;
+        const int chromaHeight = format == AV_PIX_FMT_YUV420P ? (kHeight + 1) / 2 : kHeight;
+        for (int plane = 0; plane < 3; ++plane)
+            for (int y = 0; y < (plane == 0 ? kHeight : chromaHeight); ++y)
+                EXPECT_EQ(0, std::memcmp(expected->data[plane] + y * expected->linesize[plane],
+                                         got->data[plane] + y * got->linesize[plane],
+                                         size_t(plane == 0 ? kWidth : chromaWidth)))
+                    << "plane " << plane << ", row " << y;
+        av_frame_free(&expected);
+        av_frame_free(&got);
+    }
+}
+
+INSTANTIATE_EVERY_INSTRUCTION_SET(YuvFromRgbPaths);
 
 TEST(YuvFromRgb, TakesOnlyPlanar8BitYuv) {
     for (const AVPixelFormat format : {AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV410P, AV_PIX_FMT_YUYV422,

@@ -1,0 +1,14 @@
+// The AVX2 path of YuvFromRgb: its row loops compiled for AVX2. Called only where the processor
+// has it.
+
+#include "platform/vfw/YuvFromRgbLoops.h"
+
+namespace platform::vfw::yuv {
+
+#if defined(__x86_64__)
+const RowLoops kAvx2Rows = kRowLoops;
+#else
+const RowLoops kAvx2Rows = {};  // never chosen: no such processor
+#endif
+
+}  // namespace platform::vfw::yuv
