@@ -1,5 +1,6 @@
 #include "platform/vfw/CompressorTable.h"
 
+#include "platform/vfw/CompressorCache.h"
 #include "platform/vfw/FrameEncoder.h"
 
 extern "C" {
@@ -9,8 +10,8 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <map>
 #include <cstring>
+#include <map>
 
 namespace platform::vfw {
 
@@ -158,23 +159,84 @@ bool Excluded(const AVCodec* encoder) {
     return (encoder->capabilities & AV_CODEC_CAP_EXPERIMENTAL) != 0;
 }
 
+// SVT-AV1 writes to the terminal itself, unless told to say only fatal errors.
+void QuietenEncoders() {
+    if (qEnvironmentVariableIsEmpty("SVT_LOG"))
+        qputenv("SVT_LOG", "0");
+}
+
+// What a kept catalogue depends on besides FFmpeg and the processor: how WorksHere probes (raise
+// this when it changes) and the table, whose options and ranks decide what works and what wins.
+constexpr int kProbeRevision = 1;
+
+QByteArray RulesText() {
+    QByteArray text = QByteArray::number(kProbeRevision) + ' ' + QByteArray::number(kProbeWidth) +
+                      'x' + QByteArray::number(kProbeHeight);
+    for (const EncoderSetting& setting : kSettings)
+        text += QByteArray(";") + setting.encoder + ',' + QByteArray::number(setting.pixelFormat) +
+                ',' + setting.options + ',' + QByteArray::number(setting.rank);
+    return text;
+}
+
+void SortByName(std::vector<CompressorEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CompressorEntry& a, const CompressorEntry& b) {
+                         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+                     });
+}
+
+const AVCodecTag* const* RiffTags() {
+    static const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
+    return tags;
+}
+
+// Whether the catalogue can list `encoder` under `fourCC`: its format's first code, or one that
+// stands for its format alone (an encoder's own code, WorksHere).
+bool IsCodeOf(const AVCodec* encoder, int32_t fourCC) {
+    return av_codec_get_tag(RiffTags(), encoder->id) == uint32_t(fourCC) ||
+           av_codec_get_id(RiffTags(), uint32_t(fourCC)) == encoder->id;
+}
+
+// The catalogue as the cache keeps it: the encoders' codes and names ("DIB " is always there).
+std::vector<CachedCompressor> ToCache(const std::vector<CompressorEntry>& entries) {
+    std::vector<CachedCompressor> cached;
+    for (const CompressorEntry& entry : entries)
+        if (entry.encoder)
+            cached.push_back({entry.fourCC, QByteArray(entry.encoder->name)});
+    return cached;
+}
+
+// The catalogue from the cache's lines, or nothing when a line names no encoder of this build
+// that the catalogue could list under that code.
+std::optional<std::vector<CompressorEntry>> FromCache(const std::vector<CachedCompressor>& cached) {
+    QuietenEncoders();
+    std::vector<CompressorEntry> entries{Uncompressed()};
+    for (const CachedCompressor& line : cached) {
+        const AVCodec* encoder = avcodec_find_encoder_by_name(line.encoder.constData());
+        if (!encoder || encoder->type != AVMEDIA_TYPE_VIDEO || Excluded(encoder) ||
+            line.fourCC == kUncompressedFourCC || line.fourCC == 0 ||
+            !IsCodeOf(encoder, line.fourCC))
+            return std::nullopt;
+        entries.push_back(DescribeEncoder(encoder, line.fourCC));
+    }
+    SortByName(entries);
+    return entries;
+}
+
 // The compressors that work here, one per code; with `onlyCode` only those of that code.
-std::vector<CompressorEntry> ProbeCompressors(int32_t onlyCode = 0) {
-    const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
+std::vector<CompressorEntry> ProbeCompressorsOf(int32_t onlyCode) {
     std::vector<CompressorEntry> found;
     std::vector<int> ranks;
     found.push_back(Uncompressed());
     ranks.push_back(0);
 
-    // SVT-AV1 writes to the terminal itself, unless told to say only fatal errors.
-    if (qEnvironmentVariableIsEmpty("SVT_LOG"))
-        qputenv("SVT_LOG", "0");
+    QuietenEncoders();
     void* iterator = nullptr;
     while (const AVCodec* encoder = av_codec_iterate(&iterator)) {
         if (encoder->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_encoder(encoder) ||
             Excluded(encoder))
             continue;
-        const int32_t fourCC = int32_t(av_codec_get_tag(tags, encoder->id));
+        const int32_t fourCC = int32_t(av_codec_get_tag(RiffTags(), encoder->id));
         if (fourCC == 0 || fourCC == kUncompressedFourCC || (onlyCode && fourCC != onlyCode))
             continue;
         auto same = std::find_if(found.begin(), found.end(), [&](const CompressorEntry& entry) {
@@ -194,14 +256,52 @@ std::vector<CompressorEntry> ProbeCompressors(int32_t onlyCode = 0) {
             ranks.push_back(rank);
         }
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const CompressorEntry& a, const CompressorEntry& b) {
-                         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-                     });
+    SortByName(found);
     return found;
 }
 
 }  // namespace
+
+std::vector<CompressorEntry> ProbeCompressors() {
+    return ProbeCompressorsOf(0);
+}
+
+CompressorCatalogue::CompressorCatalogue(QString cacheFile, QByteArray key, Probe probe)
+    : cacheFile_(std::move(cacheFile)), key_(std::move(key)), probe_(std::move(probe)) {}
+
+bool CompressorCatalogue::ReadCache() {
+    if (!cacheRead_) {
+        cacheRead_ = true;
+        if (const auto cached = ReadCompressorCache(cacheFile_, key_))
+            entries_ = FromCache(*cached);
+    }
+    return entries_.has_value();
+}
+
+const std::vector<CompressorEntry>& CompressorCatalogue::Entries() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!ReadCache()) {
+        entries_ = probe_();
+        probed_ = true;
+        // A cache folder that cannot be written costs the next start a probe, nothing more.
+        WriteCompressorCache(cacheFile_, key_, ToCache(*entries_));
+    }
+    return *entries_;
+}
+
+const std::vector<CompressorEntry>* CompressorCatalogue::KnownEntries() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return ReadCache() ? &*entries_ : nullptr;
+}
+
+bool CompressorCatalogue::Probed() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return probed_;
+}
+
+QByteArray InstalledCompressorsKey() {
+    return CompressorKey(RulesText());
+}
 
 CompressorEntry DescribeEncoder(const AVCodec* encoder, int32_t fourCC) {
     CompressorEntry entry;
@@ -232,12 +332,12 @@ CompressorEntry DescribeEncoder(const AVCodec* encoder, int32_t fourCC) {
     return entry;
 }
 
-const std::vector<CompressorEntry>& InstalledCompressors() {
-    static const std::vector<CompressorEntry> compressors = ProbeCompressors();
-    return compressors;
-}
-
 namespace {
+
+CompressorCatalogue& SystemCatalogue() {
+    static CompressorCatalogue catalogue(CompressorCacheFile(), InstalledCompressorsKey());
+    return catalogue;
+}
 
 const CompressorEntry* Find(const std::vector<CompressorEntry>& entries, int32_t fourCC) {
     for (const CompressorEntry& entry : entries)
@@ -248,15 +348,25 @@ const CompressorEntry* Find(const std::vector<CompressorEntry>& entries, int32_t
 
 }  // namespace
 
-// Finding one compressor probes only the encoders of its code, unless the whole catalogue is
-// needed anyway: a run that never shows the catalogue does not wait for every encoder.
+const std::vector<CompressorEntry>& InstalledCompressors() {
+    return SystemCatalogue().Entries();
+}
+
+// Finding one compressor reads the catalogue when it is known without probing; else it probes
+// only the encoders of its code: a run that never shows the catalogue does not wait for every
+// encoder.
 const CompressorEntry* FindCompressor(int32_t fourCC) {
+    if (const std::vector<CompressorEntry>* known = SystemCatalogue().KnownEntries())
+        return Find(*known, fourCC);
+    static std::mutex mutex;
     static std::map<int32_t, std::vector<CompressorEntry>> byCode;
-    auto known = byCode.find(fourCC);
-    if (known == byCode.end())
-        known = byCode.emplace(fourCC, ProbeCompressors(fourCC)).first;
-    if (const CompressorEntry* entry = Find(known->second, fourCC))
+    std::unique_lock<std::mutex> lock(mutex);
+    auto probed = byCode.find(fourCC);
+    if (probed == byCode.end())
+        probed = byCode.emplace(fourCC, ProbeCompressorsOf(fourCC)).first;
+    if (const CompressorEntry* entry = Find(probed->second, fourCC))
         return entry;
+    lock.unlock();
     // An encoder may list itself under another code than its format's first (Ut Video).
     return Find(InstalledCompressors(), fourCC);
 }

@@ -2,11 +2,17 @@
 
 // The compressors this machine really has: every libavcodec video encoder with an AVI FourCC
 // that opens and compresses a small frame here, one per code, plus "DIB " for uncompressed
-// frames. Built once per process (probing every encoder takes a moment) and then only read.
+// frames. Probing every encoder takes a moment, so the result is kept in the user's cache
+// (CompressorCache.h) for the next start on the same FFmpeg build and processor; within a
+// process the catalogue is built once and then only read.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -31,6 +37,38 @@ constexpr int32_t kMotionJpegFourCC = int32_t(0x47504A4D);    // "MJPG"
 
 // The compressors in the catalogue's order (by name).
 const std::vector<CompressorEntry>& InstalledCompressors();
+
+// Tries every encoder: the compressors in the catalogue's order, without the cache.
+std::vector<CompressorEntry> ProbeCompressors();
+
+// A catalogue kept in `cacheFile` for `key`: read from there when the file holds it, else
+// found by `probe` (once) and written there for the next start. Safe to use from any thread.
+class CompressorCatalogue {
+public:
+    using Probe = std::function<std::vector<CompressorEntry>()>;
+    CompressorCatalogue(QString cacheFile, QByteArray key, Probe probe = ProbeCompressors);
+
+    // The compressors, probed when not yet known.
+    const std::vector<CompressorEntry>& Entries();
+    // The compressors when they are known without probing (built, or in the cache); else null.
+    const std::vector<CompressorEntry>* KnownEntries();
+    // Whether this catalogue probed the encoders (rather than reading them from the cache).
+    bool Probed() const;
+
+private:
+    bool ReadCache();  // with mutex_ held
+
+    const QString cacheFile_;
+    const QByteArray key_;
+    const Probe probe_;
+    mutable std::mutex mutex_;
+    std::optional<std::vector<CompressorEntry>> entries_;
+    bool cacheRead_ = false;
+    bool probed_ = false;
+};
+
+// The key of this machine's catalogue, for CompressorCatalogue.
+QByteArray InstalledCompressorsKey();
 
 // The compressor with that exact code, or null.
 const CompressorEntry* FindCompressor(int32_t fourCC);

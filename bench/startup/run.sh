@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Start-up: the wizard beside a bare Qt window of the same size, from launch to the first painted
+# pixel under Xvfb, alternating run by run (and the same bare window linked with the FFmpeg
+# libraries, the part of the wizard's start that loading them takes); the wizard with an empty compressor cache (cold, it
+# probes every encoder) and with the cache of the run before (warm); and reelkin-cli
+# --list-codecs, cold and warm, beside reelkin-cli --version (what a start of the program costs
+# before it does anything). Prints medians, the spread (min-max) and the ratios.
+#
+#   bash bench/startup/run.sh              7 rounds
+#   ROUNDS=15 bash bench/startup/run.sh
+#
+# Environment: ROUNDS (7), BUILD_DIR (the Release build, build/bench). Each program runs with a
+# home, settings and cache folder of its own under the build folder.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+rounds=${ROUNDS:-7}
+build=${BUILD_DIR:-$root/build/bench}
+
+as_root() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
+need_package() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed" && return
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$1"
+}
+need_package xvfb
+need_package libx11-dev
+
+echo "== building (Release) in $build"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELKIN_TESTS=OFF \
+  -DREELKIN_BENCH=ON >/dev/null
+ninja -C "$build" -j "$(nproc)" reelkin reelkin-cli bare_window bare_window_ffmpeg first_paint >/dev/null
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/reelkin-startup-bench.XXXXXX")
+xvfb_pid=
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$home"
+}
+trap cleanup EXIT
+export HOME=$home XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache XDG_RUNTIME_DIR=$home/run
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+cache_file=$XDG_CACHE_HOME/reelkin/compressors
+
+# A display of our own, its screen black (-br), found free by Xvfb itself.
+exec {display_pipe}<> <(:)
+Xvfb -displayfd "$display_pipe" -screen 0 800x600x24 -br -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -u "$display_pipe" number
+export DISPLAY=:$number QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+paint() { "$build/bench/startup/first_paint" "$@"; }
+# Nanoseconds of one start of a command to its end, its output dropped.
+nanoseconds() {
+  local start end
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  echo $((end - start))
+}
+
+declare -a bare bare_ffmpeg warm cold list_warm list_cold version
+paint "$build/app/reelkin" >/dev/null  # the first start of all: libraries into the page cache
+for ((i = 1; i <= rounds; i++)); do
+  bare+=("$(paint "$build/bench/startup/bare_window")")
+  warm+=("$(paint "$build/app/reelkin")")
+  bare_ffmpeg+=("$(paint "$build/bench/startup/bare_window_ffmpeg")")
+  rm -f "$cache_file"
+  cold+=("$(paint "$build/app/reelkin")")
+  version+=("$(nanoseconds "$build/cli/reelkin-cli" --version)")
+  list_warm+=("$(nanoseconds "$build/cli/reelkin-cli" --list-codecs)")
+  rm -f "$cache_file"
+  list_cold+=("$(nanoseconds "$build/cli/reelkin-cli" --list-codecs)")
+  echo "   round $i of $rounds done" >&2
+done
+
+python3 - "$rounds" "${bare[*]}" "${bare_ffmpeg[*]}" "${warm[*]}" "${cold[*]}" "${version[*]}" \
+  "${list_warm[*]}" "${list_cold[*]}" <<'PY'
+import statistics, sys, os
+rounds = sys.argv[1]
+bare, bare_ffmpeg, warm, cold, version, list_warm, list_cold = (
+    [float(v) for v in arg.split()] for arg in sys.argv[2:9])
+version, list_warm, list_cold = ([v / 1e9 for v in values]
+                                 for values in (version, list_warm, list_cold))
+def row(name, values, peer=None):
+    m = statistics.median(values)
+    ratio = f"{m / statistics.median(peer):6.2f}" if peer else "      "
+    print(f"| {name:<44} | {m:7.3f} | {min(values):6.3f}-{max(values):6.3f} | {ratio} |")
+print(f"\nStart-up under Xvfb, {rounds} alternating rounds, seconds "
+      f"(load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors)\n")
+print("| start                                        | median  | spread        | ratio  |")
+print("|----------------------------------------------|---------|---------------|--------|")
+row("bare Qt window, launch to first paint", bare)
+row("bare window linking FFmpeg, launch to paint", bare_ffmpeg, bare)
+row("wizard, warm (cache kept), launch to paint", warm, bare)
+row("wizard, cold (empty cache), launch to paint", cold, bare)
+row("reelkin-cli --version", version)
+row("reelkin-cli --list-codecs, warm", list_warm)
+row("reelkin-cli --list-codecs, cold", list_cold)
+print("\nGoals: wizard warm at most 1.5 x the bare window; --list-codecs warm at most 0.1 s.")
+PY

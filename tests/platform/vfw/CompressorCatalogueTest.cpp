@@ -1,0 +1,250 @@
+// The catalogue kept in the user's cache between starts: read back when it was written for the
+// same key, probed again when the key changed or the file is not an intact file of this user,
+// and never a reason for a start to fail.
+#include "platform/vfw/CompressorCache.h"
+#include "platform/vfw/CompressorTable.h"
+
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/Unprivileged.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace vfw = platform::vfw;
+
+namespace {
+
+// What the catalogue lists, as comparable values: code, encoder, name, description, options.
+using Line = std::tuple<int32_t, QString, QString, QString, QString>;
+
+std::vector<Line> Lines(const std::vector<vfw::CompressorEntry>& entries) {
+    std::vector<Line> lines;
+    for (const vfw::CompressorEntry& entry : entries)
+        lines.emplace_back(entry.fourCC, entry.encoder ? entry.encoder->name : "-", entry.name,
+                           entry.description, QString::fromUtf8(entry.options));
+    return lines;
+}
+
+vfw::CompressorEntry Entry(const char* encoder, int32_t fourCC) {
+    return vfw::DescribeEncoder(avcodec_find_encoder_by_name(encoder), fourCC);
+}
+
+class CompressorCatalogueTest : public ::testing::Test {
+protected:
+    QString file = testenv::CacheFolder() + QStringLiteral("/reelkin/compressors");
+    std::atomic<int> probes{0};
+    // A probe that counts its calls and answers with the small catalogue below.
+    vfw::CompressorCatalogue::Probe countingProbe = [this] {
+        ++probes;
+        return Small();
+    };
+
+    // Cheap, unlike a real probe: "DIB " as the catalogue itself gives it back from a cache
+    // that lists no encoder, then two encoders, in the catalogue's order (by name).
+    static std::vector<vfw::CompressorEntry> Small() {
+        static const std::vector<vfw::CompressorEntry> small = [] {
+            const QString scratch = testenv::Sandbox() + QStringLiteral("/no-encoders");
+            EXPECT_TRUE(vfw::WriteCompressorCache(scratch, "k", {}));
+            vfw::CompressorCatalogue none(scratch, "k", [] {
+                ADD_FAILURE() << "an intact file was not read";
+                return std::vector<vfw::CompressorEntry>{};
+            });
+            std::vector<vfw::CompressorEntry> entries{Entry("ffv1", int32_t(0x31564646)),
+                                                      Entry("mjpeg", vfw::kMotionJpegFourCC)};
+            entries.insert(entries.end(), none.Entries().begin(), none.Entries().end());
+            return entries;
+        }();
+        return small;
+    }
+
+    std::vector<Line> Read(const QByteArray& key) {
+        vfw::CompressorCatalogue catalogue(file, key, countingProbe);
+        return Lines(catalogue.Entries());
+    }
+};
+
+TEST_F(CompressorCatalogueTest, TheRealCatalogueIsProbedOnceAndReadBackWhole) {
+    const QByteArray key = vfw::InstalledCompressorsKey();
+    vfw::CompressorCatalogue first(file, key);
+    const std::vector<Line> probed = Lines(first.Entries());
+    EXPECT_TRUE(first.Probed());
+    ASSERT_GT(probed.size(), 2u);
+
+    vfw::CompressorCatalogue second(file, key, countingProbe);
+    ASSERT_NE(second.KnownEntries(), nullptr);
+    EXPECT_EQ(Lines(second.Entries()), probed);
+    EXPECT_FALSE(second.Probed());
+    EXPECT_EQ(probes, 0);
+    // The key stays the same from one reading of the machine to the next.
+    EXPECT_EQ(vfw::InstalledCompressorsKey(), key);
+}
+
+TEST_F(CompressorCatalogueTest, AnotherKeyIsProbedAgainAndReplacesTheFile) {
+    const std::vector<Line> expected = Read("build one");
+    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(Read("build one"), expected);
+    EXPECT_EQ(probes, 1);
+
+    EXPECT_EQ(Read("build two"), expected);
+    EXPECT_EQ(probes, 2);
+    EXPECT_EQ(Read("build two"), expected);
+    EXPECT_EQ(probes, 2);
+    vfw::CompressorCatalogue unknown(file, "build one", countingProbe);
+    EXPECT_EQ(unknown.KnownEntries(), nullptr);
+}
+
+QByteArray Sum(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// A file that says what the catalogue reads, with a correct sum: only its lines are wrong.
+QByteArray Signed(const QByteArray& key, const QByteArray& lines) {
+    const QByteArray body = "Reelkin compressors 1\nkey " + key + '\n' + lines;
+    return body + "sum " + Sum(body) + '\n';
+}
+
+TEST_F(CompressorCatalogueTest, ADamagedOrForeignFileIsProbedAgainAndRewritten) {
+    const QByteArray key = "this build";
+    const std::vector<Line> expected = Read(key);
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray good = written.readAll();
+    written.close();
+    ASSERT_TRUE(good.endsWith('\n'));
+
+    QByteArray flipped = good;
+    flipped[flipped.indexOf("mjpeg")] = 'n';
+    const struct {
+        const char* what;
+        QByteArray content;
+    } cases[] = {
+        {"empty", ""},
+        {"cut before the sum", good.left(good.lastIndexOf("sum "))},
+        {"cut within a line", good.left(good.size() / 2)},
+        {"without its last line end", good.chopped(1)},
+        {"one letter changed", flipped},
+        {"not ours at all", QByteArray(5000, '\x7f')},
+        {"an encoder this build lacks", Signed(key, "4D4A5047 nosuchencoder\n")},
+        {"an encoder under another format's code", Signed(key, "31564646 mjpeg\n")},
+        {"an audio encoder", Signed(key, "00000055 libmp3lame\n")},
+        {"uncompressed frames as an encoder", Signed(key, "20424944 rawvideo\n")},
+        {"one code twice", Signed(key, "4D4A5047 mjpeg\n4D4A5047 mjpeg\n")},
+        {"a name with a path in it", Signed(key, "4D4A5047 ../mjpeg\n")},
+        {"a code that is no number", Signed(key, "4D4A50G7 mjpeg\n")},
+        {"an empty line", Signed(key, "4D4A5047 mjpeg\n\n")},
+        {"larger than any catalogue", Signed(key, QByteArray(70000, '#') + '\n')},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        QFile::remove(file);
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(test.content);
+        damaged.close();
+        probes = 0;
+        EXPECT_EQ(Read(key), expected);
+        EXPECT_EQ(probes, 1);
+        EXPECT_EQ(Read(key), expected);
+        EXPECT_EQ(probes, 1) << "the probed catalogue was not kept";
+    }
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(CompressorCatalogueTest, AFileThatIsNotAPlainFileOfThisUserIsNotRead) {
+    const QByteArray key = "this build";
+    const std::vector<Line> expected = Read(key);
+    const QString kept = testenv::Sandbox() + QStringLiteral("/kept");
+    ASSERT_TRUE(QFile::copy(file, kept));
+
+    // A link to an intact file.
+    QFile::remove(file);
+    ASSERT_TRUE(QFile::link(kept, file));
+    probes = 0;
+    EXPECT_EQ(Read(key), expected);
+    EXPECT_EQ(probes, 1);
+    EXPECT_FALSE(QFileInfo(file).isSymLink()) << "the link was not replaced by a file";
+    EXPECT_EQ(Read(key), expected);
+    EXPECT_EQ(probes, 1);
+
+    // An intact file that others may write to.
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+    probes = 0;
+    EXPECT_EQ(Read(key), expected);
+    EXPECT_EQ(probes, 1);
+    EXPECT_EQ(Read(key), expected);
+    EXPECT_EQ(probes, 1);
+
+    // A named pipe is not waited on, and a folder in the file's place is left alone.
+    QFile::remove(file);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    probes = 0;
+    EXPECT_EQ(Read(key), expected);
+    EXPECT_EQ(probes, 1);
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file));
+    EXPECT_EQ(Read(key), expected);
+    EXPECT_EQ(Read(key), expected);
+    EXPECT_EQ(probes, 3);
+    EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+TEST_F(CompressorCatalogueTest, AnotherUsersFileOrAFolderItMayNotWriteStillGivesTheCatalogue) {
+    const QByteArray key = "this build";
+    const std::vector<Line> expected = Read(key);
+    // The folder and its intact file are root's; the catalogue is read as another user.
+    const QString folder = QFileInfo(file).path();
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(testenv::CacheFolder()).constData(), 0755), 0);
+    const int status = testenv::RunUnprivileged(testenv::Sandbox(), [&] {
+        if (::geteuid() == 0) return 0;  // not run as root: nothing to try
+        if (Read(key) != expected || probes != 2) return 1;
+        if (Read(key) != expected || probes != 3) return 2;  // nothing could be kept
+        // A cache folder that cannot be made.
+        vfw::CompressorCatalogue nowhere(folder + QStringLiteral("/sub/compressors"), key,
+                                         countingProbe);
+        return Lines(nowhere.Entries()) == expected ? 0 : 3;
+    });
+    EXPECT_EQ(status, 0);
+    // The owner's file is untouched and still read.
+    probes = 0;
+    EXPECT_EQ(Read(key), expected);
+    EXPECT_EQ(probes, 0);
+}
+#endif
+
+TEST_F(CompressorCatalogueTest, NoCacheFolderAtAll) {
+    vfw::CompressorCatalogue catalogue(QString(), "this build", countingProbe);
+    EXPECT_EQ(catalogue.KnownEntries(), nullptr);
+    EXPECT_EQ(Lines(catalogue.Entries()), Lines(Small()));
+    EXPECT_EQ(probes, 1);
+}
+
+TEST_F(CompressorCatalogueTest, TwoStartsAtOnceBothGetTheCatalogueAndLeaveAnIntactFile) {
+    const QByteArray key = "this build";
+    std::vector<Line> seen[2];
+    std::thread first([&] { seen[0] = Read(key); });
+    std::thread second([&] { seen[1] = Read(key); });
+    first.join();
+    second.join();
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[0], Lines(Small()));
+    probes = 0;
+    EXPECT_EQ(Read(key), seen[0]);
+    EXPECT_EQ(probes, 0);
+}
+
+}  // namespace
