@@ -24,7 +24,7 @@ public:
     // Every picture as loaded.
     FrameFit() = default;
     // `size` empty: the first picture's.
-    FrameFit(Mode mode, QSize size) : mode_(mode), size_(size) {}
+    FrameFit(Mode mode, QSize size) : mode_(mode), size_(size), frameSize_(size) {}
 
     Mode mode() const { return mode_; }
     QSize size() const { return size_; }
