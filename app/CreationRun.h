@@ -37,6 +37,8 @@ public:
     // A press of Create while no run works: turns the pictures of `folder` into the writer's
     // file and reports the end to the view. A call while a run works is refused.
     Outcome Run(const QString& folder);
+    // How the pictures become frames (each as loaded unless set), from the next run on.
+    void SetFrameFit(const FrameFit& fit) { frames_.SetFit(fit); }
     // A press of Cancel while frames are written: the run stops after the frame in hand.
     void Cancel();
     // Asks a run to end as soon as it can without a word to the view: no further picture is

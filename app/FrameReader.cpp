@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t kInvalidPicture = 481;
 
 std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted,
-                                  const FrameReader::Loaded& loaded) {
+                                  const FrameReader::Loaded& loaded, FrameFit& fit) {
     auto picture = std::make_shared<cBmp>();
     picture->Load(wanted.path);
     if (picture->hBmp() == nullptr) {
@@ -21,7 +21,7 @@ std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted,
         RaiseError(kInvalidPicture, QString(), description);
     }
     if (loaded) loaded(wanted.path);
-    return picture;
+    return fit.Fit(std::move(picture), wanted.userFile);
 }
 }  // namespace
 
@@ -39,6 +39,7 @@ void FrameReader::Start(std::vector<Picture> pictures, Loaded loaded) {
     Finish();
     pictures_ = std::move(pictures);
     loaded_ = std::move(loaded);
+    fit_.Restart();
     position_ = 0;
     LoadAhead();
 }
@@ -89,7 +90,7 @@ void FrameReader::Run() {
         std::shared_ptr<cBmp> picture;
         std::exception_ptr failure;
         try {
-            picture = LoadPicture(wanted, loaded);
+            picture = LoadPicture(wanted, loaded, fit_);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -5,6 +5,7 @@
 // pictures are in memory at a time. The thread stays for the reader's life: the buffers it keeps
 // for reading serve frame after frame.
 
+#include "app/FrameFit.h"
 #include "app/PolledWait.h"
 
 #include <QString>
@@ -37,6 +38,8 @@ public:
     FrameReader(const FrameReader&) = delete;
     FrameReader& operator=(const FrameReader&) = delete;
 
+    // How pictures become frames, from the next Start on.
+    void SetFit(const FrameFit& fit) { fit_ = fit; }
     // The next Next() gives the first of `pictures`.
     void Start(std::vector<Picture> pictures, Loaded loaded = {});
     // How many pictures the list holds.
@@ -53,6 +56,7 @@ private:
 
     std::vector<Picture> pictures_;
     Loaded loaded_;
+    FrameFit fit_;  // used by the loading thread while a picture is asked for
     size_t position_ = 0;
 
     // Between the caller and the loading thread, under `mutex_`: one picture asked for at a time.

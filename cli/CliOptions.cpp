@@ -1,10 +1,13 @@
 #include "cli/CliOptions.h"
 
 #include "app/MainPageRules.h"
+#include "platform/picture/PictureFailures.h"
 
 #include <QCommandLineOption>
 #include <QDir>
 #include <QCommandLineParser>
+
+#include <utility>
 
 namespace {
 const QCommandLineOption kOutput({QStringLiteral("o"), QStringLiteral("output")},
@@ -26,6 +29,20 @@ const QCommandLineOption kCodec({QStringLiteral("c"), QStringLiteral("codec")},
                                                "(see --list-codecs; default: the one suggested "
                                                "for the depth)."),
                                 QStringLiteral("fourcc"));
+const QCommandLineOption kSize(QStringLiteral("size"),
+                               QStringLiteral("The size of the frames in pixels, such as "
+                                              "1920x1080 (default: the first picture's size)."),
+                               QStringLiteral("WIDTHxHEIGHT"));
+const QCommandLineOption kFit(QStringLiteral("fit"),
+                              QStringLiteral("How each picture fills the frame: none puts it "
+                                             "unscaled at the top left, cropped or padded with "
+                                             "black; contain scales it to fit inside, keeping "
+                                             "its aspect ratio, centred on black; cover scales "
+                                             "it to fill the frame and crops the overflow "
+                                             "evenly. Contain and cover first turn a .jpg "
+                                             "picture upright by its Exif orientation "
+                                             "(default: none)."),
+                              QStringLiteral("none|contain|cover"));
 const QCommandLineOption kOverwrite(QStringLiteral("overwrite"),
                                     QStringLiteral("Replace the output file when it exists."));
 const QCommandLineOption kListCodecs(QStringLiteral("list-codecs"),
@@ -44,6 +61,18 @@ bool NamesAFolder(const QString& path) {
     return last == QLatin1String(".") || last == QLatin1String("..");
 }
 
+// "1920x1080" as a width and a height; none when the text is not two positive whole numbers
+// split by 'x'.
+std::optional<std::pair<qlonglong, qlonglong>> SidesFromText(const QString& text) {
+    const QStringList sides = text.trimmed().toLower().split(QLatin1Char('x'));
+    if (sides.size() != 2) return std::nullopt;
+    bool wide = false, high = false;
+    const qlonglong width = sides[0].toLongLong(&wide);
+    const qlonglong height = sides[1].toLongLong(&high);
+    if (!wide || !high || width <= 0 || height <= 0) return std::nullopt;
+    return std::pair{width, height};
+}
+
 void Describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Turns the pictures of a folder into an AVI video, as the Reelkin wizard "
@@ -56,8 +85,8 @@ void Describe(QCommandLineParser& parser) {
                        "for bad arguments, 130 after Ctrl-C (the AVI then holds the frames "
                        "written so far), 143 after SIGTERM and 129 after SIGHUP (no file is "
                        "written)."));
-    parser.addOptions({kOutput, kDuration, kDepth, kCodec, kOverwrite, kListCodecs, kHelp,
-                       kVersion});
+    parser.addOptions({kOutput, kDuration, kDepth, kCodec, kSize, kFit, kOverwrite, kListCodecs,
+                       kHelp, kVersion});
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The folder that holds the pictures."));
 }
@@ -128,6 +157,37 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString&
             return std::nullopt;
         }
         options.fourCC = options.fourCC.leftJustified(4, QLatin1Char(' '));
+    }
+    if (parser.isSet(kSize)) {
+        const QString text = parser.value(kSize);
+        const auto sides = SidesFromText(text);
+        if (!sides) {
+            error = QStringLiteral("The frame size must be a width and a height in pixels, such "
+                                   "as 1920x1080, not \"%1\".")
+                        .arg(text);
+            return std::nullopt;
+        }
+        const auto [width, height] = *sides;
+        if (!platform::picture::WithinPixelLimit(width, height)) {
+            error = QStringLiteral("The frame size %1 is too large: %2.")
+                        .arg(text, platform::picture::OverPixelLimit(width, height));
+            return std::nullopt;
+        }
+        options.frameSize = QSize(int(width), int(height));
+    }
+    if (parser.isSet(kFit)) {
+        const QString fit = parser.value(kFit).trimmed();
+        if (fit == QLatin1String("none")) {
+            options.fit = FrameFit::Mode::None;
+        } else if (fit == QLatin1String("contain")) {
+            options.fit = FrameFit::Mode::Contain;
+        } else if (fit == QLatin1String("cover")) {
+            options.fit = FrameFit::Mode::Cover;
+        } else {
+            error = QStringLiteral("The fit must be none, contain or cover, not \"%1\".")
+                        .arg(parser.value(kFit));
+            return std::nullopt;
+        }
     }
     options.overwrite = parser.isSet(kOverwrite);
     return options;

@@ -2,6 +2,9 @@
 
 // The command line of reelkin-cli.
 
+#include "app/FrameFit.h"
+
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +25,9 @@ struct CliOptions {
     // The compressor's four-character code; empty for the one suggested for the depth.
     QString fourCC;
     bool overwrite = false;
+    // The frame size (empty: the first picture's) and how each picture fills the frame.
+    QSize frameSize;
+    FrameFit::Mode fit = FrameFit::Mode::None;
 };
 
 // The options of `arguments` (the program's name first), or an explanation of what is wrong

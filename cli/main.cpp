@@ -109,6 +109,7 @@ int Create(const CliOptions& options) {
 
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
     CreationRun run(view, writer);
+    run.SetFrameFit(FrameFit(options.fit, options.frameSize));
     view.SetRun(&run);
     ConsoleRunView::CatchSignals();
     switch (run.Run(options.folder)) {

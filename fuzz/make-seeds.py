@@ -6,8 +6,8 @@
 FOLDER/bmp_fuzzer: a bitmap file of each kind the reader takes (every depth, bit fields, RLE4
 and RLE8 with every escape, OS/2 and Windows headers, top-down rows). FOLDER/picture_fuzzer: JPEG
 files of each coding that libjpeg-turbo reads (baseline and progressive, Huffman and arithmetic,
-grey, each subsampling, restart markers), made by cjpeg, plus a bitmap and a PNG file for the
-other readers. FOLDER/jasc_fuzzer: JASC palette texts (the 16-colour palette with CR LF and with
+grey, each subsampling, restart markers), made by cjpeg, the first of them with Exif
+orientations in either byte order, plus a bitmap and a PNG file for the other readers. FOLDER/jasc_fuzzer: JASC palette texts (the 16-colour palette with CR LF and with
 LF line ends, another program's longer header, odd spacing, bad fields). FOLDER/palette_record_fuzzer:
 a position (four bytes) followed by a file of palette records. Every file is a few hundred bytes:
 the fuzzer mutates them.
@@ -158,6 +158,21 @@ def jpegs():
     return seeds
 
 
+def with_exif(jpeg, orientation, big_endian):
+    """`jpeg` with an APP1 segment of Exif data whose IFD0 holds a second tag and the orientation."""
+    order = ">" if big_endian else "<"
+    tiff = (b"MM" if big_endian else b"II") + struct.pack(order + "HI", 42, 8)
+    tiff += struct.pack(order + "H", 2)
+    tiff += struct.pack(order + "HHI", 0x010F, 2, 4) + b"Cam\0"
+    tiff += struct.pack(order + "HHIHH", 0x0112, 3, 1, orientation, 0) + struct.pack(order + "I", 0)
+    payload = b"Exif\0\0" + tiff
+    return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
+
+
+def exif_jpegs(jpeg):
+    return {"exif-6-be.jpg": with_exif(jpeg, 6, True), "exif-8-le.jpg": with_exif(jpeg, 8, False)}
+
+
 SIXTEEN = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
            (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
            (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
@@ -203,6 +218,7 @@ def main():
     out = sys.argv[1]
     write(os.path.join(out, "bmp_fuzzer"), bitmaps())
     pictures = jpegs()
+    pictures.update(exif_jpegs(next(iter(pictures.values()))))
     pictures["rgb24.bmp"] = bitmaps()["rgb24.bmp"]
     pictures["drawing.png"] = png()
     write(os.path.join(out, "picture_fuzzer"), pictures)

@@ -29,6 +29,9 @@ struct Source {
     PictureSource* file = nullptr;
     int64_t next = 0;   // the offset of the next chunk
     int64_t limit = 0;  // bytes that may be read
+    bool keepExif = false;
+    bool exifFound = false;
+    std::vector<uint8_t> exif;  // the payload of the first Exif segment
     uint8_t chunk[kChunkBytes];
 };
 
@@ -111,6 +114,36 @@ void SkipInput(j_decompress_ptr cinfo, long bytes) {
 
 void TermSource(j_decompress_ptr) {}
 
+// One byte of a marker segment; the source raises rather than suspends when it has no more.
+uint8_t NextByte(j_decompress_ptr cinfo) {
+    jpeg_source_mgr* source = cinfo->src;
+    if (source->bytes_in_buffer == 0) (*source->fill_input_buffer)(cinfo);
+    --source->bytes_in_buffer;
+    return *source->next_input_byte++;
+}
+
+// An APP1 segment: the first one that begins like Exif data is kept, every other is skipped,
+// so that no more than one segment is ever held. The payload goes into room reserved before
+// decoding began: nothing is allocated here, where a failure jumps out past any destructor.
+boolean ReadApp1(j_decompress_ptr cinfo) {
+    auto* source = reinterpret_cast<Source*>(cinfo->src);
+    const int high = NextByte(cinfo);
+    const long length = long(high << 8 | NextByte(cinfo)) - 2;
+    if (length <= 0) return TRUE;
+    if (!source->keepExif || source->exifFound) {
+        (*source->manager.skip_input_data)(cinfo, length);
+        return TRUE;
+    }
+    std::vector<uint8_t>& payload = source->exif;
+    payload.resize(size_t(length));  // within the capacity reserved by KeepExif
+    for (uint8_t& byte : payload) byte = NextByte(cinfo);
+    static constexpr uint8_t kSignature[] = {'E', 'x', 'i', 'f', 0, 0};
+    source->exifFound = payload.size() >= sizeof kSignature &&
+                        std::equal(std::begin(kSignature), std::end(kSignature), payload.begin());
+    if (!source->exifFound) payload.clear();
+    return TRUE;
+}
+
 }  // extern "C"
 
 }  // namespace
@@ -162,6 +195,14 @@ JpegDecoder::~JpegDecoder() {
     if (state_->created) jpeg_destroy_decompress(&state_->cinfo);
 }
 
+void JpegDecoder::KeepExif() {
+    // A marker segment's length field counts at most 65,535 bytes, itself included.
+    state_->source.exif.reserve(65533);
+    state_->source.keepExif = true;
+}
+
+const std::vector<uint8_t>& JpegDecoder::Exif() const { return state_->source.exif; }
+
 void JpegDecoder::AbandonWhen(const std::atomic<bool>* flag) { state_->progress.abandon = flag; }
 
 bool JpegDecoder::LooksLikeJpeg(PictureSource& source) {
@@ -181,6 +222,7 @@ bool JpegDecoder::ReadHeader(QString* reason) {
     s.created = true;
     s.cinfo.src = &s.source.manager;
     s.cinfo.progress = &s.progress.manager;
+    if (s.source.keepExif) jpeg_set_marker_processor(&s.cinfo, JPEG_APP0 + 1, ReadApp1);
     jpeg_read_header(&s.cinfo, TRUE);
     width_ = int32_t(s.cinfo.image_width);
     height_ = int32_t(s.cinfo.image_height);

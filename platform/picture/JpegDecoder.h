@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform::picture {
 
@@ -39,6 +40,12 @@ public:
     // Decoding gives up, with the reason Abandoned(), soon after `*flag` turns true (checked
     // for every row of blocks). The flag outlives the decoder.
     void AbandonWhen(const std::atomic<bool>* flag);
+
+    // Keeps the payload of the first Exif segment (APP1) that ReadHeader meets, for Exif(); at
+    // most one segment is held, whatever the file holds.
+    void KeepExif();
+    // The payload kept ("Exif\0\0" and the TIFF data), empty when there was none.
+    const std::vector<uint8_t>& Exif() const;
 
     // Reads the headers up to the picture data; false, with `reason`, when the picture cannot
     // be decoded.

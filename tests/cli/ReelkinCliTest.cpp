@@ -107,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"duration_not_a_number", {"-d", "abc", "-o", "OUTPUT", "FOLDER"}},
         BadArguments{"depth_sixteen", {"-b", "16", "-o", "OUTPUT", "FOLDER"}},
         BadArguments{"unknown_codec", {"-c", "QQQQ", "-o", "OUTPUT", "FOLDER"}},
-        BadArguments{"codec_too_long", {"-c", "MJPGX", "-o", "OUTPUT", "FOLDER"}}),
+        BadArguments{"codec_too_long", {"-c", "MJPGX", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"size_zero", {"--size", "0x480", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"size_one_side", {"--size", "640", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"size_over_the_pixel_limit", {"--size", "10000x10000", "-o", "OUTPUT", "FOLDER"}},
+        BadArguments{"fit_unknown", {"--fit", "stretch", "-o", "OUTPUT", "FOLDER"}}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(ReelkinCli, RefusesToOverwriteAnExistingFileUnlessAsked) {

@@ -68,4 +68,34 @@ qsizetype FirstScanData(const QByteArray& jpeg) {
     return sos + 2 + length;
 }
 
+QByteArray ExifPayload(int orientation, bool bigEndian) {
+    QByteArray tiff;
+    const auto put16 = [&](int value) {
+        const char high = char((value >> 8) & 0xFF), low = char(value & 0xFF);
+        tiff.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    };
+    const auto put32 = [&](uint32_t value) {
+        put16(bigEndian ? int(value >> 16) : int(value & 0xFFFF));
+        put16(bigEndian ? int(value & 0xFFFF) : int(value >> 16));
+    };
+    tiff.append(bigEndian ? "MM" : "II");
+    put16(42);
+    put32(8);       // IFD0 right after the header
+    put16(1);       // one entry:
+    put16(0x0112);  // orientation,
+    put16(3);       // a SHORT,
+    put32(1);       // one of them,
+    put16(orientation);
+    put16(0);
+    put32(0);  // no next directory
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+QByteArray WithApp1(const QByteArray& jpeg, const QByteArray& payload) {
+    const qsizetype length = payload.size() + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((length >> 8) & 0xFF)).append(char(length & 0xFF)).append(payload);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 }  // namespace jpegfixture

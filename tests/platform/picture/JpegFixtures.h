@@ -32,4 +32,10 @@ QByteArray DeclaringSize(QByteArray jpeg, int width, int height);
 // The offset just past the first scan's header, where the coded data starts.
 qsizetype FirstScanData(const QByteArray& jpeg);
 
+// The payload of an Exif APP1 segment ("Exif\0\0", a TIFF header in the given byte order and
+// IFD0) whose one entry is the orientation tag with `orientation`.
+QByteArray ExifPayload(int orientation, bool bigEndian = false);
+// `jpeg` with an APP1 segment of `payload` right after its start-of-image marker.
+QByteArray WithApp1(const QByteArray& jpeg, const QByteArray& payload);
+
 }  // namespace jpegfixture

@@ -1,0 +1,36 @@
+#include "app/FrameFit.h"
+
+#include "imaging/cBmp.h"
+#include "platform/core/ReelkinError.h"
+#include "platform/picture/PictureFailures.h"
+
+namespace picture = platform::picture;
+
+namespace {
+// The runtime's number for running out of memory.
+constexpr int32_t kOutOfMemory = 7;
+}  // namespace
+
+std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString& userFile) {
+    if (mode_ == Mode::None && size_.isEmpty()) return picture;
+    const picture::Orientation orientation =
+        mode_ == Mode::None ? picture::Orientation::TopLeft : picture::ReadJpegOrientation(userFile);
+    if (frameSize_.isEmpty()) {
+        frameSize_ = picture::SwapsSides(orientation) ? QSize(picture->Height(), picture->Width())
+                                                      : QSize(picture->Width(), picture->Height());
+    }
+    if (orientation == picture::Orientation::TopLeft &&
+        QSize(picture->Width(), picture->Height()) == frameSize_)
+        return picture;
+    platform::gdi::HBITMAP frame = picture::FitPicture(
+        picture->hBmp(), orientation, frameSize_.width(), frameSize_.height(), mode_);
+    if (frame == nullptr) {
+        RaiseError(kOutOfMemory, QString(),
+                   picture::CannotLoad(userFile, picture::NoMemoryFor(frameSize_.width(),
+                                                                      frameSize_.height())));
+    }
+    picture.reset();  // its memory goes before the frame is handed on
+    auto fitted = std::make_shared<cBmp>();
+    fitted->Init(frame);
+    return fitted;
+}

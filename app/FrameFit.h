@@ -1,0 +1,43 @@
+#pragma once
+
+// How a creation run makes its frames from pictures of mixed sizes. By default every frame is
+// the picture as loaded, and the AVI writer crops or pads the later ones at their top left to
+// the first one's size. Given a frame size or a fit, each picture is made into a frame of that
+// size (the first picture's, stood upright, when none is given): contain scales it to fit
+// inside and centres it on black, cover scales it to fill and crops the overflow evenly, none
+// puts it unscaled at the top left. Contain and cover first stand a JPEG upright by its Exif
+// orientation.
+
+#include "platform/picture/PictureFitting.h"
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class cBmp;
+
+class FrameFit {
+public:
+    using Mode = platform::picture::FitMode;
+
+    // Every picture as loaded.
+    FrameFit() = default;
+    // `size` empty: the first picture's.
+    FrameFit(Mode mode, QSize size) : mode_(mode), size_(size), frameSize_(size) {}
+
+    Mode mode() const { return mode_; }
+    QSize size() const { return size_; }
+
+    // Forgets the first picture's size, for a new series of pictures.
+    void Restart() { frameSize_ = size_; }
+    // The frame of `picture`, the next one of the series; `userFile` is the file the user
+    // knows it as (a .jpg picture for its temporary copy), whose orientation counts. The
+    // picture itself when it needs no change. Raises when the frame cannot be made.
+    std::shared_ptr<cBmp> Fit(std::shared_ptr<cBmp> picture, const QString& userFile);
+
+private:
+    Mode mode_ = Mode::None;
+    QSize size_;
+    QSize frameSize_;  // the size of the series' frames, once known
+};
