@@ -3,12 +3,6 @@
 #include "platform/core/ReelkinError.h"
 #include "platform/picture/PictureFile.h"
 
-namespace {
-// The runtime's numbers for a picture it cannot read and for a file it cannot write.
-constexpr int32_t kInvalidPicture = 481;
-constexpr int32_t kPathFileAccess = 75;
-}  // namespace
-
 void ConvertPictureToBmp(const QString& source, const QString& target,
                          const std::atomic<bool>* abandon) {
     using platform::picture::ConversionResult;
@@ -18,8 +12,8 @@ void ConvertPictureToBmp(const QString& source, const QString& target,
         return;
     case ConversionResult::NotLoaded:
     case ConversionResult::Abandoned:
-        RaiseError(kInvalidPicture, QString(), error);
+        RaiseError(RuntimeError::InvalidPicture, QString(), error);
     case ConversionResult::NotSaved:
-        RaiseError(kPathFileAccess, QString(), error);
+        RaiseError(RuntimeError::PathFileAccessError, QString(), error);
     }
 }
