@@ -7,15 +7,11 @@
 #include "platform/core/FileNames.h"
 #include "platform/core/FolderListing.h"
 #include "platform/core/ReelkinError.h"
+#include "platform/core/ScopeExit.h"
 
 #include <QDir>
 
 #include <algorithm>
-
-namespace {
-// The runtime's number for a folder that does not exist.
-constexpr int32_t kPathNotFound = 76;
-}  // namespace
 
 CreationRun::CreationRun(RunView& view, cAVICreator& writer) : view_(view), writer_(writer) {}
 
@@ -32,13 +28,10 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
 
     TemporaryBitmaps temporaries(folder);
     // Whatever way the run ends, the picture loaded ahead is waited for before the copies go.
-    struct FramesFinisher {
-        CreationRun& run;
-        ~FramesFinisher() {
-            run.frames_.Finish();
-            run.temporaries_ = nullptr;
-        }
-    } framesFinisher{*this};
+    platform::OnScopeExit framesFinisher{[this] {
+        frames_.Finish();
+        temporaries_ = nullptr;
+    }};
     temporaries_ = &temporaries;
     Outcome outcome = Outcome::Failed;
     try {
@@ -63,7 +56,7 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
 
 CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const QString& folder) {
     if (platform::KindOf(folder) != platform::PathKind::Folder) {
-        RaiseError(kPathNotFound, QString(),
+        RaiseError(RuntimeError::PathNotFound, QString(),
                    QStringLiteral("The picture folder %1 does not exist.")
                        .arg(QDir::toNativeSeparators(folder)));
     }

@@ -6,9 +6,6 @@
 #include <QDir>
 
 namespace {
-// The runtime's number for a picture it cannot read.
-constexpr int32_t kInvalidPicture = 481;
-
 std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted,
                                   const FrameReader::Loaded& loaded, FrameFit& fit) {
     auto picture = std::make_shared<cBmp>();
@@ -18,7 +15,7 @@ std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted,
         QString description = picture->LoadFailure();
         description.replace(QDir::toNativeSeparators(wanted.path),
                             QDir::toNativeSeparators(wanted.userFile));
-        RaiseError(kInvalidPicture, QString(), description);
+        RaiseError(RuntimeError::InvalidPicture, QString(), description);
     }
     if (loaded) loaded(wanted.path);
     return fit.Fit(std::move(picture), wanted.userFile);

@@ -14,10 +14,6 @@
 #endif
 
 namespace {
-// The runtime's numbers for a full disk and for a file that cannot be reached.
-constexpr int32_t kDiskFull = 61;
-constexpr int32_t kPathFileAccess = 75;
-
 const QString kPrefix = QStringLiteral("run-");
 const QString kLockSuffix = QStringLiteral(".lock");
 
@@ -87,12 +83,12 @@ RunFolder::RunFolder(int64_t bytes) {
         if (!path_.isEmpty()) return;
     }
     if (!tried.isEmpty()) {
-        RaiseError(kDiskFull, QString(),
+        RaiseError(RuntimeError::DiskFull, QString(),
                    QStringLiteral("There is not enough free space for the temporary .bmp copies "
                                   "of the .jpg pictures: they need %1, and %2.")
                        .arg(Megabytes(bytes), tried.join(QStringLiteral(", "))));
     }
-    RaiseError(kPathFileAccess, QString(),
+    RaiseError(RuntimeError::PathFileAccessError, QString(),
                QStringLiteral("No folder for the temporary .bmp copies of the .jpg pictures "
                               "can be made (tried %1).")
                    .arg(QDir::toNativeSeparators(Places().join(QStringLiteral(", ")))));

@@ -15,10 +15,6 @@
 #include <algorithm>
 
 namespace {
-// The runtime's numbers for a picture it cannot read and for a file that cannot be reached.
-constexpr int32_t kInvalidPicture = 481;
-constexpr int32_t kPathFileAccess = 75;
-
 // "name.jpg" -> "name", "a.b.jpg" -> "a.b": the name up to its last dot.
 QString StemOf(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -49,7 +45,7 @@ int64_t TemporaryBitmaps::EstimatedBytes(const QString& folder, const QStringLis
         int32_t width = 0, height = 0;
         if (!platform::picture::ReadPictureSize(dir.filePath(name), &width, &height)) continue;
         const QSize size(width, height);
-        const int64_t rowBytes = (int64_t(size.width()) * 3 + 3) & ~int64_t(3);
+        const int64_t rowBytes = platform::gdi::DibStride(size.width(), 24);
         total += 54 + rowBytes * size.height();
     }
     return total;
@@ -79,7 +75,7 @@ void TemporaryBitmaps::ClaimNames(const QStringList& jpgNames) {
         if (!platform::OpenFile(claim, copies.filePath(target),
                                 QIODevice::WriteOnly | QIODevice::NewOnly, &reason)) {
             RemoveAll();
-            RaiseError(kPathFileAccess, QString(),
+            RaiseError(RuntimeError::PathFileAccessError, QString(),
                        QStringLiteral("The temporary .bmp copy of %1 cannot be made in %2 (%3).")
                            .arg(QDir::toNativeSeparators(pictures.filePath(name)),
                                 QDir::toNativeSeparators(copies.path()), reason));
@@ -107,9 +103,9 @@ void TemporaryBitmaps::Work() {
                 break;
             case ConversionResult::NotLoaded:
             case ConversionResult::Abandoned:
-                RaiseError(kInvalidPicture, QString(), error);
+                RaiseError(RuntimeError::InvalidPicture, QString(), error);
             case ConversionResult::NotSaved:
-                RaiseError(kPathFileAccess, QString(), error);
+                RaiseError(RuntimeError::PathFileAccessError, QString(), error);
             }
         } catch (...) {
             failure = std::current_exception();
@@ -188,7 +184,7 @@ void TemporaryBitmaps::RemoveAll() {
     jobOfTarget_.clear();
     targets_.clear();
     if (!left.isEmpty()) {
-        RaiseError(kPathFileAccess, QString(),
+        RaiseError(RuntimeError::PathFileAccessError, QString(),
                    QStringLiteral("The temporary file %1 could not be deleted.")
                        .arg(left.join(QStringLiteral(", "))));
     }

@@ -11,23 +11,6 @@ namespace vfw = platform::vfw;
 namespace {
 
 const QString kClassWord = QStringLiteral(".cAVIFrameExtract");
-constexpr int32_t kErrorBase = int32_t(0x800532F9);
-
-QString ErrorText(int32_t code) {
-    switch (code) {
-    case 2: return QStringLiteral("Failed to open AVI file");
-    case 7: return QStringLiteral("Failed to create a new AVI stream");
-    case 8: return QStringLiteral("Failed to create compressed AVI stream");
-    case 9: return QStringLiteral("Failed to set compressed AVI stream format");
-    case 10:
-        return QStringLiteral("Unsupported bits/pixel setting: only 8 and 24 bpp AVIs are "
-                              "currently supported.");
-    case 11:
-        return QStringLiteral("Must have a valid open stream created using StreamCreate first.");
-    case 12: return QStringLiteral("Failed to add image to the AVI Stream.");
-    default: return QString();
-    }
-}
 
 }  // namespace
 
@@ -50,18 +33,18 @@ QString cAVICreator::FourCCToString(int32_t lFourCC) {
 }
 
 int32_t cAVICreator::BytesPerScanLine24(int32_t lWidth) {
-    return (lWidth * 3 + 3) & ~3;
+    return int32_t(platform::gdi::DibStride(lWidth, 24));
 }
 
 int32_t cAVICreator::BytesPerScanLine8(int32_t lWidth) {
-    return (lWidth + 3) & ~3;
+    return int32_t(platform::gdi::DibStride(lWidth, 8));
 }
 
-// The description is the code's text; a reason from the file library, when there is one,
-// follows it so that the user learns what to change.
-void cAVICreator::RaiseError(int32_t code, const QString& reason) const {
-    QString description = ErrorText(code);
+// A reason from the file library, when there is one, follows the error's text so that the user
+// learns what to change.
+void cAVICreator::RaiseError(const ErrorNumber& error, const QString& reason) const {
+    QString description = QString::fromUtf8(error.text);
     if (!reason.isEmpty())
         description += QStringLiteral(" (") + reason + QStringLiteral(")");
-    ::RaiseError(kErrorBase + code, kClassWord, description);
+    ::RaiseError(error.number, kClassWord, description);
 }

@@ -2,6 +2,7 @@
 
 #include "imaging/cBmp.h"
 #include "palette/cPalette.h"
+#include "platform/core/ReelkinError.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vfw/AviFile.h"
 
@@ -16,11 +17,28 @@
 // pictures handed over one by one (StreamCreate, StreamAdd, StreamClose) or from the frame
 // collection in one call (CreateFromCollection).
 //
-// Failures raise ReelkinError with number 0x800532F9 + code and source
-// "<executable>.cAVIFrameExtract" (codes 2, 7, 8, 9, 10, 11, 12), or one of the runtime's
-// standard errors (5, 9, 11, 91, 457).
+// Failures raise ReelkinError with one of the writer's own errors below (source
+// "<executable>.cAVIFrameExtract"), or one of the runtime's standard errors (5, 9, 11, 91, 457).
 class cAVICreator {
 public:
+    // The writer's own errors: number kErrorBase + code, and text. A reason from the file
+    // library, when there is one, follows the text in parentheses.
+    static constexpr int32_t kErrorBase = int32_t(0x800532F9);
+    static constexpr ErrorNumber ErrorOpeningFile{kErrorBase + 2, "Failed to open AVI file"};
+    static constexpr ErrorNumber ErrorCreatingStream{kErrorBase + 7,
+                                                     "Failed to create a new AVI stream"};
+    static constexpr ErrorNumber ErrorCreatingCompressedStream{
+        kErrorBase + 8, "Failed to create compressed AVI stream"};
+    static constexpr ErrorNumber ErrorSettingFormat{kErrorBase + 9,
+                                                    "Failed to set compressed AVI stream format"};
+    static constexpr ErrorNumber ErrorUnsupportedBitsPerPixel{
+        kErrorBase + 10,
+        "Unsupported bits/pixel setting: only 8 and 24 bpp AVIs are currently supported."};
+    static constexpr ErrorNumber ErrorNoOpenStream{
+        kErrorBase + 11, "Must have a valid open stream created using StreamCreate first."};
+    static constexpr ErrorNumber ErrorAddingImage{kErrorBase + 12,
+                                                  "Failed to add image to the AVI Stream."};
+
     // A frame of the collection named by its position (from 1) or by its key.
     using FrameIndex = std::variant<int32_t, QString>;
 
@@ -66,10 +84,11 @@ public:
     void SetFilename(const QString& sFileName) { filename_ = sFileName; }
     // Whether the finished file may replace a file of its name that exists by the time it is
     // complete (true: it replaces it). When false, such a file is kept and the new one dropped,
-    // and StreamClose raises code 12 saying so.
+    // and StreamClose raises ErrorAddingImage saying so.
     bool ReplaceExisting() const { return replaceExisting_; }
     void SetReplaceExisting(bool bReplace) { replaceExisting_ = bReplace; }
-    // Raises code 2, as StreamCreate would, when Filename cannot be created now; makes nothing.
+    // Raises ErrorOpeningFile, as StreamCreate would, when Filename cannot be created now;
+    // makes nothing.
     void CheckFilename() const;
 
     // Error 5 for a text of fewer than four characters.
@@ -79,11 +98,11 @@ public:
     // --- Writing ---
     // Opens Filename, sets the stream up at the size of `cFirstImage` and writes it as frame 0.
     void StreamCreate(const cBmp& cFirstImage);
-    // Writes `cImage` as the next frame (error 11 when no stream is open).
+    // Writes `cImage` as the next frame (ErrorNoOpenStream when no stream is open).
     void StreamAdd(const cBmp& cImage);
     // Completes the file and releases the streams and the file; harmless when nothing is open.
     // When frames handed over could not be written, or the file could not be completed, it
-    // raises code 12 once everything is released; not for a loss that a StreamAdd raised
+    // raises ErrorAddingImage once everything is released; not for a loss that a StreamAdd raised
     // already (the frames after a failed one, or the file when the file could not be written).
     void StreamClose();
     // Releases the streams and the file like StreamClose, but drops the unfinished file: what
@@ -114,7 +133,7 @@ private:
     void WriteFrame24(const cBmp& cImage, int32_t lPos);
     void WriteFrame8(const cBmp& cImage, int32_t lPos);
     void WriteFrameBytes(const void* bytes, int32_t lPos);
-    [[noreturn]] void RaiseError(int32_t code, const QString& reason = QString()) const;
+    [[noreturn]] void RaiseError(const ErrorNumber& error, const QString& reason = QString()) const;
     size_t FramePosition(const FrameIndex& index) const;
     void InsertFrame(size_t position, std::shared_ptr<cBmp> cb, const QString& key);
 

@@ -59,12 +59,12 @@ void cAVICreator::OpenFile() {
     const uint32_t mode =
         vfw::OF_CREATE | vfw::OF_WRITE | (replaceExisting_ ? 0u : vfw::OF_KEEP_EXISTING);
     if (vfw::AVIFileOpen(&file_, filename_, mode) < 0)
-        RaiseError(2, vfw::AVILastErrorReason());
+        RaiseError(ErrorOpeningFile, vfw::AVILastErrorReason());
 }
 
 void cAVICreator::CheckFilename() const {
     if (vfw::AVIFileCheckPath(filename_) < 0)
-        RaiseError(2, vfw::AVILastErrorReason());
+        RaiseError(ErrorOpeningFile, vfw::AVILastErrorReason());
 }
 
 void cAVICreator::CreateStream() {
@@ -84,14 +84,14 @@ void cAVICreator::CreateStream() {
         uint32_t(int32_t(std::nearbyint(100000.0 * 1000.0 / double(frameDuration_))));
     streamInfo_.rcFrame = platform::gdi::RECT{0, 0, width_, height_};
     if (vfw::AVIFileCreateStream(file_, &stream_, &streamInfo_) < 0)
-        RaiseError(7, vfw::AVILastErrorReason());
+        RaiseError(ErrorCreatingStream, vfw::AVILastErrorReason());
 }
 
 void cAVICreator::MakeCompressedStream() {
     compressOptions_.fccType = videoTypeFourCC_;
     compressOptions_.fccHandler = videoHandlerFourCC_;
     if (vfw::AVIMakeCompressedStream(&compressedStream_, stream_, &compressOptions_) < 0)
-        RaiseError(8, vfw::AVILastErrorReason());
+        RaiseError(ErrorCreatingCompressedStream, vfw::AVILastErrorReason());
 
     frameFormat_.biSize = sizeof frameFormat_;
     frameFormat_.biWidth = width_;
@@ -106,10 +106,10 @@ void cAVICreator::MakeCompressedStream() {
     } else if (bitsPerPixel_ == 8) {
         result = SetFormat8();
     } else {
-        RaiseError(10);
+        RaiseError(ErrorUnsupportedBitsPerPixel);
     }
     if (result < 0)
-        RaiseError(9, vfw::AVILastErrorReason());
+        RaiseError(ErrorSettingFormat, vfw::AVILastErrorReason());
 }
 
 void cAVICreator::StreamCreate(const cBmp& cFirstImage) {
@@ -125,7 +125,7 @@ void cAVICreator::StreamCreate(const cBmp& cFirstImage) {
 
 void cAVICreator::StreamAdd(const cBmp& cImage) {
     if (!compressedStream_)
-        RaiseError(11);
+        RaiseError(ErrorNoOpenStream);
     ++framePosition_;
     WriteFrame(cImage, framePosition_);
 }
@@ -133,7 +133,7 @@ void cAVICreator::StreamAdd(const cBmp& cImage) {
 void cAVICreator::StreamClose() {
     ReleaseStream();
     if (vfw::AVICheckAndClearDataLost())
-        RaiseError(12, vfw::AVILastErrorReason());
+        RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
 }
 
 void cAVICreator::StreamDiscard() {
@@ -179,7 +179,7 @@ void cAVICreator::CreateFromCollection() {
 void cAVICreator::WriteFrameBytes(const void* bytes, int32_t lPos) {
     if (vfw::AVIStreamWrite(compressedStream_, lPos, 1, bytes, int32_t(frameFormat_.biSizeImage),
                             0, nullptr, nullptr) < 0)
-        RaiseError(12, vfw::AVILastErrorReason());
+        RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
 }
 
 // Frames are written in the format the stream was made with, whatever the settings say now.
@@ -207,7 +207,7 @@ void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
                    gdi::DIB_RGB_COLORS);
     gdi::DeleteDC(screen);
     if (vfw::AVIStreamWriteBuffer(compressedStream_, lPos, std::move(frame)) < 0)
-        RaiseError(12, vfw::AVILastErrorReason());
+        RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
 }
 
 vfw::HRESULT cAVICreator::SetFormat8() {

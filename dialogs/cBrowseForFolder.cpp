@@ -1,6 +1,7 @@
 #include "dialogs/cBrowseForFolder.h"
 
 #include "platform/core/ReelkinError.h"
+#include "platform/core/ScopeExit.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 
 namespace {
 const QString kClassWord = QStringLiteral(".cBrowseForFolder");
-constexpr uint32_t kSystemErrorBase = 0x80047148u;
 
 QString StandardFolder(int32_t eFolder) {
     std::optional<QStandardPaths::StandardLocation> location;
@@ -30,15 +30,6 @@ QString StandardFolder(int32_t eFolder) {
     }
     return QStandardPaths::writableLocation(*location);
 }
-
-// Runs `action` when it goes out of scope, however the scope is left.
-template <typename Action>
-struct OnScopeExit {
-    Action action;
-    ~OnScopeExit() { action(); }
-};
-template <typename Action>
-OnScopeExit(Action) -> OnScopeExit<Action>;
 }  // namespace
 
 cBrowseForFolder::cBrowseForFolder() : title_(QStringLiteral("Choose Folder")) {}
@@ -79,7 +70,7 @@ QString cBrowseForFolder::BrowseForFolder() {
         });
     {
         shown_ = true;
-        OnScopeExit hide{[this] {
+        platform::OnScopeExit hide{[this] {
             dialogWindow_ = nullptr;
             shown_ = false;
             initialPidl_.clear();
@@ -136,7 +127,5 @@ mBrowseForFolder::ItemIdList cBrowseForFolder::PidlFromPath(QString& path) const
 }
 
 void cBrowseForFolder::RaiseUnlessShown() const {
-    if (!shown_)
-        RaiseError(26002, kClassWord,
-                   QStringLiteral("Operation invalid unless dialog is displayed."));
+    if (!shown_) RaiseError(ErrorNotShown, kClassWord);
 }

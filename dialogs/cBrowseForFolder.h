@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/mBrowseForFolder.h"
+#include "platform/core/ReelkinError.h"
 
 #include <QObject>
 #include <QString>
@@ -15,12 +16,17 @@ class QWidget;
 // move the selection (SetFolder), write the status line (SetStatus), forbid a selection or keep
 // the chooser open after a bad typed name.
 //
-// Errors: SetFolder and SetStatus while no chooser is shown raise 26002; a path that cannot be
-// made full raises 0x80047148 plus the system's error code, with the system's message.
+// Errors: SetFolder and SetStatus while no chooser is shown raise ErrorNotShown; a path that
+// cannot be made full raises kSystemErrorBase plus the system's error code, with the system's
+// message.
 class cBrowseForFolder : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr ErrorNumber ErrorNotShown{26002,
+                                               "Operation invalid unless dialog is displayed."};
+    static constexpr uint32_t kSystemErrorBase = 0x80047148u;
+
     // The bits of the flag word (Flags()) that each Boolean setting adds.
     static constexpr int32_t FlagEditBox = 0x10;
     static constexpr int32_t FlagStatusText = 0x04;

@@ -58,7 +58,7 @@ void cDIBSection256::CreateFromPicture(gdi::HBITMAP picThis) {
 }
 
 int32_t cDIBSection256::BytesPerScanLine() const {
-    return int32_t((int64_t(info_.bmiHeader.biWidth) + 3) & ~int64_t(3));
+    return int32_t(gdi::DibStride(info_.bmiHeader.biWidth, 8));
 }
 
 void cDIBSection256::ClearUp() {

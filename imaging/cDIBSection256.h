@@ -15,6 +15,9 @@ class cPalette;
 
 class cDIBSection256 {
 public:
+    // The error raised when a bitmap file cannot be created; its description is the system's.
+    static constexpr int32_t ErrorFileNotCreated = 17;
+
     cDIBSection256() = default;
     ~cDIBSection256();
     cDIBSection256(const cDIBSection256&) = delete;
@@ -73,8 +76,8 @@ public:
     // colour of the section's table (its own table, when the picture has one).
     void CreateFromPicture(platform::gdi::HBITMAP picThis);
     // Writes the section as a bitmap file, which replaces any file of that name only once it is
-    // complete. Error 17 (with the system's reason) when the file cannot be created; true
-    // exactly when the whole file was written, false (the old file kept) otherwise.
+    // complete. ErrorFileNotCreated when the file cannot be created; true exactly when the
+    // whole file was written, false (the old file kept) otherwise.
     bool SavePicture(const QString& sFileName);
 
 private:

@@ -4,8 +4,6 @@
 #include "platform/core/FileWriting.h"
 #include "platform/core/WholeFileWriting.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <bit>
 
@@ -13,13 +11,10 @@ namespace gdi = platform::gdi;
 
 namespace {
 
-// The error raised when the bitmap file cannot be created; its description is the system's.
-constexpr int32_t kFileNotCreated = 17;
-
-// The header and colour table go to the file as they lie in memory.
+// The headers and colour table go to the file as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
 
-constexpr uint32_t kPixelOffset = 14 + sizeof(gdi::BITMAPINFO256);  // 1078
+constexpr uint32_t kPixelOffset = sizeof(gdi::BITMAPFILEHEADER) + sizeof(gdi::BITMAPINFO256);
 
 }  // namespace
 
@@ -33,18 +28,21 @@ bool cDIBSection256::SavePicture(const QString& sFileName) {
 bool cDIBSection256::WriteBitmapFile(const gdi::BITMAPINFO256& info, const uint8_t* bits,
                                      const QString& sFileName) {
     const uint32_t imageSize = info.bmiHeader.biSizeImage;
-    char fileHeader[14] = {'B', 'M'};
-    qToLittleEndian<uint32_t>(kPixelOffset + imageSize, fileHeader + 2);
-    qToLittleEndian<uint32_t>(kPixelOffset, fileHeader + 10);
+    gdi::BITMAPFILEHEADER fileHeader{};
+    fileHeader.bfType = gdi::kBitmapFileType;
+    fileHeader.bfSize = kPixelOffset + imageSize;
+    fileHeader.bfOffBits = kPixelOffset;
     const auto write = [&](QFile& file) {
-        return platform::WriteInPieces(file, fileHeader, sizeof fileHeader) &&
+        return platform::WriteInPieces(file, reinterpret_cast<const char*>(&fileHeader),
+                                       sizeof fileHeader) &&
                platform::WriteInPieces(file, reinterpret_cast<const char*>(&info), sizeof info) &&
                platform::WriteInPieces(file, reinterpret_cast<const char*>(bits), imageSize);
     };
     QString reason;
     switch (platform::WriteWholeFile(sFileName, write, &reason)) {
     case platform::WholeFileResult::Written: return true;
-    case platform::WholeFileResult::NotCreated: RaiseError(kFileNotCreated, ClassWord(), reason);
+    case platform::WholeFileResult::NotCreated:
+        RaiseError(ErrorFileNotCreated, ClassWord(), reason);
     case platform::WholeFileResult::NotWritten: return false;
     }
     return false;

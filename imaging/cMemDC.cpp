@@ -7,7 +7,7 @@ namespace gdi = platform::gdi;
 namespace {
 
 [[noreturn]] void RaiseNothingSelected() {
-    RaiseError(7, QStringLiteral(".cMemDC"), QStringLiteral("Cannot fill DC as no bitmap is selected."));
+    RaiseError(cMemDC::ErrorNothingSelected, QStringLiteral(".cMemDC"));
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
         theirs.size() == qsizetype(width) * height * 3) {
         std::array<gdi::RGBQUAD, 256> table{};
         palette.CopyToRGBQuads(table);
-        const int32_t stride = (width + 3) & ~3;
+        const auto stride = int32_t(gdi::DibStride(width, 8));
         int64_t same = 0;
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) {

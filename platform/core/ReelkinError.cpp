@@ -10,22 +10,19 @@ void RaiseError(int32_t number, const QString& classWord, const QString& descrip
     throw ReelkinError(number, platform::ExecutableBaseName() + classWord, description);
 }
 
+void RaiseError(const ErrorNumber& error, const QString& classWord) {
+    RaiseError(error.number, classWord, QString::fromUtf8(error.text));
+}
+
 QString RuntimeErrorDescription(int32_t number) {
-    switch (number) {
-    case RuntimeError::InvalidArgument: return QStringLiteral("Invalid procedure call or argument");
-    case RuntimeError::Overflow: return QStringLiteral("Overflow");
-    case RuntimeError::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
-    case RuntimeError::DivisionByZero: return QStringLiteral("Division by zero");
-    case RuntimeError::TypeMismatch: return QStringLiteral("Type mismatch");
-    case RuntimeError::FileNotFound: return QStringLiteral("File not found");
-    case RuntimeError::DeviceIOError: return QStringLiteral("Device I/O error");
-    case RuntimeError::PathFileAccessError: return QStringLiteral("Path/File access error");
-    case RuntimeError::ObjectNotSet:
-        return QStringLiteral("Object variable or With block variable not set");
-    case RuntimeError::KeyAlreadyInUse:
-        return QStringLiteral("This key is already associated with an element of this collection");
-    default: return QStringLiteral("Application-defined or object-defined error");
-    }
+    using namespace RuntimeError;
+    static constexpr ErrorNumber kTable[] = {
+        InvalidArgument, Overflow, SubscriptOutOfRange, DivisionByZero, TypeMismatch,
+        FileNotFound, DeviceIOError, DiskFull, PathFileAccessError, PathNotFound, ObjectNotSet,
+        KeyAlreadyInUse, InvalidPicture};
+    for (const ErrorNumber& error : kTable)
+        if (error.number == number) return QString::fromUtf8(error.text);
+    return QString::fromUtf8(kOtherText);
 }
 
 void RaiseRuntimeError(int32_t number, const QString& classWord) {

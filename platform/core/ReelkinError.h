@@ -25,22 +25,40 @@ private:
     std::string what_;
 };
 
-// The runtime's standard error numbers.
+// An error number and its standard description, kept side by side in the table of the class
+// that raises it. It stands for its number wherever a number is wanted (a raise, a comparison
+// with ReelkinError::Number()).
+struct ErrorNumber {
+    int32_t number;
+    const char* text;  // UTF-8
+    constexpr operator int32_t() const { return number; }
+};
+
+// The runtime's standard errors.
 namespace RuntimeError {
-constexpr int32_t InvalidArgument = 5;
-constexpr int32_t Overflow = 6;
-constexpr int32_t SubscriptOutOfRange = 9;
-constexpr int32_t DivisionByZero = 11;
-constexpr int32_t TypeMismatch = 13;
-constexpr int32_t FileNotFound = 53;
-constexpr int32_t DeviceIOError = 57;
-constexpr int32_t PathFileAccessError = 75;
-constexpr int32_t ObjectNotSet = 91;
-constexpr int32_t KeyAlreadyInUse = 457;
+constexpr ErrorNumber InvalidArgument{5, "Invalid procedure call or argument"};
+constexpr ErrorNumber Overflow{6, "Overflow"};
+constexpr ErrorNumber SubscriptOutOfRange{9, "Subscript out of range"};
+constexpr ErrorNumber DivisionByZero{11, "Division by zero"};
+constexpr ErrorNumber TypeMismatch{13, "Type mismatch"};
+constexpr ErrorNumber FileNotFound{53, "File not found"};
+constexpr ErrorNumber DeviceIOError{57, "Device I/O error"};
+constexpr ErrorNumber DiskFull{61, "Disk full"};
+constexpr ErrorNumber PathFileAccessError{75, "Path/File access error"};
+constexpr ErrorNumber PathNotFound{76, "Path not found"};
+constexpr ErrorNumber ObjectNotSet{91, "Object variable or With block variable not set"};
+constexpr ErrorNumber KeyAlreadyInUse{457,
+                                      "This key is already associated with an element of this "
+                                      "collection"};
+constexpr ErrorNumber InvalidPicture{481, "Invalid picture"};
+// The description of a number that has none of its own.
+constexpr const char* kOtherText = "Application-defined or object-defined error";
 }  // namespace RuntimeError
 
 // Raises an error whose source is the executable's base name + classWord (".cMemDC", ...).
 [[noreturn]] void RaiseError(int32_t number, const QString& classWord, const QString& description);
+// Raises `error` with its own description.
+[[noreturn]] void RaiseError(const ErrorNumber& error, const QString& classWord);
 
 // Raises one of the runtime's standard errors, with its standard description.
 // classWord may be empty (the source is then the executable's base name alone).

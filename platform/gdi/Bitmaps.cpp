@@ -84,7 +84,7 @@ int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, vo
     const int64_t frameWidth = header->biWidth;
     const int64_t frameHeight = std::abs(int64_t(header->biHeight));
     const bool topDown = header->biHeight < 0;
-    const int64_t rowBytes = ((frameWidth * bpp + 31) / 32) * 4;
+    const int64_t rowBytes = DibStride(frameWidth, bpp);
     if (int64_t(startLine) >= frameHeight) return 0;
     const int64_t count = std::min<int64_t>(lines, frameHeight - startLine);
 

@@ -29,6 +29,14 @@ struct RGBQUAD {
 static_assert(sizeof(RGBQUAD) == 4);
 
 #pragma pack(push, 1)
+// The start of a bitmap file; the info header follows it.
+struct BITMAPFILEHEADER {
+    uint16_t bfType;  // "BM"
+    uint32_t bfSize;  // of the whole file
+    uint16_t bfReserved1;
+    uint16_t bfReserved2;
+    uint32_t bfOffBits;  // where the pixels start
+};
 struct BITMAPINFOHEADER {
     uint32_t biSize;
     int32_t biWidth;
@@ -43,7 +51,15 @@ struct BITMAPINFOHEADER {
     uint32_t biClrImportant;
 };
 #pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
+constexpr uint16_t kBitmapFileType = 0x4D42;  // "BM" in the file's byte order
+
+// Bytes of one row of a DIB of `width` pixels at `bitCount` bits each: rows are padded to a
+// multiple of 4 bytes.
+constexpr int64_t DibStride(int64_t width, int32_t bitCount) {
+    return (width * bitCount + 31) / 32 * 4;
+}
 
 // A BITMAPINFO with a full 256-entry colour table (1064 bytes).
 struct BITMAPINFO256 {
@@ -114,7 +130,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int32_t width, int32_t height);
 // for decoders that set every pixel (clearing a large bitmap first costs a pass over it).
 HBITMAP CreateUnclearedBitmap(int32_t width, int32_t height);
 // An 8-bit DIB section from `info` (biBitCount 8; biHeight > 0). `*bits` receives the address
-// of its pixel bytes (bottom-up rows of (width + 3) & ~3 bytes), valid until it is deleted.
+// of its pixel bytes (bottom-up rows of DibStride(width, 8) bytes), valid until it is deleted.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO256* info, uint32_t usage, uint8_t** bits);
 // Deletes a bitmap; fails (false) while it is selected into a DC.
 bool DeleteObject(HBITMAP bitmap);

@@ -106,7 +106,7 @@ BitmapObject* BitmapObject::NewSection(int32_t width, int32_t height, const RGBQ
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxBitmapPixels) return nullptr;
     auto* b = new (std::nothrow) BitmapObject;
     if (b == nullptr) return nullptr;
-    const int32_t stride = (width + 3) & ~3;
+    const auto stride = int32_t(DibStride(width, 8));
     const size_t bytes = size_t(stride) * size_t(height);
     b->bits_ = {static_cast<uint8_t*>(pixelblocks::TakeZeroed(bytes)), PixelBlockRelease{bytes}};
     if (!b->bits_) {

@@ -19,7 +19,7 @@ int32_t GetDIBits(HDC dc, HBITMAP handle, uint32_t startLine, uint32_t lines, ui
         header.biHeight <= 0)
         return 0;
     const int64_t frameHeight = header.biHeight;
-    const int64_t rowBytes = (int64_t(header.biWidth) + 3) & ~int64_t(3);
+    const int64_t rowBytes = DibStride(header.biWidth, 8);
     if (int64_t(startLine) >= frameHeight) return 0;
     const int64_t count = std::min<int64_t>(lines, frameHeight - startLine);
 

@@ -9,7 +9,7 @@
 namespace platform::gdi {
 
 // GetDIBits into an 8-bit format (`info`: biBitCount 8, uncompressed, rows bottom-up of
-// (width + 3) & ~3 bytes): each pixel of the bitmap's top rows becomes the index of the nearest
+// DibStride(width, 8) bytes): each pixel of the bitmap's top rows becomes the index of the nearest
 // colour of `info`'s colour table; an 8-bit section gives its own indices, which its own
 // colour table colours. Rows are counted and taken as GetDIBits takes them; a bitmap
 // narrower or lower than the header leaves the rest of `bits` untouched. Returns the number of

@@ -64,7 +64,7 @@ struct Header {
 
     bool RunLength() const { return compression == kRle4 || compression == kRle8; }
     // Bytes of one row of uncompressed pixels, padded to 4.
-    int64_t RowBytes() const { return ((width * bpp + 31) / 32) * 4; }
+    int64_t RowBytes() const { return gdi::DibStride(width, bpp); }
     // Bytes of uncompressed pixels that the picture needs: the last row may omit its padding.
     int64_t PixelBytes() const { return RowBytes() * (height - 1) + (width * bpp + 7) / 8; }
 };

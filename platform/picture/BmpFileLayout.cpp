@@ -1,29 +1,32 @@
 #include "platform/picture/BmpFileLayout.h"
 
+#include <bit>
 #include <cstring>
 
 namespace platform::picture {
 
+// The headers go to the file as they lie in memory.
+static_assert(std::endian::native == std::endian::little);
+
 void StartBmpFile(int32_t width, int32_t height, BmpFileBytes& file) {
     const uint32_t imageBytes = BmpRowBytes(width) * uint32_t(height);
     file.resize(kBmpHeaderBytes + imageBytes);
-    uint8_t* header = file.data();
-    std::memset(header, 0, kBmpHeaderBytes);
-    auto put32 = [header](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) header[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, kBmpHeaderBytes + imageBytes);
-    put32(10, kBmpHeaderBytes);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    header[26] = 1;   // planes
-    header[28] = 24;  // bits per pixel
-    put32(34, imageBytes);
-    put32(38, 2835);  // 72 dots per inch
-    put32(42, 2835);
+    gdi::BITMAPFILEHEADER fileHeader{};
+    fileHeader.bfType = gdi::kBitmapFileType;
+    fileHeader.bfSize = kBmpHeaderBytes + imageBytes;
+    fileHeader.bfOffBits = kBmpHeaderBytes;
+    gdi::BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = gdi::BI_RGB;
+    info.biSizeImage = imageBytes;
+    info.biXPelsPerMeter = 2835;  // 72 dots per inch
+    info.biYPelsPerMeter = 2835;
+    std::memcpy(file.data(), &fileHeader, sizeof fileHeader);
+    std::memcpy(file.data() + sizeof fileHeader, &info, sizeof info);
 }
 
 void ZeroRowPadding(BmpFileBytes& file, int32_t width, int32_t height) {
@@ -39,7 +42,13 @@ void ComposeBmpFile(gdi::HBITMAP bitmap, BmpFileBytes& file) {
     gdi::BITMAP info{};
     gdi::GetObject(bitmap, &info);
     StartBmpFile(info.bmWidth, info.bmHeight, file);
-    gdi::BITMAPINFOHEADER frame{40, info.bmWidth, info.bmHeight, 1, 24, gdi::BI_RGB, 0, 0, 0, 0, 0};
+    gdi::BITMAPINFOHEADER frame{};
+    frame.biSize = sizeof frame;
+    frame.biWidth = info.bmWidth;
+    frame.biHeight = info.bmHeight;
+    frame.biPlanes = 1;
+    frame.biBitCount = 24;
+    frame.biCompression = gdi::BI_RGB;
     gdi::GetDIBits(nullptr, bitmap, 0, uint32_t(info.bmHeight), file.data() + kBmpHeaderBytes,
                    &frame, gdi::DIB_RGB_COLORS);
     ZeroRowPadding(file, info.bmWidth, info.bmHeight);

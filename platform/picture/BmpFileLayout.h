@@ -37,10 +37,11 @@ struct UninitialisedAllocator : std::allocator<T> {
 // The bytes of a bitmap file being made; every byte is written before the file is.
 using BmpFileBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
-constexpr uint32_t kBmpHeaderBytes = 14 + 40;
+constexpr uint32_t kBmpHeaderBytes =
+    sizeof(gdi::BITMAPFILEHEADER) + sizeof(gdi::BITMAPINFOHEADER);
 
 // Bytes of one padded row of `width` pixels.
-inline uint32_t BmpRowBytes(int32_t width) { return (uint32_t(width) * 3 + 3) & ~3u; }
+inline uint32_t BmpRowBytes(int32_t width) { return uint32_t(gdi::DibStride(width, 24)); }
 
 // Sizes `file` for a width x height picture and writes its headers; the rows follow at
 // kBmpHeaderBytes, row 0 the bottom one.

@@ -1,5 +1,6 @@
 #include "platform/vfw/AviFile.h"
 
+#include "platform/vfw/AviHeaderRecords.h"
 #include "platform/vfw/AviOutput.h"
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FourCC.h"
@@ -12,6 +13,9 @@ extern "C" {
 #include <libavutil/dict.h>
 }
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -36,9 +40,27 @@ HRESULT Fail(HRESULT result, const QString& reason) {
     return result;
 }
 
-void WriteLe32(char* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        at[i] = char((value >> (8 * i)) & 0xFF);
+// The offset in `bytes` of the first chunk `id` among the chunks from `from` up to `end`,
+// looking into "RIFF" and "LIST" chunks on the way; -1 when there is none.
+qsizetype FindChunk(const QByteArray& bytes, qsizetype from, qsizetype end, const char* id) {
+    using avirecord::ChunkHeader;
+    end = std::min(end, bytes.size());
+    for (qsizetype at = from; at >= 0 && at + qsizetype(sizeof(ChunkHeader)) <= end;) {
+        ChunkHeader header;
+        std::memcpy(&header, bytes.constData() + at, sizeof header);
+        if (std::memcmp(header.id, id, 4) == 0)
+            return at;
+        const uint32_t size = qFromLittleEndian(header.size);
+        const qsizetype next = at + qsizetype(sizeof(ChunkHeader)) + qsizetype(size) + (size & 1);
+        if (std::memcmp(header.id, "RIFF", 4) == 0 || std::memcmp(header.id, "LIST", 4) == 0) {
+            const qsizetype inside =
+                FindChunk(bytes, at + qsizetype(sizeof(avirecord::ListHeader)), next, id);
+            if (inside >= 0)
+                return inside;
+        }
+        at = next;
+    }
+    return -1;
 }
 
 // The stream name's bytes up to the first zero byte, as text (invalid UTF-8 is replaced).
@@ -95,28 +117,33 @@ private:
     // the stream header gets the caller's own scale, rate and handler, and 8-bit
     // uncompressed frames their colour table.
     bool PatchHeaders() {
+        using avirecord::ChunkHeader;
+        using avirecord::StreamHeader;
         avio_flush(format->pb);
         const QByteArray& head = output.Head();
-        const qsizetype strh = head.indexOf("strh");
-        if (strh < 0 || strh + 8 + 28 > head.size())
+        const qsizetype strh = FindChunk(head, 0, head.size(), "strh");
+        const qsizetype header = strh + qsizetype(sizeof(ChunkHeader));
+        if (strh < 0 || header + qsizetype(sizeof(StreamHeader)) > head.size())
             return false;
-        char fields[4];
-        WriteLe32(fields, uint32_t(info.fccHandler));
-        if (!output.Patch(strh + 8 + 4, fields, 4))
-            return false;
-        WriteLe32(fields, info.dwScale);
-        if (!output.Patch(strh + 8 + 20, fields, 4))
-            return false;
-        WriteLe32(fields, info.dwRate);
-        if (!output.Patch(strh + 8 + 24, fields, 4))
+        const auto field = [header](size_t offset) { return header + qsizetype(offset); };
+        if (!PatchField(field(offsetof(StreamHeader, fccHandler)), uint32_t(info.fccHandler)) ||
+            !PatchField(field(offsetof(StreamHeader, dwScale)), info.dwScale) ||
+            !PatchField(field(offsetof(StreamHeader, dwRate)), info.dwRate))
             return false;
         if (!colourTable.empty()) {
-            const qsizetype strf = head.indexOf("strf", strh);
+            const qsizetype strf = FindChunk(head, strh, head.size(), "strf");
+            const qsizetype table =
+                strf + qsizetype(sizeof(ChunkHeader) + avirecord::kColourTableOffset);
             const int32_t tableSize = int32_t(colourTable.size() * sizeof(gdi::RGBQUAD));
-            if (strf < 0 || !output.Patch(strf + 8 + 40, colourTable.data(), tableSize))
+            if (strf < 0 || !output.Patch(table, colourTable.data(), tableSize))
                 return false;
         }
         return !output.Failed();
+    }
+
+    bool PatchField(qsizetype offset, uint32_t value) {
+        const uint32_t bytes = qToLittleEndian(value);
+        return output.Patch(offset, &bytes, sizeof bytes);
     }
 };
 

@@ -109,6 +109,8 @@ const EncoderSetting kSettings[] = {
     {"r210", "r210", "Uncompressed RGB 10-bit (r210)", AV_PIX_FMT_NONE, "", 1},
     {"r10k", "R10k", "AJA Kona 10-bit RGB (R10k)", AV_PIX_FMT_NONE, "", 1},
 };
+// What an encoder that the table does not name is given.
+constexpr const char* kUnnamedEncoderOptions = QSCALE_2;
 
 #undef QSCALE_2
 #undef QSCALE_3
@@ -316,7 +318,7 @@ CompressorEntry DescribeEncoder(const AVCodec* encoder, int32_t fourCC) {
         entry.name = QString::fromUtf8(encoder->name);
         entry.description = QString::fromUtf8(encoder->long_name ? encoder->long_name
                                                                  : encoder->name);
-        entry.options = "flags=+qscale:global_quality=236:bf=0";
+        entry.options = kUnnamedEncoderOptions;
     }
     // An encoder that takes odd sizes in another format than its own says so.
     const AVPixelFormat own = FrameEncoder::FormatFor(entry, kProbeWidth, kProbeHeight);

@@ -48,10 +48,6 @@ int32_t ThreadsFor(int32_t width, int32_t height) {
     return std::clamp(av_cpu_count(), 1, kMaxEncoderThreads);
 }
 
-int32_t RowBytes(int32_t width, int32_t bitCount) {
-    return ((width * bitCount + 31) / 32) * 4;
-}
-
 AVPixelFormat InputFormat(int32_t bitCount) {
     return bitCount == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
 }
@@ -131,7 +127,7 @@ FrameEncoder::FrameEncoder(const CompressorEntry& compressor, const Input& input
     av_reduce(&reduced.num, &reduced.den, input.frameDuration.num, input.frameDuration.den,
               INT32_MAX);
     timeBase_ = reduced;
-    stride_ = RowBytes(input.width, input.bitCount);
+    stride_ = int32_t(gdi::DibStride(input.width, input.bitCount));
     for (size_t i = 0; i < 256 && i < input.colours.size(); ++i) {
         const gdi::RGBQUAD& c = input.colours[i];
         palette_[i] = 0xFF000000u | (uint32_t(c.rgbRed) << 16) | (uint32_t(c.rgbGreen) << 8) |
@@ -213,7 +209,7 @@ bool FrameEncoder::OpenEncoder(QString* refusal) {
     // 8-bit frames reach the encoder as the 24-bit frames of their colours (Encode expands
     // them), so that an encoder that takes RGB keeps every colour exactly.
     if (input_.bitCount == 8)
-        expanded_.resize(size_t(RowBytes(input_.width, 24)) * size_t(input_.height));
+        expanded_.resize(size_t(gdi::DibStride(input_.width, 24)) * size_t(input_.height));
     const bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
     yuv_ = YuvFromRgb::For(format, fullRange, input_.width);
     if (yuv_)
@@ -436,7 +432,7 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
         ExpandColours(bottomUpRows);
         rows = expanded_.data();
     }
-    const int32_t stride = RowBytes(input_.width, 24);
+    const int32_t stride = int32_t(gdi::DibStride(input_.width, 24));
     if (yuv_) {
         yuv_->Convert(rows, stride, input_.height, frame);
         return SendFrame(frame, position, sink);
@@ -461,7 +457,7 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
 }
 
 void FrameEncoder::ExpandColours(const uint8_t* bottomUpRows) {
-    const int32_t stride = RowBytes(input_.width, 24);
+    const int32_t stride = int32_t(gdi::DibStride(input_.width, 24));
     for (int32_t y = 0; y < input_.height; ++y) {
         const uint8_t* in = bottomUpRows + size_t(y) * size_t(stride_);
         uint8_t* out = expanded_.data() + size_t(y) * size_t(stride);

@@ -70,7 +70,7 @@ TEST(RunFolder, RefusesWhenNoPlaceHasRoomAndLeavesNothing) {
         RunFolder folder(int64_t(1) << 62);
         FAIL() << "made " << folder.Path().toStdString();
     } catch (const ReelkinError& error) {
-        EXPECT_EQ(error.Number(), 61);
+        EXPECT_EQ(error.Number(), RuntimeError::DiskFull);
         EXPECT_TRUE(error.Description().contains(QStringLiteral("not enough free space")))
             << error.Description().toStdString();
     }

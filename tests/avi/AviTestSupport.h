@@ -22,11 +22,6 @@ void Configure(cAVICreator& writer, const QString& path, const char* handler, in
 // goes to `description` when given.
 int32_t ErrorOf(const std::function<void()>& call, QString* description = nullptr);
 
-// The number of the writer's own error `code` (0x800532F9 + code).
-constexpr int32_t WriterError(int32_t code) {
-    return int32_t(0x800532F9) + code;
-}
-
 // Whether the machine's catalogue has a compressor of that code.
 bool Installed(const char* handler);
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using avitest::ErrorOf;
-using avitest::WriterError;
 
 namespace {
 
@@ -54,7 +53,8 @@ TEST(CatalogueFiles, EveryCompressorWritesAPlayableFileOrRefusesTheSize) {
                                           std::to_string(size.height) + " at " +
                                           std::to_string(bits);
                 if (error != 0) {
-                    EXPECT_EQ(error, WriterError(9)) << where << ": " << description.toStdString();
+                    EXPECT_EQ(error, cAVICreator::ErrorSettingFormat)
+                        << where << ": " << description.toStdString();
                     EXPECT_TRUE(description.endsWith(")")) << where;
                     continue;
                 }

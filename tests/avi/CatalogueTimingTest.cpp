@@ -13,7 +13,6 @@
 #include <cmath>
 
 using avitest::ErrorOf;
-using avitest::WriterError;
 
 namespace {
 
@@ -42,7 +41,8 @@ TEST(CatalogueTiming, EveryCompressorTakesEveryDurationOrNamesTheRateItCannotSto
                 &description);
             writer.StreamClose();
             if (error != 0) {
-                EXPECT_EQ(error, WriterError(9)) << where << ": " << description.toStdString();
+                EXPECT_EQ(error, cAVICreator::ErrorSettingFormat)
+                    << where << ": " << description.toStdString();
                 EXPECT_TRUE(description.contains(QStringLiteral("cannot store a frame rate of")))
                     << where << ": " << description.toStdString();
                 continue;

@@ -11,7 +11,6 @@
 using avitest::Configure;
 using avitest::ErrorOf;
 using avitest::Scratch;
-using avitest::WriterError;
 
 namespace {
 
@@ -49,18 +48,21 @@ TEST(FrameCollection, FailingCallsLeaveTheCollectionAsItWas) {
     const auto cards = Cards(3);
     writer.AddFrame(cards[0], "a");
     writer.AddFrame(cards[1], "b");
+    constexpr int32_t kKeyInUse = RuntimeError::KeyAlreadyInUse;
+    constexpr int32_t kOutOfRange = RuntimeError::SubscriptOutOfRange;
     struct Case {
         const char* what;
         std::function<void()> call;
         int32_t error;
     } cases[] = {
-        {"key in use", [&] { writer.AddFrame(cards[2], "A"); }, 457},
-        {"key in use before", [&] { writer.InsertFrameBefore(cards[2], 1, "B"); }, 457},
-        {"position 0", [&] { writer.Frame(0); }, 9},
-        {"position past the end", [&] { writer.Frame(3); }, 9},
-        {"unknown key", [&] { writer.RemoveFrame(QString("c")); }, 9},
-        {"insert after nothing", [&] { writer.InsertFrameAfter(cards[2], 7); }, 9},
-        {"insert before unknown", [&] { writer.InsertFrameBefore(cards[2], QString("z")); }, 9},
+        {"key in use", [&] { writer.AddFrame(cards[2], "A"); }, kKeyInUse},
+        {"key in use before", [&] { writer.InsertFrameBefore(cards[2], 1, "B"); }, kKeyInUse},
+        {"position 0", [&] { writer.Frame(0); }, kOutOfRange},
+        {"position past the end", [&] { writer.Frame(3); }, kOutOfRange},
+        {"unknown key", [&] { writer.RemoveFrame(QString("c")); }, kOutOfRange},
+        {"insert after nothing", [&] { writer.InsertFrameAfter(cards[2], 7); }, kOutOfRange},
+        {"insert before unknown", [&] { writer.InsertFrameBefore(cards[2], QString("z")); },
+         kOutOfRange},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ErrorOf(c.call), c.error) << c.what;
@@ -91,7 +93,7 @@ TEST(FrameCollection, CreateFromCollectionWritesEveryFrameInOrder) {
     EXPECT_EQ(stream.value("nb_read_frames").toString(), "4");
     EXPECT_EQ(stream.value("r_frame_rate").toString(), "20/1");
     // No stream stays open.
-    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*cards[0]); }), WriterError(11));
+    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*cards[0]); }), cAVICreator::ErrorNoOpenStream);
 }
 
 TEST(FrameCollection, AnEmptyCollectionGivesAFileWithoutFrames) {
@@ -113,8 +115,9 @@ TEST(FrameCollection, AFailureReleasesWhatWasMadeBeforeItIsRaised) {
     Configure(writer, path, "DIB ");  // Width and Height left at 0
     const auto cards = Cards(1);
     writer.AddFrame(cards[0]);
-    EXPECT_EQ(ErrorOf([&] { writer.CreateFromCollection(); }), WriterError(9));
-    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*cards[0]); }), WriterError(11));
+    EXPECT_EQ(ErrorOf([&] { writer.CreateFromCollection(); }),
+              cAVICreator::ErrorSettingFormat);
+    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*cards[0]); }), cAVICreator::ErrorNoOpenStream);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(writer.FrameCount(), 1);
 }
@@ -142,8 +145,10 @@ TEST(FrameCollection, AMissingPictureEndsTheRunWithErrorObjectNotSet) {
         writer.AddFrame(cards[1]);
         c.addNothing(writer);
         writer.AddFrame(cards[2]);
-        EXPECT_EQ(ErrorOf([&] { writer.CreateFromCollection(); }), 91) << c.what;
-        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*cards[0]); }), WriterError(11)) << c.what;
+        EXPECT_EQ(ErrorOf([&] { writer.CreateFromCollection(); }), RuntimeError::ObjectNotSet)
+            << c.what;
+        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*cards[0]); }), cAVICreator::ErrorNoOpenStream)
+            << c.what;
         EXPECT_EQ(writer.FrameCount(), 4) << c.what;
         const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, 24, 16);
         ASSERT_EQ(int32_t(frames.size()), c.framesBefore) << c.what;

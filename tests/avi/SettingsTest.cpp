@@ -54,7 +54,32 @@ TEST(AviSettings, FourCCTexts) {
     EXPECT_LT(cAVICreator::FourCCFromString(QString("abc") + QChar(200)), 0);
     EXPECT_EQ(cAVICreator::FourCCToString(0).size(), 4);
     for (const QString& shortText : {QString(), QString("vid")})
-        EXPECT_EQ(avitest::ErrorOf([&] { cAVICreator::FourCCFromString(shortText); }), 5);
+        EXPECT_EQ(avitest::ErrorOf([&] { cAVICreator::FourCCFromString(shortText); }),
+                  RuntimeError::InvalidArgument);
+}
+
+// The writer's error table: each name stands for its number and text.
+TEST(AviSettings, WriterErrorTableHoldsEachNumberAndText) {
+    const struct {
+        ErrorNumber error;
+        uint32_t number;
+        const char* text;
+    } cases[] = {
+        {cAVICreator::ErrorOpeningFile, 0x800532FB, "Failed to open AVI file"},
+        {cAVICreator::ErrorCreatingStream, 0x80053300, "Failed to create a new AVI stream"},
+        {cAVICreator::ErrorCreatingCompressedStream, 0x80053301,
+         "Failed to create compressed AVI stream"},
+        {cAVICreator::ErrorSettingFormat, 0x80053302, "Failed to set compressed AVI stream format"},
+        {cAVICreator::ErrorUnsupportedBitsPerPixel, 0x80053303,
+         "Unsupported bits/pixel setting: only 8 and 24 bpp AVIs are currently supported."},
+        {cAVICreator::ErrorNoOpenStream, 0x80053304,
+         "Must have a valid open stream created using StreamCreate first."},
+        {cAVICreator::ErrorAddingImage, 0x80053305, "Failed to add image to the AVI Stream."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.error.number, int32_t(c.number)) << c.text;
+        EXPECT_STREQ(c.error.text, c.text);
+    }
 }
 
 TEST(AviSettings, WriterErrorsCarryTheirNumberSourceAndText) {
@@ -63,7 +88,7 @@ TEST(AviSettings, WriterErrorsCarryTheirNumberSourceAndText) {
         writer.StreamAdd(cBmp());
         FAIL() << "no error";
     } catch (const ReelkinError& error) {
-        EXPECT_EQ(error.Number(), int32_t(0x80053304));
+        EXPECT_EQ(error.Number(), cAVICreator::ErrorNoOpenStream);
         EXPECT_EQ(error.Source(), "avi_tests.cAVIFrameExtract");
         EXPECT_EQ(error.Description(),
                   "Must have a valid open stream created using StreamCreate first.");

@@ -20,7 +20,6 @@
 using avitest::Configure;
 using avitest::ErrorOf;
 using avitest::Scratch;
-using avitest::WriterError;
 namespace gdi = platform::gdi;
 
 namespace {
@@ -295,7 +294,8 @@ TEST(StreamWriting, SettingsChangedWhileAStreamIsOpenWaitForTheNextStream) {
         // The next stream takes the changed depth.
         writer.SetFilename(Scratch("next.avi"));
         if (changedBits == 16) {
-            EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*cards[0]); }), WriterError(10));
+            EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*cards[0]); }),
+                      cAVICreator::ErrorUnsupportedBitsPerPixel);
         } else {
             writer.StreamCreate(*cards[0]);
             EXPECT_EQ(writer.FrameFormat().biBitCount, changedBits) << c.what;
@@ -346,10 +346,11 @@ TEST(StreamWriting, StreamCloseRaisesOnlyLossesNotYetRaised) {
                 addError = ErrorOf([&] { writer.StreamAdd(*picture); });
             closeError = ErrorOf([&] { writer.StreamClose(); });
         }
-        EXPECT_EQ(addError, failAtAdd ? WriterError(12) : 0);
-        EXPECT_EQ(closeError, failAtAdd ? 0 : WriterError(12)) << "failing at add: " << failAtAdd;
+        EXPECT_EQ(addError, failAtAdd ? cAVICreator::ErrorAddingImage : 0);
+        EXPECT_EQ(closeError, failAtAdd ? 0 : cAVICreator::ErrorAddingImage)
+            << "failing at add: " << failAtAdd;
         EXPECT_EQ(ErrorOf([&] { writer.StreamClose(); }), 0);
-        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11));
+        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), cAVICreator::ErrorNoOpenStream);
         EXPECT_EQ(FileContent(path), "the user's own file");
     }
 }
@@ -379,19 +380,21 @@ TEST(StreamWriting, FailuresRaiseTheirErrorAndKeepTheUsersFile) {
     } cases[] = {
         {"missing folder",
          [](cAVICreator& w) { w.SetFilename(avitest::Scratch("") + "missing/x.avi"); },
-         WriterError(2), WriterError(11)},
-        {"duration 0", [](cAVICreator& w) { w.SetFrameDuration(0); }, 11, WriterError(11)},
-        {"negative duration", [](cAVICreator& w) { w.SetFrameDuration(-40); }, WriterError(7),
-         WriterError(11)},
+         cAVICreator::ErrorOpeningFile, cAVICreator::ErrorNoOpenStream},
+        {"duration 0", [](cAVICreator& w) { w.SetFrameDuration(0); },
+         RuntimeError::DivisionByZero, cAVICreator::ErrorNoOpenStream},
+        {"negative duration", [](cAVICreator& w) { w.SetFrameDuration(-40); },
+         cAVICreator::ErrorCreatingStream, cAVICreator::ErrorNoOpenStream},
         {"stream type", [](cAVICreator& w) { w.SetVideoTypeFourCC(
                                                cAVICreator::FourCCFromString("auds")); },
-         WriterError(7), WriterError(11)},
+         cAVICreator::ErrorCreatingStream, cAVICreator::ErrorNoOpenStream},
         {"no compressor", [](cAVICreator& w) { w.SetVideoHandlerFourCC(
                                                   cAVICreator::FourCCFromString("ZZZZ")); },
-         WriterError(8), WriterError(11)},
-        {"16 bits", [](cAVICreator& w) { w.SetBitsPerPixel(16); }, WriterError(10),
-         WriterError(12)},
-        {"8 bits without a palette", [](cAVICreator& w) { w.SetBitsPerPixel(8); }, 91, 91},
+         cAVICreator::ErrorCreatingCompressedStream, cAVICreator::ErrorNoOpenStream},
+        {"16 bits", [](cAVICreator& w) { w.SetBitsPerPixel(16); },
+         cAVICreator::ErrorUnsupportedBitsPerPixel, cAVICreator::ErrorAddingImage},
+        {"8 bits without a palette", [](cAVICreator& w) { w.SetBitsPerPixel(8); },
+         RuntimeError::ObjectNotSet, RuntimeError::ObjectNotSet},
     };
     for (const Case& c : cases) {
         const QString path = Scratch("kept.avi");
@@ -406,8 +409,9 @@ TEST(StreamWriting, FailuresRaiseTheirErrorAndKeepTheUsersFile) {
         EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), c.addError) << c.what;
         writer.StreamClose();
         writer.StreamClose();
-        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11)) << c.what;
-        if (c.error != WriterError(2)) {
+        EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), cAVICreator::ErrorNoOpenStream)
+            << c.what;
+        if (c.error != cAVICreator::ErrorOpeningFile) {
             EXPECT_EQ(FileContent(path), "the user's own file") << c.what;
         }
     }
@@ -421,7 +425,8 @@ TEST(StreamWriting, ASizeTheCompressorCannotTakeFailsTheFormatWithAReason) {
     Configure(writer, path, "H261");
     auto picture = pictures::TestCard(100, 100);
     QString description;
-    EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description), WriterError(9));
+    EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description),
+              cAVICreator::ErrorSettingFormat);
     EXPECT_TRUE(description.startsWith("Failed to set compressed AVI stream format ("))
         << description.toStdString();
     EXPECT_NE(description.indexOf("100 x 100"), -1) << description.toStdString();
@@ -470,7 +475,8 @@ TEST(StreamWriting, ARefusalNamesWhatTheFormatNeeds) {
         Configure(writer, path, c.handler, 24, c.duration);
         auto picture = pictures::TestCard(c.width, c.height);
         QString description;
-        EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description), WriterError(9))
+        EXPECT_EQ(ErrorOf([&] { writer.StreamCreate(*picture); }, &description),
+                  cAVICreator::ErrorSettingFormat)
             << where;
         EXPECT_TRUE(description.contains(QLatin1String(c.reason)))
             << where << ": " << description.toStdString();
@@ -502,14 +508,14 @@ TEST(StreamWriting, OddSizesGoThroughAFormatThatHoldsThem) {
 TEST(StreamWriting, AddBeforeCreateAndCloseTwice) {
     cAVICreator writer;
     auto picture = pictures::TestCard(8, 8);
-    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11));
+    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), cAVICreator::ErrorNoOpenStream);
     writer.StreamClose();
     writer.StreamClose();
     Configure(writer, Scratch("twice.avi"), "DIB ");
     writer.StreamCreate(*picture);
     writer.StreamClose();
     writer.StreamClose();
-    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), WriterError(11));
+    EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), cAVICreator::ErrorNoOpenStream);
 }
 
 }  // namespace

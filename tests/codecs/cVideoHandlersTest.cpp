@@ -101,7 +101,7 @@ TEST(cVideoHandlers, ListsTheCompressorsThatOpenInTheirOrder) {
             handlers.Handler(index);
             ADD_FAILURE() << "position " << index;
         } catch (const ReelkinError& error) {
-            EXPECT_EQ(error.Number(), 9);
+            EXPECT_EQ(error.Number(), RuntimeError::SubscriptOutOfRange);
         }
     }
 }

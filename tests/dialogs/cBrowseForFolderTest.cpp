@@ -114,17 +114,20 @@ TEST_F(BrowseForFolderTest, EachSettingAddsItsBitsToTheFlagWord) {
 
 TEST_F(BrowseForFolderTest, SetFolderAndSetStatusFailUnlessTheDialogIsShown) {
     const QString text = QStringLiteral("Operation invalid unless dialog is displayed.");
-    ExpectError([&] { browser.SetStatus(QStringLiteral("hello")); }, 26002, text);
-    ExpectError([&] { browser.SetFolder(QDir::tempPath()); }, 26002, text);
+    const int32_t notShown = cBrowseForFolder::ErrorNotShown;
+    EXPECT_EQ(notShown, 26002);
+    ExpectError([&] { browser.SetStatus(QStringLiteral("hello")); }, notShown, text);
+    ExpectError([&] { browser.SetFolder(QDir::tempPath()); }, notShown, text);
 
     // ...and again once a dialog has come and gone.
     ui.QueueDialog(Walk([](FolderChooserDialog& chooser) { chooser.reject(); }));
     browser.BrowseForFolder();
-    ExpectError([&] { browser.SetStatus(QStringLiteral("hello")); }, 26002, text);
+    ExpectError([&] { browser.SetStatus(QStringLiteral("hello")); }, notShown, text);
 }
 
 TEST_F(BrowseForFolderTest, APathThatCannotBeMadeFullRaisesTheSystemError) {
-    const int32_t number = int32_t(0x80047148u + EINVAL);
+    EXPECT_EQ(cBrowseForFolder::kSystemErrorBase, 0x80047148u);
+    const int32_t number = int32_t(cBrowseForFolder::kSystemErrorBase + EINVAL);
     const QString message = QString::fromStdString(std::system_category().message(EINVAL));
     ASSERT_FALSE(message.isEmpty());
 
@@ -141,7 +144,8 @@ TEST_F(BrowseForFolderTest, APathThatCannotBeMadeFullRaisesTheSystemError) {
     const QString folder = testenv::MakeFolder(QStringLiteral("ok"));
     ui.QueueDialog(Walk([&](FolderChooserDialog& chooser) {
         ExpectError([&] { shown.SetFolder(QString(QChar(0))); }, number, message);
-        ExpectError([&] { shown.SetFolder(QString()); }, int32_t(0x80047148u + ENOENT),
+        ExpectError([&] { shown.SetFolder(QString()); },
+                    int32_t(cBrowseForFolder::kSystemErrorBase + ENOENT),
                     QString::fromStdString(std::system_category().message(ENOENT)));
         shown.SetFolder(folder);
         PressOk(chooser);

@@ -162,7 +162,7 @@ TEST_F(ColourFontTest, AFontObjectIsRequired) {
         dialog.VBChooseFont(a);
         ADD_FAILURE() << "no error";
     } catch (const ReelkinError& error) {
-        EXPECT_EQ(error.Number(), 91);
+        EXPECT_EQ(error.Number(), RuntimeError::ObjectNotSet);
     }
     EXPECT_EQ(ui.DialogCount(), 0);
 }

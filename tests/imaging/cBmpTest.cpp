@@ -108,6 +108,7 @@ TEST(cMemDC, FillAndPaintWithNothingSelectedRaiseError7) {
             else dc.PaintPicture(to);
             ADD_FAILURE() << "no error raised";
         } catch (const ReelkinError& e) {
+            EXPECT_EQ(e.Number(), cMemDC::ErrorNothingSelected);
             EXPECT_EQ(e.Number(), 7);
             EXPECT_TRUE(e.Source().endsWith(".cMemDC"));
             EXPECT_EQ(e.Description(), "Cannot fill DC as no bitmap is selected.");

@@ -135,6 +135,7 @@ TEST(cDIBSection256SavePicture, AFileThatCannotBeCreatedRaises17) {
         d.SavePicture(missing);
         ADD_FAILURE() << "no error";
     } catch (const ReelkinError& e) {
+        EXPECT_EQ(e.Number(), cDIBSection256::ErrorFileNotCreated);
         EXPECT_EQ(e.Number(), 17);
         EXPECT_TRUE(e.Source().endsWith(QStringLiteral(".cDIBSection256")));
         EXPECT_FALSE(e.Description().isEmpty());
@@ -152,7 +153,9 @@ TEST(cDIBSection256SavePicture, AFileThatCannotBeCreatedRaises17) {
                                            try {
                                                d.SavePicture(locked + QStringLiteral("/out.bmp"));
                                            } catch (const ReelkinError& e) {
-                                               return e.Number() == 17 ? 0 : 2;
+                                               const int32_t expected =
+                                                   cDIBSection256::ErrorFileNotCreated;
+                                               return e.Number() == expected ? 0 : 2;
                                            }
                                            return 1;
                                        }),

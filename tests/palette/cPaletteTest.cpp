@@ -87,7 +87,7 @@ TEST(cPalette, AddClearAndOutOfRangePositions) {
             p.Red(bad);
             ADD_FAILURE() << bad;
         } catch (const ReelkinError& e) {
-            EXPECT_EQ(e.Number(), 9);
+            EXPECT_EQ(e.Number(), RuntimeError::SubscriptOutOfRange);
             EXPECT_TRUE(e.Source().endsWith(".cPalette"));
         }
     }

@@ -3,6 +3,8 @@
 // Running a piece of a test as a user without privileges, and with a small file-size limit:
 // the conditions in which writing a file fails part way.
 
+#include "platform/core/ScopeExit.h"
+
 #include <functional>
 
 #include <QFile>
@@ -58,14 +60,10 @@ inline void WithFileSizeLimit(long bytes, const std::function<void()>& work) {
     limited.rlim_cur = rlim_t(bytes);
     const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &limited);
-    struct Restore {
-        rlimit limit;
-        decltype(previousHandler) handler;
-        ~Restore() {
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, handler);
-        }
-    } restore{before, previousHandler};
+    platform::OnScopeExit restore{[&] {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, previousHandler);
+    }};
     work();
 #else
     (void)bytes;

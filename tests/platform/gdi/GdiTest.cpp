@@ -253,6 +253,23 @@ TEST(StretchBlt, AreasPartlyOutsideEitherBitmapTouchOnlyWhatLiesInside) {
     DeleteObject(dst);
 }
 
+// Rows of every depth are padded to four bytes, in 64 bits past what 32 bits hold.
+TEST(DibStride, RowsArePaddedToFourBytes) {
+    const struct {
+        int64_t width;
+        int32_t bitCount;
+        int64_t bytes;
+    } cases[] = {
+        {1, 1, 4}, {32, 1, 4}, {33, 1, 8}, {1, 4, 4}, {9, 4, 8},
+        {100, 8, 100}, {101, 8, 104}, {1, 24, 4}, {100, 24, 300}, {101, 24, 304},
+        {3, 32, 12}, {0, 24, 0},
+        {int64_t(1) << 30, 24, int64_t(3) << 30},
+        {(int64_t(1) << 31) - 1, 8, int64_t(1) << 31},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DibStride(c.width, c.bitCount), c.bytes) << c.width << " x " << c.bitCount;
+}
+
 TEST(GetDIBits, RowsArePaddedBottomUpAndTheTopRowComesLast) {
     HBITMAP b = Pattern(101, 3, 7);
     BITMAPINFOHEADER header{40, 101, 3, 1, 24, BI_RGB, 0, 0, 0, 0, 0};

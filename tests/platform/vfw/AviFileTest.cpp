@@ -58,7 +58,7 @@ struct Writer {
         header.biHeight = height;
         header.biPlanes = 1;
         header.biBitCount = 24;
-        header.biSizeImage = uint32_t(((width * 3 + 3) & ~3) * height);
+        header.biSizeImage = uint32_t(gdi::DibStride(width, 24) * height);
         return AVIStreamSetFormat(compressed, 0, &header, 40);
     }
 
