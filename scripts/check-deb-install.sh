@@ -28,7 +28,12 @@ check() {  # check DESCRIPTION COMMAND...: runs the command, reports and counts 
 step "Building the package"
 bash scripts/install-deps.sh
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap >/dev/null
-cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELKIN_TESTS=OFF >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELKIN_TESTS=OFF "${launcher[@]}" \
+  >/dev/null
 cmake --build build/package -j "$(nproc)"
 rm -f build/package/reelkin_*.deb
 (cd build/package && cpack -G DEB >/dev/null)
@@ -42,7 +47,7 @@ if [[ ! -x "$base/usr/bin/apt-get" ]]; then
   debootstrap --variant=minbase bookworm "$base"
 fi
 unmount_all() {
-  for mount in "$root/dev" "$root/proc"; do
+  for mount in "$root/dev/pts" "$root/dev" "$root/proc"; do
     mountpoint -q "$mount" && umount "$mount"
   done
   return 0
@@ -53,6 +58,7 @@ rm -rf "$root"
 cp -a "$base" "$root"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
+mount --bind /dev/pts "$root/dev/pts"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The same archive sections as this machine (a fresh install has the updates and security ones).
 if [[ -f /etc/apt/sources.list.d/debian.sources ]]; then
@@ -84,6 +90,7 @@ in_root reelkin-cli --version
 check "reelkin-cli --version prints the version" \
   in_root sh -c 'reelkin-cli --version | grep -q "^reelkin-cli [0-9]"'
 check "root makes an AVI" in_root reelkin-cli -o /tmp/by-root.avi /srv/pictures
+check "root makes an AVI of a bare name" in_root reelkin-cli -o holiday /srv/pictures
 check "alice makes an AVI of a bare name" as_user reelkin-cli -o holiday /srv/pictures
 check "the wizard starts and draws its window for alice" \
   as_user env QT_QPA_PLATFORM=offscreen REELKIN_SCREENSHOT=/tmp/wizard.png timeout 120 reelkin /srv/pictures
@@ -95,11 +102,15 @@ frames() {
 alice_avi="$root/home/alice/Videos/VaneAvi/holiday.avi"
 check "root's AVI holds a frame for each of the $pictures pictures" \
   test "$(frames "$root/tmp/by-root.avi")" == "$pictures"
+check "root's bare name went into root's video folder" \
+  test "$(frames "$root/root/Videos/VaneAvi/holiday.avi")" == "$pictures"
 check "alice's AVI is in her video folder and holds $pictures frames" \
   test "$(frames "$alice_avi")" == "$pictures"
-check "the wizard's screenshot was saved" test -s "$root/tmp/wizard.png"
+check "the wizard's screenshot was saved (kept as $roots/wizard.png)" test -s "$root/tmp/wizard.png"
+cp "$root/tmp/wizard.png" "$roots/wizard.png" 2>/dev/null || true
 check "nothing was written into /usr/bin" test ! -e "$root/usr/bin/VaneAvi"
-ls -l "$root/tmp/by-root.avi" "$alice_avi" | sed 's/^/  /'
+in_root ls -l /tmp/by-root.avi /root/Videos/VaneAvi/holiday.avi /home/alice/Videos/VaneAvi/holiday.avi |
+  sed 's/^/  /'
 
 step "apt-get remove reelkin"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q reelkin >/dev/null
