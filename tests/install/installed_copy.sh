@@ -46,7 +46,9 @@ pictures_count="$(find "$pictures" -name '*.bmp' -o -name '*.jpg' | wc -l)"
 run_as() {
   local user="$1" home="$work/home-$1"
   mkdir -p "$home" && chown "$user" "$home"
-  local run=(env -i PATH=/usr/bin:/bin HOME="$home" "$prefix/bin/reelkin-cli" -o holiday "$pictures")
+  # The user's own folders follow from HOME alone (the sanitizers' settings are kept).
+  local run=(env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$home"
+             "$prefix/bin/reelkin-cli" -o holiday "$pictures")
   if [[ "$user" != root ]]; then
     run=(setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups "${run[@]}")
   fi
