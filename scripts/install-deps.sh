@@ -17,6 +17,8 @@ packages=(
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
 # pdftoppm renders the PDF files that the printer tests print.
 packages+=(poppler-utils)
+# The validators of the installed files: desktop entry, AppStream record, manual pages.
+packages+=(desktop-file-utils appstream man-db)
 
 missing=()
 for p in "${packages[@]}"; do

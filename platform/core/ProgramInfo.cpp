@@ -21,6 +21,12 @@ bool IsWritableFolder(const QString& folder) {
     QTemporaryFile probe(folder + QStringLiteral("/.reelkin-probe-XXXXXX"));
     return probe.open();
 }
+
+// True when the program runs from an installed copy: the installation puts the desktop entry at
+// REELKIN_INSTALLED_MARK, relative to the program's folder.
+bool IsInstalledProgram() {
+    return QFileInfo::exists(ProgramFolder() + QStringLiteral("/" REELKIN_INSTALLED_MARK));
+}
 }  // namespace
 
 QString ExecutableBaseName() {
@@ -44,8 +50,10 @@ void SetProgramFolderOverride(const QString& folder) {
 }
 
 QString VaneAviFolder() {
-    const QString besideProgram = ProgramFolder() + QStringLiteral("/VaneAvi");
-    if (IsWritableFolder(besideProgram)) return besideProgram;
+    if (!IsInstalledProgram()) {
+        const QString besideProgram = ProgramFolder() + QStringLiteral("/VaneAvi");
+        if (IsWritableFolder(besideProgram)) return besideProgram;
+    }
     QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     if (movies.isEmpty()) movies = QDir::homePath();
     const QString inMovies = movies + QStringLiteral("/VaneAvi");

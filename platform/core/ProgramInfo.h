@@ -14,8 +14,10 @@ QString ProgramFolder();
 // Tests point the program folder somewhere harmless; an empty text restores the real one.
 void SetProgramFolderOverride(const QString& folder);
 
-// The folder for the program's own output, "VaneAvi": under the program folder when it can be
-// made and written there, else under the user's video folder. Created when missing.
+// The folder for the program's own output, "VaneAvi": under the program folder when the program
+// runs where it was built (or copied) and the folder can be made and written there; under the
+// user's video folder for an installed copy, which never writes into its own folder (not even as
+// root), or when the program folder cannot be written. Created when missing.
 QString VaneAviFolder();
 
 // The command line after the program's name: the arguments joined by single spaces, each read as
