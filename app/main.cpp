@@ -27,6 +27,7 @@ void ScreenshotAndCloseWhenAsked(frmReelkin* window) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Reelkin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(REELKIN_APP_ID));
     auto* window = new frmReelkin(platform::CommandLineText(argc, argv));
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Load();
