@@ -1,9 +1,13 @@
 // Start (window load), shutdown (window unload), the settings store and the window's state.
 #include "app/frmReelkin.h"
 
+#include "app/AccessibleNames.h"
 #include "app/ControlLayout.h"
+#include "app/DropDownLists.h"
+#include "app/ElidedLines.h"
 #include "app/MainPageRules.h"
 #include "app/PathTests.h"
+#include "app/WizardKeyboard.h"
 #include "avi/cAVICreator.h"
 #include "codecs/cVideoHandlers.h"
 #include "imaging/cBmp.h"
@@ -63,6 +67,10 @@ frmReelkin::frmReelkin(const QString& commandLine,
     : QWidget(parent), commandLine_(commandLine), compressors_(compressors),
       sourceBmp_(std::make_shared<cBmp>()) {
     CreateControls();
+    InstallWizardKeyboard(*this);
+    SetAccessibleNames(*this);
+    for (QComboBox* list : findChildren<QComboBox*>()) FitDropDownList(list);
+    ElideLinesInTheMiddle(lblSummary_);
     MakeSurface();
 }
 
