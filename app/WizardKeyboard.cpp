@@ -17,8 +17,7 @@ public:
         window.installEventFilter(this);
         for (int page = 0; page < 4; ++page) window.picTab(page)->installEventFilter(this);
         window.cmdCreate()->installEventFilter(this);
-        // The focus frame is drawn for focus given by the program too, not only after a Tab.
-        window.setAttribute(Qt::WA_KeyboardFocusChange);
+        ShowFocusFrame();
         CoverBeneathCreate();
     }
 
@@ -39,6 +38,11 @@ protected:
                 }
                 if (watched == window_.cmdCreate()) CoverBeneathCreate();
                 break;
+            case QEvent::WindowActivate:
+                // Once the activation has given the focus back (which hides the frame again).
+                if (watched == &window_)
+                    QMetaObject::invokeMethod(this, [this] { ShowFocusFrame(); }, Qt::QueuedConnection);
+                break;
             case QEvent::Hide:
                 if (watched == window_.cmdCreate()) CoverBeneathCreate();
                 break;
@@ -55,6 +59,14 @@ private:
 
     void FocusFirstField(int page) {
         if (QWidget* field = FirstField(window_, page)) field->setFocus(Qt::OtherFocusReason);
+        ShowFocusFrame();
+    }
+
+    // Styles draw the focus frame only after the focus moved by the keyboard, so that it does not
+    // follow the mouse; here it shows for the focus the wizard gives too.
+    void ShowFocusFrame() {
+        window_.setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focused = window_.focusWidget()) focused->update();
     }
 
     // View and Explore are tab stops only once Create no longer lies over them.
