@@ -1,9 +1,8 @@
 // The wizard ended by a signal, as a logout, Ctrl+C or `kill` ends it: a real signal sent to a
 // child process that runs the window (tests/app/signalchild).
 #include "app/RunFolder.h"
-#include "platform/core/SettingsStore.h"
 #include "tests/app/CreationRunFixtures.h"
-#include "tests/cli/CliProcess.h"
+#include "tests/app/WizardFixture.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -29,14 +28,20 @@ QStringList RunFolders() {
 }
 
 void StartChild(QProcess& child, const QStringList& arguments) {
-    clitest::Configure(child, QStringList{testenv::ProgramFolder()} + arguments,
-                       QStringLiteral(WIZARD_SIGNAL_CHILD));
+    child.setProgram(QStringLiteral(WIZARD_SIGNAL_CHILD));
+    child.setArguments(QStringList{testenv::ProgramFolder()} + arguments);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
 }
 
-QString Setting(const QString& key) {
-    return platform::GetSetting(QStringLiteral("Mirrowen"), QStringLiteral("Reelkin"), key);
+QByteArray ReadUntil(QProcess& child, const QByteArray& text) {
+    QByteArray printed;
+    child.waitForStarted(-1);
+    while (!printed.contains(text) && child.state() == QProcess::Running) {
+        child.waitForReadyRead(-1);
+        printed += child.readAllStandardOutput();
+    }
+    return printed;
 }
 
 // Ends the child with `signal` and gives its exit status (-1 when it did not exit by itself).
@@ -68,7 +73,7 @@ TEST_P(WizardEndingSignalTest, ARunStopsKeepsTheEarlierFileAndRemovesTheCopies) 
 
     QProcess child;
     StartChild(child, {folder, output});
-    const QByteArray printed = clitest::ReadUntil(child, c.phase);
+    const QByteArray printed = ReadUntil(child, c.phase);
     ASSERT_TRUE(printed.contains(c.phase)) << printed.toStdString();
 
     EXPECT_EQ(EndWith(child, c.signal), 128 + c.signal);
@@ -77,7 +82,7 @@ TEST_P(WizardEndingSignalTest, ARunStopsKeepsTheEarlierFileAndRemovesTheCopies) 
     EXPECT_EQ(FolderContents(folder), before);
     EXPECT_EQ(RunFolders().join(' '), QString());
     // The window closed as it does when a person closes it: its settings are written.
-    EXPECT_EQ(Setting("ImageFolder"), folder);
+    EXPECT_EQ(wizardtest::Setting("ImageFolder"), folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,11 +99,11 @@ TEST(WizardEndingSignal, AnIdleWindowSavesItsSettingsAndQuits) {
         const QString folder = testenv::MakeFolder(QStringLiteral("pictures %1").arg(signal));
         QProcess child;
         StartChild(child, {folder});
-        ASSERT_TRUE(clitest::ReadUntil(child, "Ready").contains("Ready"));
+        ASSERT_TRUE(ReadUntil(child, "Ready").contains("Ready"));
 
         EXPECT_EQ(EndWith(child, signal), 128 + signal);
-        EXPECT_EQ(Setting("ImageFolder"), folder);
-        EXPECT_EQ(Setting("FPS"), "50");
+        EXPECT_EQ(wizardtest::Setting("ImageFolder"), folder);
+        EXPECT_EQ(wizardtest::Setting("FPS"), "50");
     }
 }
 
