@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2) return 2;
     platform::SetProgramFolderOverride(arguments[0]);
     platform::ScriptedUserInterface ui;
+    // Each frame takes a while, so that a signal sent once writing has begun finds the run under
+    // way however fast the machine is.
+    ui.OnYield([](int) { QThread::msleep(20); });
 
     auto* window = new frmReelkin(arguments[1]);
     window->setAttribute(Qt::WA_DeleteOnClose);
