@@ -1,7 +1,11 @@
 // Start (window load), shutdown (window unload), the settings store and the window's state.
 #include "app/frmReelkin.h"
 
+#include "app/AccessibleNames.h"
+#include "app/DropDownLists.h"
+#include "app/ElidedLines.h"
 #include "app/MainPageRules.h"
+#include "app/WizardKeyboard.h"
 #include "avi/cAVICreator.h"
 #include "codecs/cVideoHandlers.h"
 #include "forms/ControlLayout.h"
@@ -65,6 +69,10 @@ frmReelkin::frmReelkin(const QString& commandLine,
       memDC_(std::make_unique<cMemDC>()), sourceBmp_(std::make_shared<cBmp>()) {
     memDC_->Create();
     CreateControls();
+    InstallWizardKeyboard(*this);
+    SetAccessibleNames(*this);
+    for (QComboBox* list : findChildren<QComboBox*>()) FitDropDownList(list);
+    ElideLinesInTheMiddle(lblSummary_);
     MakeSurface();
 }
 

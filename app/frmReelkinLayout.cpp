@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 
 namespace {
 void SetTextColour(QWidget* control, const QColor& colour) {
@@ -146,9 +145,7 @@ void frmReelkin::CreateFrameControls() {
     connect(cmdBack_, &QPushButton::clicked, this, [this] { ChangePage(-1); });
     connect(cmdNext_, &QPushButton::clicked, this, [this] { ChangePage(+1); });
     connect(cmdCancel_, &QPushButton::clicked, this, [this] { close(); });
-    // cmdCancel is the window's cancel button: Esc presses it wherever the focus is.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, cmdCancel_, &QPushButton::click);
+    // cmdCancel is the window's cancel button: Esc presses it (app/WizardKeyboard).
 }
 
 void frmReelkin::CreatePage0Controls() {

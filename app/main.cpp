@@ -1,5 +1,6 @@
 // mMain: starts the program with its one window, which is shown without being modal; the
 // program ends when the window is gone.
+#include "app/EndingSignals.h"
 #include "app/frmReelkin.h"
 #include "platform/core/ProgramInfo.h"
 
@@ -32,5 +33,6 @@ int main(int argc, char** argv) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Load();
     ScreenshotAndCloseWhenAsked(window);
-    return app.exec();
+    EndingSignals::CatchFor(window);
+    return EndingSignals::ExitStatus(app.exec());
 }

@@ -137,7 +137,8 @@ void FolderChooserDialog::SetSelection(const QString& path) {
     for (QTreeWidgetItem* parent = item->parent(); parent; parent = parent->parent())
         tree_->expandItem(parent);
     tree_->setCurrentItem(item);
-    tree_->scrollToItem(item);
+    // In the middle of the view, so that the folders around it show too.
+    tree_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
 }
 
 QString FolderChooserDialog::SelectedPath() const { return PathOf(tree_->currentItem()); }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -418,4 +419,23 @@ TEST_F(BrowseForFolderTest, HiddenFoldersAreNotListedButCanBeChosenByPath) {
     EXPECT_EQ(browser.BrowseForFolder(), base + "/.cache/thumbs");
     EXPECT_EQ(listed, (QStringList{"empty", "pics"}));
     EXPECT_FALSE(emptyLooksOpenable);
+}
+
+TEST_F(BrowseForFolderTest, TheStartingFolderOpensInTheMiddleOfTheView) {
+    const QString base = testenv::MakeFolder(QStringLiteral("base"));
+    for (int i = 0; i < 80; ++i) QDir(base).mkpath(QStringLiteral("album %1").arg(i, 2, 10, QChar('0')));
+    browser.SetRootDir(base);
+    browser.SetInitialDir(base + "/album 40");
+    QRect item;
+    QRect viewport;
+    ui.QueueDialog(Walk([&](FolderChooserDialog& chooser) {
+        QTreeWidget* tree = chooser.FolderTree();
+        item = tree->visualItemRect(tree->currentItem());
+        viewport = tree->viewport()->rect();
+        chooser.reject();
+    }));
+    browser.BrowseForFolder();
+    ASSERT_TRUE(viewport.contains(item)) << "the starting folder is out of sight";
+    // Within a row of the middle: as many folders above it as below it.
+    EXPECT_LE(std::abs(item.center().y() - viewport.center().y()), item.height());
 }
