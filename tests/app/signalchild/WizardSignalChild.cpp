@@ -7,7 +7,7 @@
 #include "app/EndingSignals.h"
 #include "app/frmReelkin.h"
 #include "platform/core/ProgramInfo.h"
-#include "platform/ui/ScriptedUserInterface.h"
+#include "tests/support/ScriptedUserInterface.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,9 +31,13 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2) return 2;
     platform::SetProgramFolderOverride(arguments[0]);
     platform::ScriptedUserInterface ui;
-    // Each frame takes a while, so that a signal sent once writing has begun finds the run under
-    // way however fast the machine is.
-    ui.OnYield([](int) { QThread::msleep(20); });
+    // Once writing has been announced, the run is held at its next yield until an ending signal
+    // has arrived, so that a signal sent after either phase finds the run under way however fast
+    // the machine is. The next yield lets the window answer it.
+    int said = 0;  // 1 once "Preparing" is printed, 2 once "Writing" is
+    ui.OnYield([&said](int) {
+        while (said == 2 && EndingSignals::Received() == 0) QThread::msleep(1);
+    });
 
     auto* window = new frmReelkin(arguments[1]);
     window->setAttribute(Qt::WA_DeleteOnClose);
@@ -47,7 +51,7 @@ int main(int argc, char** argv) {
         for (int page = 0; page < 3; ++page) window->ChangePage(+1);
         // The phases as the window shows them, looked at while the run yields.
         auto* watch = new QTimer(window);
-        QObject::connect(watch, &QTimer::timeout, window, [window, said = 0]() mutable {
+        QObject::connect(watch, &QTimer::timeout, window, [window, &said] {
             if (said == 0 && window->lbltodo()->text().contains(QLatin1String("reparing"))) {
                 Say("Preparing");
                 said = 1;
