@@ -6,11 +6,6 @@
 
 namespace picture = platform::picture;
 
-namespace {
-// The runtime's number for running out of memory.
-constexpr int32_t kOutOfMemory = 7;
-}  // namespace
-
 std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString& userFile) {
     if (mode_ == Mode::None && size_.isEmpty()) return picture;
     const picture::Orientation orientation =
@@ -25,7 +20,7 @@ std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString
     platform::gdi::HBITMAP frame = picture::FitPicture(
         picture->hBmp(), orientation, frameSize_.width(), frameSize_.height(), mode_);
     if (frame == nullptr) {
-        RaiseError(kOutOfMemory, QString(),
+        RaiseError(RuntimeError::OutOfMemory, QString(),
                    picture::CannotLoad(userFile, picture::NoMemoryFor(frameSize_.width(),
                                                                       frameSize_.height())));
     }

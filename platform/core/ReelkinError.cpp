@@ -17,7 +17,7 @@ void RaiseError(const ErrorNumber& error, const QString& classWord) {
 QString RuntimeErrorDescription(int32_t number) {
     using namespace RuntimeError;
     static constexpr ErrorNumber kTable[] = {
-        InvalidArgument, Overflow, SubscriptOutOfRange, DivisionByZero, TypeMismatch,
+        InvalidArgument, Overflow, OutOfMemory, SubscriptOutOfRange, DivisionByZero, TypeMismatch,
         FileNotFound, DeviceIOError, DiskFull, PathFileAccessError, PathNotFound, ObjectNotSet,
         KeyAlreadyInUse, InvalidPicture};
     for (const ErrorNumber& error : kTable)

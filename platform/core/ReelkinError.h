@@ -38,6 +38,7 @@ struct ErrorNumber {
 namespace RuntimeError {
 constexpr ErrorNumber InvalidArgument{5, "Invalid procedure call or argument"};
 constexpr ErrorNumber Overflow{6, "Overflow"};
+constexpr ErrorNumber OutOfMemory{7, "Out of memory"};
 constexpr ErrorNumber SubscriptOutOfRange{9, "Subscript out of range"};
 constexpr ErrorNumber DivisionByZero{11, "Division by zero"};
 constexpr ErrorNumber TypeMismatch{13, "Type mismatch"};

@@ -3,6 +3,7 @@
 #include "app/RunFolder.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/app/WizardFixture.h"
+#include "tests/support/ChildOutput.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -34,16 +35,6 @@ void StartChild(QProcess& child, const QStringList& arguments) {
     child.start();
 }
 
-QByteArray ReadUntil(QProcess& child, const QByteArray& text) {
-    QByteArray printed;
-    child.waitForStarted(-1);
-    while (!printed.contains(text) && child.state() == QProcess::Running) {
-        child.waitForReadyRead(-1);
-        printed += child.readAllStandardOutput();
-    }
-    return printed;
-}
-
 // Ends the child with `signal` and gives its exit status (-1 when it did not exit by itself).
 int EndWith(QProcess& child, int signal) {
     ::kill(pid_t(child.processId()), signal);
@@ -73,7 +64,7 @@ TEST_P(WizardEndingSignalTest, ARunStopsKeepsTheEarlierFileAndRemovesTheCopies) 
 
     QProcess child;
     StartChild(child, {folder, output});
-    const QByteArray printed = ReadUntil(child, c.phase);
+    const QByteArray printed = testenv::ReadUntil(child, c.phase);
     ASSERT_TRUE(printed.contains(c.phase)) << printed.toStdString();
 
     EXPECT_EQ(EndWith(child, c.signal), 128 + c.signal);
@@ -99,7 +90,7 @@ TEST(WizardEndingSignal, AnIdleWindowSavesItsSettingsAndQuits) {
         const QString folder = testenv::MakeFolder(QStringLiteral("pictures %1").arg(signal));
         QProcess child;
         StartChild(child, {folder});
-        ASSERT_TRUE(ReadUntil(child, "Ready").contains("Ready"));
+        ASSERT_TRUE(testenv::ReadUntil(child, "Ready").contains("Ready"));
 
         EXPECT_EQ(EndWith(child, signal), 128 + signal);
         EXPECT_EQ(wizardtest::Setting("ImageFolder"), folder);

@@ -36,16 +36,6 @@ Result RunCli(const QStringList& arguments, const QString& program) {
     return result;
 }
 
-QByteArray ReadUntil(QProcess& cli, const QByteArray& text) {
-    QByteArray printed;
-    cli.waitForStarted(-1);
-    while (!printed.contains(text) && cli.state() == QProcess::Running) {
-        cli.waitForReadyRead(-1);
-        printed += cli.readAllStandardOutput();
-    }
-    return printed + cli.readAllStandardOutput();
-}
-
 QString Output() {
     return testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi");
 }

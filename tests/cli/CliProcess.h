@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "tests/support/ChildOutput.h"
+
 namespace clitest {
 
 struct Result {
@@ -22,9 +24,7 @@ void Configure(QProcess& cli, const QStringList& arguments,
 // Runs the tool to its end.
 Result RunCli(const QStringList& arguments,
               const QString& program = QStringLiteral(REELKIN_CLI_PATH));
-// Reads the running tool's standard output until it has printed `text` (or ended); all that it
-// printed so far.
-QByteArray ReadUntil(QProcess& cli, const QByteArray& text);
+using testenv::ReadUntil;
 
 // A fresh output folder in the sandbox, and the file clip.avi in it.
 QString Output();

@@ -38,6 +38,7 @@ TEST(ReelkinError, RuntimeErrorTableHoldsEachNumberAndText) {
     } cases[] = {
         {RuntimeError::InvalidArgument, 5, "Invalid procedure call or argument"},
         {RuntimeError::Overflow, 6, "Overflow"},
+        {RuntimeError::OutOfMemory, 7, "Out of memory"},
         {RuntimeError::SubscriptOutOfRange, 9, "Subscript out of range"},
         {RuntimeError::DivisionByZero, 11, "Division by zero"},
         {RuntimeError::TypeMismatch, 13, "Type mismatch"},
@@ -56,5 +57,5 @@ TEST(ReelkinError, RuntimeErrorTableHoldsEachNumberAndText) {
         EXPECT_STREQ(c.error.text, c.text);
         EXPECT_EQ(RuntimeErrorDescription(c.number), c.text);
     }
-    EXPECT_EQ(RuntimeErrorDescription(7), "Application-defined or object-defined error");
+    EXPECT_EQ(RuntimeErrorDescription(12), "Application-defined or object-defined error");
 }

@@ -1,0 +1,15 @@
+#include "tests/support/ChildOutput.h"
+
+namespace testenv {
+
+QByteArray ReadUntil(QProcess& child, const QByteArray& text) {
+    QByteArray printed;
+    child.waitForStarted(-1);
+    while (!printed.contains(text) && child.state() == QProcess::Running) {
+        child.waitForReadyRead(-1);
+        printed += child.readAllStandardOutput();
+    }
+    return printed + child.readAllStandardOutput();
+}
+
+}  // namespace testenv
