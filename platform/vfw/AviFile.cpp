@@ -3,15 +3,11 @@
 #include "platform/vfw/AviHeaderRecords.h"
 #include "platform/vfw/AviOutput.h"
 #include "platform/vfw/CompressorTable.h"
+#include "platform/vfw/FfmpegLibraries.h"
 #include "platform/vfw/FourCC.h"
 #include "platform/vfw/FrameEncoder.h"
 #include "platform/vfw/FrameWorker.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
 
 #include <QtEndian>
 
@@ -87,7 +83,7 @@ public:
     ~AviFile() {
         if (format) {
             format->pb = nullptr;  // owned by `output`
-            avformat_free_context(format);
+            Ffmpeg().avformat_free_context(format);
         }
     }
 
@@ -99,7 +95,7 @@ public:
             output.Discard();
             return;
         }
-        const bool completed = av_write_trailer(format) >= 0 && PatchHeaders();
+        const bool completed = Ffmpeg().av_write_trailer(format) >= 0 && PatchHeaders();
         if (completed && output.Commit(replaceExisting))
             return;
         if (!completed)
@@ -119,7 +115,7 @@ private:
     bool PatchHeaders() {
         using avirecord::ChunkHeader;
         using avirecord::StreamHeader;
-        avio_flush(format->pb);
+        Ffmpeg().avio_flush(format->pb);
         const QByteArray& head = output.Head();
         const qsizetype strh = FindChunk(head, 0, head.size(), "strh");
         const qsizetype header = strh + qsizetype(sizeof(ChunkHeader));
@@ -182,8 +178,8 @@ public:
 
     bool Send(AVPacket* packet) {
         packet->stream_index = file->stream->index;
-        av_packet_rescale_ts(packet, encoder->TimeBase(), file->stream->time_base);
-        return av_write_frame(file->format, packet) >= 0;
+        Ffmpeg().av_packet_rescale_ts(packet, encoder->TimeBase(), file->stream->time_base);
+        return Ffmpeg().av_write_frame(file->format, packet) >= 0;
     }
 };
 
@@ -199,7 +195,7 @@ HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode) {
     QString reason;
     if (!made->output.Open(path, &reason))
         return Fail(AVIERR_FILEOPEN, reason);
-    if (avformat_alloc_output_context2(&made->format, nullptr, "avi", nullptr) < 0)
+    if (Ffmpeg().avformat_alloc_output_context2(&made->format, nullptr, "avi", nullptr) < 0)
         return Fail(AVIERR_MEMORY, QStringLiteral("the AVI writer is missing"));
     made->format->pb = made->output.Io();
     made->format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -233,14 +229,14 @@ HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMIN
                     QStringLiteral("a frame rate of %1/%2 frames per second is not possible")
                         .arg(int32_t(info->dwRate))
                         .arg(info->dwScale));
-    file->stream = avformat_new_stream(file->format, nullptr);
+    file->stream = Ffmpeg().avformat_new_stream(file->format, nullptr);
     if (!file->stream)
         return Fail(AVIERR_MEMORY, QString());
     file->info = *info;
     file->stream->time_base = AVRational{int(info->dwScale), int(info->dwRate)};
     const QString name = StreamName(*info);
     if (!name.isEmpty())
-        av_dict_set(&file->stream->metadata, "title", name.toUtf8().constData(), 0);
+        Ffmpeg().av_dict_set(&file->stream->metadata, "title", name.toUtf8().constData(), 0);
     auto* made = new AviStream;
     made->file = file;
     ++file->references;
@@ -323,9 +319,9 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
         file->colourTable = input.colours;
 
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "flipped_raw_rgb", "1", 0);
-    const int written = avformat_write_header(file->format, &options);
-    av_dict_free(&options);
+    Ffmpeg().av_dict_set(&options, "flipped_raw_rgb", "1", 0);
+    const int written = Ffmpeg().avformat_write_header(file->format, &options);
+    Ffmpeg().av_dict_free(&options);
     if (written < 0) {
         stream->encoder.reset();
         return Fail(AVIERR_FILEWRITE, QStringLiteral("the AVI file's header cannot be written"));

@@ -2,12 +2,8 @@
 
 #include "platform/core/FileNames.h"
 #include "platform/core/FileWriting.h"
+#include "platform/vfw/FfmpegLibraries.h"
 
-extern "C" {
-#include <libavformat/avio.h>
-#include <libavutil/error.h>
-#include <libavutil/mem.h>
-}
 
 #include <QDir>
 
@@ -63,8 +59,8 @@ bool AviOutput::Open(const QString& path, QString* reason) {
         return false;
     }
     open_ = true;
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-    io_ = avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, WritePacket, Seek);
+    auto* buffer = static_cast<uint8_t*>(Ffmpeg().av_malloc(kBufferSize));
+    io_ = Ffmpeg().avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, WritePacket, Seek);
     io_->seekable = AVIO_SEEKABLE_NORMAL;
     io_->direct = 1;  // frames go to the file without a copy into the buffer
     return true;
@@ -123,7 +119,7 @@ bool AviOutput::Commit(bool replace) {
     if (!open_)
         return false;
     if (io_)
-        avio_flush(io_);
+        Ffmpeg().avio_flush(io_);
     if (failed_ || (io_ && io_->error < 0)) {
         Discard();
         return false;
@@ -136,8 +132,8 @@ bool AviOutput::Commit(bool replace) {
 
 void AviOutput::Discard() {
     if (io_) {
-        av_freep(&io_->buffer);
-        avio_context_free(&io_);
+        Ffmpeg().av_freep(&io_->buffer);
+        Ffmpeg().avio_context_free(&io_);
     }
     pending_.Discard();
     open_ = false;

@@ -1,14 +1,8 @@
 #include "platform/vfw/CompressorCache.h"
 
 #include "platform/core/WholeFileWriting.h"
+#include "platform/vfw/FfmpegLibraries.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libavutil/cpu.h>
-#include <libswscale/swscale.h>
-}
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,7 +45,7 @@ QByteArray ProcessorText() {
         "stepping",        "flags",            "Features",    "CPU implementer",
         "CPU architecture", "CPU variant",     "CPU part",    "CPU revision",
         "isa",             "uarch",            "cpu",         "revision"};
-    QByteArray text = "processor features " + QByteArray::number(av_get_cpu_flags()) + '\n';
+    QByteArray text = "processor features " + QByteArray::number(Ffmpeg().av_get_cpu_flags()) + '\n';
     QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
     if (!cpuinfo.open(QIODevice::ReadOnly))
         return text;
@@ -76,7 +70,7 @@ QByteArray ProcessorText() {
 QByteArray LibraryFileText() {
 #ifdef Q_OS_UNIX
     Dl_info library;
-    if (::dladdr(reinterpret_cast<void*>(&avcodec_version), &library) != 0 && library.dli_fname) {
+    if (::dladdr(reinterpret_cast<void*>(Ffmpeg().avcodec_version), &library) != 0 && library.dli_fname) {
         const QFileInfo file(QFile::decodeName(library.dli_fname));
         return "library " + QFile::encodeName(file.canonicalFilePath()) + ' ' +
                QByteArray::number(file.size()) + ' ' +
@@ -162,12 +156,12 @@ QString CompressorCacheFile() {
 
 QByteArray CompressorKey(const QByteArray& rules) {
     QByteArray text;
-    text += "libavcodec " + QByteArray::number(avcodec_version()) + ' ' + av_version_info() +
-            '\n' + avcodec_configuration() + '\n';
+    text += "libavcodec " + QByteArray::number(Ffmpeg().avcodec_version()) + ' ' + Ffmpeg().av_version_info() +
+            '\n' + Ffmpeg().avcodec_configuration() + '\n';
     text += LibraryFileText();
-    text += "libavformat " + QByteArray::number(avformat_version()) + " libavutil " +
-            QByteArray::number(avutil_version()) + " libswscale " +
-            QByteArray::number(swscale_version()) + '\n';
+    text += "libavformat " + QByteArray::number(Ffmpeg().avformat_version()) + " libavutil " +
+            QByteArray::number(Ffmpeg().avutil_version()) + " libswscale " +
+            QByteArray::number(Ffmpeg().swscale_version()) + '\n';
     text += ProcessorText();
     text += "rules " + rules + '\n';
     return Hash(text);

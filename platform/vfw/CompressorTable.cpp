@@ -1,13 +1,9 @@
 #include "platform/vfw/CompressorTable.h"
 
 #include "platform/vfw/CompressorCache.h"
+#include "platform/vfw/FfmpegLibraries.h"
 #include "platform/vfw/FrameEncoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/pixdesc.h>
-}
 
 #include <algorithm>
 #include <cstring>
@@ -188,15 +184,15 @@ void SortByName(std::vector<CompressorEntry>& entries) {
 }
 
 const AVCodecTag* const* RiffTags() {
-    static const AVCodecTag* const tags[] = {avformat_get_riff_video_tags(), nullptr};
+    static const AVCodecTag* const tags[] = {Ffmpeg().avformat_get_riff_video_tags(), nullptr};
     return tags;
 }
 
 // Whether the catalogue can list `encoder` under `fourCC`: its format's first code, or one that
 // stands for its format alone (an encoder's own code, WorksHere).
 bool IsCodeOf(const AVCodec* encoder, int32_t fourCC) {
-    return av_codec_get_tag(RiffTags(), encoder->id) == uint32_t(fourCC) ||
-           av_codec_get_id(RiffTags(), uint32_t(fourCC)) == encoder->id;
+    return Ffmpeg().av_codec_get_tag(RiffTags(), encoder->id) == uint32_t(fourCC) ||
+           Ffmpeg().av_codec_get_id(RiffTags(), uint32_t(fourCC)) == encoder->id;
 }
 
 // The catalogue as the cache keeps it: the encoders' codes and names ("DIB " is always there).
@@ -214,7 +210,7 @@ std::optional<std::vector<CompressorEntry>> FromCache(const std::vector<CachedCo
     QuietenEncoders();
     std::vector<CompressorEntry> entries{Uncompressed()};
     for (const CachedCompressor& line : cached) {
-        const AVCodec* encoder = avcodec_find_encoder_by_name(line.encoder.constData());
+        const AVCodec* encoder = Ffmpeg().avcodec_find_encoder_by_name(line.encoder.constData());
         if (!encoder || encoder->type != AVMEDIA_TYPE_VIDEO || Excluded(encoder) ||
             line.fourCC == kUncompressedFourCC || line.fourCC == 0 ||
             !IsCodeOf(encoder, line.fourCC))
@@ -234,11 +230,11 @@ std::vector<CompressorEntry> ProbeCompressorsOf(int32_t onlyCode) {
 
     QuietenEncoders();
     void* iterator = nullptr;
-    while (const AVCodec* encoder = av_codec_iterate(&iterator)) {
-        if (encoder->type != AVMEDIA_TYPE_VIDEO || !av_codec_is_encoder(encoder) ||
+    while (const AVCodec* encoder = Ffmpeg().av_codec_iterate(&iterator)) {
+        if (encoder->type != AVMEDIA_TYPE_VIDEO || !Ffmpeg().av_codec_is_encoder(encoder) ||
             Excluded(encoder))
             continue;
-        const int32_t fourCC = int32_t(av_codec_get_tag(RiffTags(), encoder->id));
+        const int32_t fourCC = int32_t(Ffmpeg().av_codec_get_tag(RiffTags(), encoder->id));
         if (fourCC == 0 || fourCC == kUncompressedFourCC || (onlyCode && fourCC != onlyCode))
             continue;
         auto same = std::find_if(found.begin(), found.end(), [&](const CompressorEntry& entry) {
@@ -324,7 +320,7 @@ CompressorEntry DescribeEncoder(const AVCodec* encoder, int32_t fourCC) {
     const AVPixelFormat own = FrameEncoder::FormatFor(entry, kProbeWidth, kProbeHeight);
     const AVPixelFormat odd = FrameEncoder::FormatFor(entry, kProbeWidth + 1, kProbeHeight + 1);
     if (odd != own && odd != AV_PIX_FMT_NONE) {
-        const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(odd);
+        const AVPixFmtDescriptor* descriptor = Ffmpeg().av_pix_fmt_desc_get(odd);
         const bool rgb = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
         entry.description += rgb ? QStringLiteral("; RGB at odd sizes")
                                  : QStringLiteral("; 4:4:4 at odd sizes");

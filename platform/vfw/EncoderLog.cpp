@@ -13,7 +13,9 @@ namespace {
 
 thread_local EncoderLogCapture* capture = nullptr;
 
-extern "C" void KeepOrDrop(void*, int level, const char* format, va_list arguments) {
+}  // namespace
+
+void KeepEncoderErrors(void*, int level, const char* format, va_list arguments) {
     if (capture == nullptr || level > AV_LOG_ERROR)
         return;
     char line[1024];
@@ -23,13 +25,8 @@ extern "C" void KeepOrDrop(void*, int level, const char* format, va_list argumen
         capture->Add(text);
 }
 
-// From the program's start: nothing the libraries log reaches the terminal.
-const bool installed = (av_log_set_callback(KeepOrDrop), true);
-
-}  // namespace
-
 EncoderLogCapture::EncoderLogCapture() : outer_(capture) {
-    capture = installed ? this : nullptr;
+    capture = this;
 }
 
 EncoderLogCapture::~EncoderLogCapture() { capture = outer_; }

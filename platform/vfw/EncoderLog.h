@@ -7,7 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdarg>
+
 namespace platform::vfw {
+
+// FFmpeg's log, set when the libraries are opened: keeps the errors for the capture of the
+// thread that says them and drops everything else.
+void KeepEncoderErrors(void* context, int level, const char* format, va_list arguments);
 
 class EncoderLogCapture {
 public:

@@ -1,15 +1,8 @@
 #include "platform/vfw/FrameEncoder.h"
 
 #include "platform/vfw/EncoderLog.h"
+#include "platform/vfw/FfmpegLibraries.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/cpu.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
 
 #include <QLocale>
 
@@ -45,7 +38,7 @@ int32_t ThreadsFor(int32_t width, int32_t height) {
         return 1;
     if (const int32_t forced = forcedThreads.load())
         return forced;
-    return std::clamp(av_cpu_count(), 1, kMaxEncoderThreads);
+    return std::clamp(Ffmpeg().av_cpu_count(), 1, kMaxEncoderThreads);
 }
 
 AVPixelFormat InputFormat(int32_t bitCount) {
@@ -55,7 +48,7 @@ AVPixelFormat InputFormat(int32_t bitCount) {
 // Whether frames of `format` can be `width` x `height`: a format that shares a chroma sample
 // among neighbouring pixels needs sizes in multiples of them.
 bool FitsSize(AVPixelFormat format, int32_t width, int32_t height) {
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* descriptor = Ffmpeg().av_pix_fmt_desc_get(format);
     return descriptor && width % (1 << descriptor->log2_chroma_w) == 0 &&
            height % (1 << descriptor->log2_chroma_h) == 0;
 }
@@ -68,7 +61,7 @@ AVPixelFormat EncoderFormat(const CompressorEntry& compressor, int32_t width, in
     std::vector<AVPixelFormat> usable, fitting;
     if (const AVPixelFormat* formats = compressor.encoder->pix_fmts) {
         for (; *formats != AV_PIX_FMT_NONE; ++formats) {
-            if (!sws_isSupportedOutput(*formats))
+            if (!Ffmpeg().sws_isSupportedOutput(*formats))
                 continue;
             usable.push_back(*formats);
             if (FitsSize(*formats, width, height))
@@ -77,7 +70,7 @@ AVPixelFormat EncoderFormat(const CompressorEntry& compressor, int32_t width, in
     }
     const auto best = [](std::vector<AVPixelFormat> formats) {
         formats.push_back(AV_PIX_FMT_NONE);
-        return avcodec_find_best_pix_fmt_of_list(formats.data(), AV_PIX_FMT_BGR24, 0, nullptr);
+        return Ffmpeg().avcodec_find_best_pix_fmt_of_list(formats.data(), AV_PIX_FMT_BGR24, 0, nullptr);
     };
     const AVPixelFormat choice =
         compressor.pixelFormat != AV_PIX_FMT_NONE ? compressor.pixelFormat : best(usable);
@@ -122,9 +115,9 @@ void SetEncoderThreads(int32_t count) {
 }
 
 FrameEncoder::FrameEncoder(const CompressorEntry& compressor, const Input& input)
-    : compressor_(compressor), input_(input), packet_(av_packet_alloc()) {
+    : compressor_(compressor), input_(input), packet_(Ffmpeg().av_packet_alloc()) {
     AVRational reduced;
-    av_reduce(&reduced.num, &reduced.den, input.frameDuration.num, input.frameDuration.den,
+    Ffmpeg().av_reduce(&reduced.num, &reduced.den, input.frameDuration.num, input.frameDuration.den,
               INT32_MAX);
     timeBase_ = reduced;
     stride_ = int32_t(gdi::DibStride(input.width, input.bitCount));
@@ -139,13 +132,13 @@ FrameEncoder::~FrameEncoder() {
     // Some encoders' threads wait for a frame and the end of the stream before they let go
     // (SVT-AV1 hangs when closed without them): an encoder left without is given a black frame
     // and flushed, the packets dropped.
-    if (context_ && avcodec_is_open(context_) && !flushed_) {
+    if (context_ && Ffmpeg().avcodec_is_open(context_) && !flushed_) {
         const PacketSink drop = [](AVPacket*) { return true; };
         if (!sentFrame_) {
             if (AVFrame* frame = FreeFrame()) {
                 ptrdiff_t linesizes[AV_NUM_DATA_POINTERS];
                 std::copy(std::begin(frame->linesize), std::end(frame->linesize), linesizes);
-                av_image_fill_black(frame->data, linesizes, context_->pix_fmt,
+                Ffmpeg().av_image_fill_black(frame->data, linesizes, context_->pix_fmt,
                                     context_->color_range, frame->width, frame->height);
                 SendFrame(frame, 0, drop);
             }
@@ -153,10 +146,10 @@ FrameEncoder::~FrameEncoder() {
         Flush(drop);
     }
     for (AVFrame* frame : frames_)
-        av_frame_free(&frame);
-    av_packet_free(&packet_);
-    sws_freeContext(scaler_);
-    avcodec_free_context(&context_);
+        Ffmpeg().av_frame_free(&frame);
+    Ffmpeg().av_packet_free(&packet_);
+    Ffmpeg().sws_freeContext(scaler_);
+    Ffmpeg().avcodec_free_context(&context_);
 }
 
 std::unique_ptr<FrameEncoder> FrameEncoder::Open(const CompressorEntry& compressor,
@@ -191,7 +184,7 @@ bool FrameEncoder::OpenEncoder(QString* refusal) {
                                                      "from RGB frames");
         return false;
     }
-    context_ = avcodec_alloc_context3(compressor_.encoder);
+    context_ = Ffmpeg().avcodec_alloc_context3(compressor_.encoder);
     context_->width = input_.width;
     context_->height = input_.height;
     context_->pix_fmt = format;
@@ -201,9 +194,9 @@ bool FrameEncoder::OpenEncoder(QString* refusal) {
     const int32_t threads = ThreadsFor(input_.width, input_.height);
     context_->thread_count = threads;
     AVDictionary* options = nullptr;
-    av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
-    const int opened = avcodec_open2(context_, compressor_.encoder, &options);
-    av_dict_free(&options);
+    Ffmpeg().av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
+    const int opened = Ffmpeg().avcodec_open2(context_, compressor_.encoder, &options);
+    Ffmpeg().av_dict_free(&options);
     if (opened < 0)
         return false;
     // 8-bit frames reach the encoder as the 24-bit frames of their colours (Encode expands
@@ -214,17 +207,17 @@ bool FrameEncoder::OpenEncoder(QString* refusal) {
     yuv_ = YuvFromRgb::For(format, fullRange, input_.width);
     if (yuv_)
         return true;
-    scaler_ = sws_alloc_context();
-    av_opt_set_int(scaler_, "srcw", input_.width, 0);
-    av_opt_set_int(scaler_, "srch", input_.height, 0);
-    av_opt_set_int(scaler_, "src_format", AV_PIX_FMT_BGR24, 0);
-    av_opt_set_int(scaler_, "dstw", input_.width, 0);
-    av_opt_set_int(scaler_, "dsth", input_.height, 0);
-    av_opt_set_int(scaler_, "dst_format", format, 0);
-    av_opt_set_int(scaler_, "dst_range", fullRange, 0);
-    av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0);
-    av_opt_set_int(scaler_, "threads", threads, 0);
-    if (sws_init_context(scaler_, nullptr, nullptr) < 0) {
+    scaler_ = Ffmpeg().sws_alloc_context();
+    Ffmpeg().av_opt_set_int(scaler_, "srcw", input_.width, 0);
+    Ffmpeg().av_opt_set_int(scaler_, "srch", input_.height, 0);
+    Ffmpeg().av_opt_set_int(scaler_, "src_format", AV_PIX_FMT_BGR24, 0);
+    Ffmpeg().av_opt_set_int(scaler_, "dstw", input_.width, 0);
+    Ffmpeg().av_opt_set_int(scaler_, "dsth", input_.height, 0);
+    Ffmpeg().av_opt_set_int(scaler_, "dst_format", format, 0);
+    Ffmpeg().av_opt_set_int(scaler_, "dst_range", fullRange, 0);
+    Ffmpeg().av_opt_set_int(scaler_, "sws_flags", SWS_BICUBIC, 0);
+    Ffmpeg().av_opt_set_int(scaler_, "threads", threads, 0);
+    if (Ffmpeg().sws_init_context(scaler_, nullptr, nullptr) < 0) {
         *refusal = compressor_.name + QStringLiteral(" takes a picture format that cannot be "
                                                      "made from RGB frames");
         return false;
@@ -247,13 +240,13 @@ bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input
     std::vector<uint8_t> black(size_t(encoder->FrameBytes()), 0);
     std::vector<AVPacket*> packets;
     const PacketSink keep = [&packets](AVPacket* packet) {
-        packets.push_back(av_packet_clone(packet));
+        packets.push_back(Ffmpeg().av_packet_clone(packet));
         return true;
     };
     const bool encoded = encoder->Encode(black.data(), 0, keep) && encoder->Flush(keep);
     const bool decoded = encoded && encoder->DecodesAtItsSize(packets);
     for (AVPacket* packet : packets)
-        av_packet_free(&packet);
+        Ffmpeg().av_packet_free(&packet);
     if (decoded)
         return true;
     if (reason)
@@ -310,10 +303,10 @@ QString FrameEncoder::RateRefusal(const CompressorEntry& compressor, const Input
     QString reason = QStringLiteral("%1 cannot store a frame rate of %2 frames per second (a "
                                     "frame every %3 ms)")
                          .arg(compressor.name, Decimal(av_inv_q(input.frameDuration)),
-                              Decimal(av_mul_q(input.frameDuration, AVRational{1000, 1})));
+                              Decimal(Ffmpeg().av_mul_q(input.frameDuration, AVRational{1000, 1})));
     // The nearest whole milliseconds that it stores, below and above, when near; else the
     // common rate, which it was found to store.
-    const int64_t asked = av_rescale_q(1, input.frameDuration, AVRational{1, 1000});
+    const int64_t asked = Ffmpeg().av_rescale_q(1, input.frameDuration, AVRational{1, 1000});
     Input probe = input;
     probe.width = kProbeWidth;
     probe.height = kProbeHeight;
@@ -341,7 +334,7 @@ QString FrameEncoder::RateRefusal(const CompressorEntry& compressor, const Input
         reason += QStringLiteral("; it stores %1 frames per second (a frame every %2 ms), but "
                                  "no frame duration within %3 ms of this one")
                       .arg(Decimal(av_inv_q(kCommonFrameDuration)),
-                           Decimal(av_mul_q(kCommonFrameDuration, AVRational{1000, 1})))
+                           Decimal(Ffmpeg().av_mul_q(kCommonFrameDuration, AVRational{1000, 1})))
                       .arg(kRateSearch);
     return reason;
 }
@@ -349,28 +342,28 @@ QString FrameEncoder::RateRefusal(const CompressorEntry& compressor, const Input
 bool FrameEncoder::DecodesAtItsSize(const std::vector<AVPacket*>& packets) const {
     if (packets.empty())
         return false;
-    const AVCodec* decoder = avcodec_find_decoder(context_->codec_id);
+    const AVCodec* decoder = Ffmpeg().avcodec_find_decoder(context_->codec_id);
     if (!decoder)
         return true;  // nothing here can read it back; the encoder's word is taken
-    AVCodecContext* reader = avcodec_alloc_context3(decoder);
-    AVCodecParameters* parameters = avcodec_parameters_alloc();
+    AVCodecContext* reader = Ffmpeg().avcodec_alloc_context3(decoder);
+    AVCodecParameters* parameters = Ffmpeg().avcodec_parameters_alloc();
     FillParameters(parameters);
-    avcodec_parameters_to_context(reader, parameters);
-    avcodec_parameters_free(&parameters);
+    Ffmpeg().avcodec_parameters_to_context(reader, parameters);
+    Ffmpeg().avcodec_parameters_free(&parameters);
     reader->thread_count = 1;
     bool decoded = false;
-    if (avcodec_open2(reader, decoder, nullptr) >= 0) {
-        AVFrame* frame = av_frame_alloc();
+    if (Ffmpeg().avcodec_open2(reader, decoder, nullptr) >= 0) {
+        AVFrame* frame = Ffmpeg().av_frame_alloc();
         for (AVPacket* packet : packets)
-            avcodec_send_packet(reader, packet);
-        avcodec_send_packet(reader, nullptr);
-        while (avcodec_receive_frame(reader, frame) >= 0) {
+            Ffmpeg().avcodec_send_packet(reader, packet);
+        Ffmpeg().avcodec_send_packet(reader, nullptr);
+        while (Ffmpeg().avcodec_receive_frame(reader, frame) >= 0) {
             decoded = decoded || (frame->width == input_.width && frame->height == input_.height);
-            av_frame_unref(frame);
+            Ffmpeg().av_frame_unref(frame);
         }
-        av_frame_free(&frame);
+        Ffmpeg().av_frame_free(&frame);
     }
-    avcodec_free_context(&reader);
+    Ffmpeg().avcodec_free_context(&reader);
     return decoded;
 }
 
@@ -380,7 +373,7 @@ int32_t FrameEncoder::FrameBytes() const {
 
 void FrameEncoder::FillParameters(AVCodecParameters* parameters) const {
     if (context_) {
-        avcodec_parameters_from_context(parameters, context_);
+        Ffmpeg().avcodec_parameters_from_context(parameters, context_);
         parameters->codec_tag = uint32_t(compressor_.fourCC);
         return;
     }
@@ -397,14 +390,14 @@ void FrameEncoder::FillParameters(AVCodecParameters* parameters) const {
 // frame-threaded encoder keeps a frame per thread until that thread is done with it.
 AVFrame* FrameEncoder::FreeFrame() {
     for (AVFrame* frame : frames_)
-        if (av_frame_is_writable(frame))
+        if (Ffmpeg().av_frame_is_writable(frame))
             return frame;
-    AVFrame* frame = av_frame_alloc();
+    AVFrame* frame = Ffmpeg().av_frame_alloc();
     frame->format = context_->pix_fmt;
     frame->width = input_.width;
     frame->height = input_.height;
-    if (av_frame_get_buffer(frame, 0) < 0) {
-        av_frame_free(&frame);
+    if (Ffmpeg().av_frame_get_buffer(frame, 0) < 0) {
+        Ffmpeg().av_frame_free(&frame);
         return nullptr;
     }
     frames_.push_back(frame);
@@ -413,7 +406,7 @@ AVFrame* FrameEncoder::FreeFrame() {
 
 bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const PacketSink& sink) {
     if (!context_) {
-        av_packet_unref(packet_);
+        Ffmpeg().av_packet_unref(packet_);
         packet_->data = const_cast<uint8_t*>(bottomUpRows);
         packet_->size = FrameBytes();
         packet_->pts = packet_->dts = position;
@@ -440,17 +433,17 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
 
     // The rows are read top row first (from the end of the block, with a negative stride) and
     // without a copy.
-    AVFrame* source = av_frame_alloc();
+    AVFrame* source = Ffmpeg().av_frame_alloc();
     source->format = AV_PIX_FMT_BGR24;
     source->width = input_.width;
     source->height = input_.height;
-    source->buf[0] = av_buffer_create(const_cast<uint8_t*>(rows),
+    source->buf[0] = Ffmpeg().av_buffer_create(const_cast<uint8_t*>(rows),
                                       size_t(stride) * size_t(input_.height), NoFree, nullptr,
                                       AV_BUFFER_FLAG_READONLY);
     source->data[0] = const_cast<uint8_t*>(rows) + size_t(stride) * (input_.height - 1);
     source->linesize[0] = -stride;
-    const int scaled = sws_scale_frame(scaler_, frame, source);
-    av_frame_free(&source);
+    const int scaled = Ffmpeg().sws_scale_frame(scaler_, frame, source);
+    Ffmpeg().av_frame_free(&source);
     if (scaled < 0)
         return false;
     return SendFrame(frame, position, sink);
@@ -478,20 +471,20 @@ bool FrameEncoder::SendFrame(AVFrame* frame, int64_t position, const PacketSink&
     // it they compress at quantiser 0, far larger than asked.
     if (context_->flags & AV_CODEC_FLAG_QSCALE)
         frame->quality = context_->global_quality;
-    if (avcodec_send_frame(context_, frame) < 0)
+    if (Ffmpeg().avcodec_send_frame(context_, frame) < 0)
         return false;
     return Drain(sink);
 }
 
 bool FrameEncoder::Drain(const PacketSink& sink) {
     for (;;) {
-        const int received = avcodec_receive_packet(context_, packet_);
+        const int received = Ffmpeg().avcodec_receive_packet(context_, packet_);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return true;
         if (received < 0)
             return false;
         const bool written = sink(packet_);
-        av_packet_unref(packet_);
+        Ffmpeg().av_packet_unref(packet_);
         if (!written)
             return false;
     }
@@ -501,7 +494,7 @@ bool FrameEncoder::Flush(const PacketSink& sink) {
     if (!context_ || flushed_)
         return true;
     flushed_ = true;
-    if (avcodec_send_frame(context_, nullptr) < 0)
+    if (Ffmpeg().avcodec_send_frame(context_, nullptr) < 0)
         return false;
     return Drain(sink);
 }
