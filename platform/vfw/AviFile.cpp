@@ -315,7 +315,7 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
         return Fail(AVIERR_BADFORMAT, reason);
     stream->encoder->FillParameters(file->stream->codecpar);
     file->stream->avg_frame_rate = av_inv_q(file->stream->time_base);
-    if (!stream->compressor->encoder && input.bitCount == 8)
+    if (stream->compressor->encoderName.isEmpty() && input.bitCount == 8)
         file->colourTable = input.colours;
 
     AVDictionary* options = nullptr;

@@ -13,7 +13,6 @@
 #include <set>
 
 #ifdef Q_OS_UNIX
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,29 +22,59 @@ namespace platform::vfw {
 
 namespace {
 
-// The file: this first line, the key's hash, one line per compressor ("4D4A5047 mjpeg", the
-// code in hexadecimal), and the hash of all the lines before the last.
-const QByteArray kFirstLine = QByteArrayLiteral("Reelkin compressors 1");
+// The file: this first line, the key, one line per FFmpeg library file ("library PATH\tSTATE"),
+// one line per compressor ("4D4A5047 mjpeg\tMotion JPEG\tMotion JPEG, high quality", the code
+// in hexadecimal), and the hash of all the lines before the last.
+const QByteArray kFirstLine = QByteArrayLiteral("Reelkin compressors 2");
 const QByteArray kKeyWord = QByteArrayLiteral("key ");
+const QByteArray kLibraryWord = QByteArrayLiteral("library ");
 const QByteArray kSumWord = QByteArrayLiteral("sum ");
 // Far more than any catalogue needs; a larger file is not ours.
 constexpr qint64 kMostBytes = 64 * 1024;
 constexpr qsizetype kMostCompressors = 1024;
+constexpr qsizetype kMostLibraries = 16;
 constexpr qsizetype kLongestEncoderName = 64;
+// The lengths of the compressor's name and description fields (ICINFO).
+constexpr qsizetype kLongestName = 16;
+constexpr qsizetype kLongestDescription = 128;
 
 QByteArray Hash(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// A file as it is now: which file (device and inode), its size, and when its contents and its
+// state last changed; a file replaced or rewritten in place reads differently. Empty when there
+// is no such file.
+QByteArray FileState(const QByteArray& path) {
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::stat(path.constData(), &status) != 0)
+        return {};
+    return QByteArray::number(quint64(status.st_dev)) + ':' +
+           QByteArray::number(quint64(status.st_ino)) + ':' +
+           QByteArray::number(qint64(status.st_size)) + ':' +
+           QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
+           QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ':' +
+           QByteArray::number(qint64(status.st_ctim.tv_sec)) + '.' +
+           QByteArray::number(qint64(status.st_ctim.tv_nsec));
+#else
+    const QFileInfo file(QFile::decodeName(path));
+    if (!file.exists())
+        return {};
+    return QByteArray::number(file.size()) + ':' +
+           QByteArray::number(file.lastModified().toMSecsSinceEpoch());
+#endif
+}
+
 // What the processor is: the first processor's model and feature lines of /proc/cpuinfo (its
-// clock and numbering change from one reading to the next), and the features FFmpeg found.
+// clock and numbering change from one reading to the next).
 QByteArray ProcessorText() {
     static const std::set<QByteArray> kept = {
         "vendor_id",       "cpu family",       "model",       "model name",
         "stepping",        "flags",            "Features",    "CPU implementer",
         "CPU architecture", "CPU variant",     "CPU part",    "CPU revision",
         "isa",             "uarch",            "cpu",         "revision"};
-    QByteArray text = "processor features " + QByteArray::number(Ffmpeg().av_get_cpu_flags()) + '\n';
+    QByteArray text = "processor\n";
     QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
     if (!cpuinfo.open(QIODevice::ReadOnly))
         return text;
@@ -65,19 +94,22 @@ QByteArray ProcessorText() {
     return text;
 }
 
-// Which libavcodec file this process runs: a rebuilt library may keep its version and
-// configuration but link other encoder libraries.
-QByteArray LibraryFileText() {
-#ifdef Q_OS_UNIX
-    Dl_info library;
-    if (::dladdr(reinterpret_cast<void*>(Ffmpeg().avcodec_version), &library) != 0 && library.dli_fname) {
-        const QFileInfo file(QFile::decodeName(library.dli_fname));
-        return "library " + QFile::encodeName(file.canonicalFilePath()) + ' ' +
-               QByteArray::number(file.size()) + ' ' +
-               QByteArray::number(file.lastModified().toMSecsSinceEpoch()) + '\n';
+// What decides which FFmpeg files the dynamic loader opens for this program, besides the files
+// themselves: the program's own file (its search path), the loader's cache (rewritten whenever
+// a library is installed), its preload list, and the environment variables that steer it, with
+// the state of each folder they name.
+QByteArray LoaderText() {
+    QByteArray text = "program " + FileState("/proc/self/exe") + '\n';
+    text += "loader cache " + FileState("/etc/ld.so.cache") + "; preload " +
+            FileState("/etc/ld.so.preload") + '\n';
+    for (const char* variable : {"LD_LIBRARY_PATH", "LD_PRELOAD"}) {
+        const QByteArray value = qgetenv(variable);
+        text += QByteArray(variable) + '=' + value + '\n';
+        for (const QByteArray& part : QByteArray(value).replace(':', ' ').split(' '))
+            if (!part.isEmpty())
+                text += "  " + FileState(part) + '\n';
     }
-#endif
-    return {};
+    return text;
 }
 
 bool IsHex(const QByteArray& text) {
@@ -95,6 +127,29 @@ bool IsEncoderName(const QByteArray& name) {
               c == '_' || c == '-' || c == '.'))
             return false;
     return true;
+}
+
+// A name or description as the catalogue shows it: UTF-8 of at most `longest` UTF-16 units,
+// without control characters (a tab or a line end would end its field).
+std::optional<QString> ShownText(const QByteArray& bytes, qsizetype longest) {
+    const QString text = QString::fromUtf8(bytes);
+    if (text.size() > longest || text.toUtf8() != bytes)
+        return std::nullopt;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return std::nullopt;
+    return text;
+}
+
+// A library line: "library PATH\tSTATE", for an absolute path without control characters.
+std::optional<std::pair<QByteArray, QByteArray>> LibraryLine(const QByteArray& line) {
+    const qsizetype tab = line.indexOf('\t');
+    if (!line.startsWith(kLibraryWord) || tab < 0)
+        return std::nullopt;
+    const QByteArray path = line.mid(kLibraryWord.size(), tab - kLibraryWord.size());
+    if (!path.startsWith('/') || !ShownText(path, kMostBytes))
+        return std::nullopt;
+    return std::make_pair(path, line.mid(tab + 1));
 }
 
 // The file's bytes, when it is a regular file of this user that others cannot write and of a
@@ -155,16 +210,7 @@ QString CompressorCacheFile() {
 }
 
 QByteArray CompressorKey(const QByteArray& rules) {
-    QByteArray text;
-    text += "libavcodec " + QByteArray::number(Ffmpeg().avcodec_version()) + ' ' + Ffmpeg().av_version_info() +
-            '\n' + Ffmpeg().avcodec_configuration() + '\n';
-    text += LibraryFileText();
-    text += "libavformat " + QByteArray::number(Ffmpeg().avformat_version()) + " libavutil " +
-            QByteArray::number(Ffmpeg().avutil_version()) + " libswscale " +
-            QByteArray::number(Ffmpeg().swscale_version()) + '\n';
-    text += ProcessorText();
-    text += "rules " + rules + '\n';
-    return Hash(text);
+    return Hash(ProcessorText() + LoaderText() + "rules " + rules + '\n');
 }
 
 std::optional<std::vector<CachedCompressor>> ReadCompressorCache(const QString& file,
@@ -175,25 +221,39 @@ std::optional<std::vector<CachedCompressor>> ReadCompressorCache(const QString& 
     if (!bytes || !bytes->endsWith('\n'))
         return std::nullopt;
     const QList<QByteArray> lines = bytes->chopped(1).split('\n');
-    if (lines.size() < 3 || lines.size() > kMostCompressors + 3 || lines.front() != kFirstLine ||
-        lines[1] != kKeyWord + key)
+    if (lines.size() < 4 || lines.size() > kMostLibraries + kMostCompressors + 3 ||
+        lines.front() != kFirstLine || lines[1] != kKeyWord + key)
         return std::nullopt;
     const qsizetype sumAt = bytes->size() - 1 - lines.back().size();
     if (lines.back() != kSumWord + Hash(bytes->left(sumAt)))
         return std::nullopt;
 
+    qsizetype i = 2;
+    for (; i + 1 < lines.size() && lines[i].startsWith(kLibraryWord); ++i) {
+        const auto library = LibraryLine(lines[i]);
+        if (!library || i - 2 >= kMostLibraries || library->second.isEmpty() ||
+            FileState(library->first) != library->second)
+            return std::nullopt;
+    }
+    if (i == 2)
+        return std::nullopt;  // a file that names no library could never go stale
+
     std::vector<CachedCompressor> compressors;
     std::set<int32_t> codes;
-    for (qsizetype i = 2; i + 1 < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
-        const QByteArray code = line.left(8);
-        const QByteArray encoder = line.mid(9);
+    for (; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split('\t');
+        if (fields.size() != 3 || fields[0].size() < 10 || fields[0][8] != ' ')
+            return std::nullopt;
+        const QByteArray code = fields[0].left(8);
+        const QByteArray encoder = fields[0].mid(9);
         bool read = false;
         const uint32_t fourCC = code.toUInt(&read, 16);
-        if (line.size() < 10 || line[8] != ' ' || !IsHex(code) || !read ||
-            !IsEncoderName(encoder) || !codes.insert(int32_t(fourCC)).second)
+        const std::optional<QString> name = ShownText(fields[1], kLongestName);
+        const std::optional<QString> description = ShownText(fields[2], kLongestDescription);
+        if (!IsHex(code) || !read || !IsEncoderName(encoder) || !name || name->isEmpty() ||
+            !description || !codes.insert(int32_t(fourCC)).second)
             return std::nullopt;
-        compressors.push_back({int32_t(fourCC), encoder});
+        compressors.push_back({int32_t(fourCC), encoder, *name, *description});
     }
     return compressors;
 }
@@ -203,11 +263,25 @@ bool WriteCompressorCache(const QString& file, const QByteArray& key,
     if (file.isEmpty() || !QDir().mkpath(QFileInfo(file).path()))
         return false;
     QByteArray bytes = kFirstLine + '\n' + kKeyWord + key + '\n';
+    const std::vector<std::string> libraries = FfmpegFiles();
+    if (libraries.empty())
+        return false;
+    for (const std::string& library : libraries) {
+        const QByteArray path = QByteArray::fromStdString(library);
+        const QByteArray state = FileState(path);
+        const QByteArray line = kLibraryWord + path + '\t' + state;
+        if (state.isEmpty() || !LibraryLine(line))
+            return false;
+        bytes += line + '\n';
+    }
     for (const CachedCompressor& compressor : compressors) {
-        if (!IsEncoderName(compressor.encoder))
+        const QByteArray name = compressor.name.toUtf8();
+        const QByteArray description = compressor.description.toUtf8();
+        if (!IsEncoderName(compressor.encoder) || !ShownText(name, kLongestName) ||
+            !ShownText(description, kLongestDescription))
             return false;
         bytes += QByteArray::number(uint32_t(compressor.fourCC), 16).toUpper().rightJustified(8, '0') +
-                 ' ' + compressor.encoder + '\n';
+                 ' ' + compressor.encoder + '\t' + name + '\t' + description + '\n';
     }
     bytes += kSumWord + Hash(bytes) + '\n';
     RemoveRefusedFile(file);

@@ -1,9 +1,12 @@
 #pragma once
 
-// The file that keeps the catalogue of compressors between starts, so that a start does not try
-// every encoder again. It is valid for one key: the exact FFmpeg build, the processor and the
-// catalogue's own rules (CompressorKey). The file comes from outside: anything but a whole,
-// intact file of this user, written for the same key, reads as no file.
+// The file that keeps the catalogue of compressors between starts, so that a start neither tries
+// every encoder again nor even opens FFmpeg to list them. It is valid for one key (CompressorKey:
+// the processor, what decides which library files the dynamic loader opens, and the catalogue's
+// own rules) and for the FFmpeg library files it names, each as it was when the catalogue was
+// probed: a library replaced in place, or found elsewhere, makes the file stale. The file comes
+// from outside: anything but a whole, intact file of this user, written for the same key and
+// libraries, reads as no file.
 
 #include <QByteArray>
 #include <QString>
@@ -14,10 +17,13 @@
 
 namespace platform::vfw {
 
-// One line of the file: a compressor's code and the libavcodec encoder behind it.
+// One line of the file: a compressor's code, the libavcodec encoder behind it, and the name and
+// description the catalogue shows for it.
 struct CachedCompressor {
     int32_t fourCC = 0;
     QByteArray encoder;
+    QString name;
+    QString description;
 
     bool operator==(const CachedCompressor&) const = default;
 };
@@ -26,18 +32,20 @@ struct CachedCompressor {
 // ($XDG_CACHE_HOME or ~/.cache); empty when there is no cache folder.
 QString CompressorCacheFile();
 
-// The key of this machine's catalogue: the libavcodec build (its version, configuration and
-// library file), the versions of the other FFmpeg libraries, the processor (model and feature
-// flags) and `rules`, which stands for the catalogue's own probe and choice rules.
+// The key of this machine's catalogue, read without opening FFmpeg: the processor (model and
+// feature flags), this program's file, the dynamic loader's cache and preload list and the
+// environment that steers it, and `rules`, which stands for the catalogue's own probe and
+// choice rules.
 QByteArray CompressorKey(const QByteArray& rules);
 
 // The compressors that `file` holds for `key`, or nothing when it is missing, unreadable, not a
-// regular file of this user, writable by others, damaged, or written for another key.
+// regular file of this user, writable by others, damaged, written for another key, or written
+// for library files that have changed since.
 std::optional<std::vector<CachedCompressor>> ReadCompressorCache(const QString& file,
                                                                  const QByteArray& key);
 
-// Keeps `compressors` in `file` for `key`, whole or not at all; false when it cannot (a missing
-// or read-only folder), which costs only the next start's probe.
+// Keeps `compressors` in `file` for `key` and the FFmpeg files now open, whole or not at all;
+// false when it cannot (a missing or read-only folder), which costs only the next start's probe.
 bool WriteCompressorCache(const QString& file, const QByteArray& key,
                           const std::vector<CachedCompressor>& compressors);
 

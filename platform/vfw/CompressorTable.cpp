@@ -4,6 +4,7 @@
 #include "platform/vfw/FfmpegLibraries.h"
 #include "platform/vfw/FrameEncoder.h"
 
+#include <QFile>
 
 #include <algorithm>
 #include <cstring>
@@ -112,15 +113,15 @@ constexpr const char* kUnnamedEncoderOptions = QSCALE_2;
 #undef QSCALE_3
 #undef QSCALE_4
 
-const EncoderSetting* SettingFor(const AVCodec* encoder) {
+const EncoderSetting* SettingFor(const char* encoder) {
     for (const EncoderSetting& setting : kSettings)
-        if (std::strcmp(setting.encoder, encoder->name) == 0)
+        if (std::strcmp(setting.encoder, encoder) == 0)
             return &setting;
     return nullptr;
 }
 
 int RankOf(const AVCodec* encoder) {
-    const EncoderSetting* setting = SettingFor(encoder);
+    const EncoderSetting* setting = SettingFor(encoder->name);
     return setting ? setting->rank : 0;
 }
 
@@ -195,27 +196,43 @@ bool IsCodeOf(const AVCodec* encoder, int32_t fourCC) {
            Ffmpeg().av_codec_get_id(RiffTags(), uint32_t(fourCC)) == encoder->id;
 }
 
-// The catalogue as the cache keeps it: the encoders' codes and names ("DIB " is always there).
+// The catalogue as the cache keeps it: the encoders' codes, names and descriptions ("DIB " is
+// always there).
 std::vector<CachedCompressor> ToCache(const std::vector<CompressorEntry>& entries) {
     std::vector<CachedCompressor> cached;
     for (const CompressorEntry& entry : entries)
-        if (entry.encoder)
-            cached.push_back({entry.fourCC, QByteArray(entry.encoder->name)});
+        if (!entry.encoderName.isEmpty())
+            cached.push_back({entry.fourCC, entry.encoderName, entry.name, entry.description});
     return cached;
 }
 
-// The catalogue from the cache's lines, or nothing when a line names no encoder of this build
-// that the catalogue could list under that code.
+// An entry for `encoder` under `fourCC`, with the table's settings for it.
+CompressorEntry EntryFor(const char* encoder, int32_t fourCC) {
+    CompressorEntry entry;
+    entry.fourCC = fourCC;
+    entry.encoderName = encoder;
+    if (const EncoderSetting* setting = SettingFor(encoder)) {
+        entry.pixelFormat = setting->pixelFormat;
+        entry.options = setting->options;
+    } else {
+        entry.options = kUnnamedEncoderOptions;
+    }
+    return entry;
+}
+
+// The catalogue from the cache's lines, without FFmpeg: what a line names is checked against
+// the libraries when its encoder is first used (EncoderOf). Nothing when a line claims the
+// uncompressed frames' code or none.
 std::optional<std::vector<CompressorEntry>> FromCache(const std::vector<CachedCompressor>& cached) {
     QuietenEncoders();
     std::vector<CompressorEntry> entries{Uncompressed()};
     for (const CachedCompressor& line : cached) {
-        const AVCodec* encoder = Ffmpeg().avcodec_find_encoder_by_name(line.encoder.constData());
-        if (!encoder || encoder->type != AVMEDIA_TYPE_VIDEO || Excluded(encoder) ||
-            line.fourCC == kUncompressedFourCC || line.fourCC == 0 ||
-            !IsCodeOf(encoder, line.fourCC))
+        if (line.fourCC == kUncompressedFourCC || line.fourCC == 0)
             return std::nullopt;
-        entries.push_back(DescribeEncoder(encoder, line.fourCC));
+        CompressorEntry entry = EntryFor(line.encoder.constData(), line.fourCC);
+        entry.name = line.name;
+        entry.description = line.description;
+        entries.push_back(entry);
     }
     SortByName(entries);
     return entries;
@@ -302,19 +319,14 @@ QByteArray InstalledCompressorsKey() {
 }
 
 CompressorEntry DescribeEncoder(const AVCodec* encoder, int32_t fourCC) {
-    CompressorEntry entry;
-    entry.fourCC = fourCC;
-    entry.encoder = encoder;
-    if (const EncoderSetting* setting = SettingFor(encoder)) {
+    CompressorEntry entry = EntryFor(encoder->name, fourCC);
+    if (const EncoderSetting* setting = SettingFor(encoder->name)) {
         entry.name = QString::fromUtf8(setting->name);
         entry.description = QString::fromUtf8(setting->description);
-        entry.pixelFormat = setting->pixelFormat;
-        entry.options = setting->options;
     } else {
         entry.name = QString::fromUtf8(encoder->name);
         entry.description = QString::fromUtf8(encoder->long_name ? encoder->long_name
                                                                  : encoder->name);
-        entry.options = kUnnamedEncoderOptions;
     }
     // An encoder that takes odd sizes in another format than its own says so.
     const AVPixelFormat own = FrameEncoder::FormatFor(entry, kProbeWidth, kProbeHeight);
@@ -328,6 +340,18 @@ CompressorEntry DescribeEncoder(const AVCodec* encoder, int32_t fourCC) {
     entry.name.truncate(16);
     entry.description.truncate(128);
     return entry;
+}
+
+const AVCodec* EncoderOf(const CompressorEntry& entry) {
+    if (entry.encoderName.isEmpty())
+        return nullptr;
+    const AVCodec* encoder = Ffmpeg().avcodec_find_encoder_by_name(entry.encoderName.constData());
+    if (encoder && encoder->type == AVMEDIA_TYPE_VIDEO && Ffmpeg().av_codec_is_encoder(encoder) &&
+        !Excluded(encoder) && IsCodeOf(encoder, entry.fourCC))
+        return encoder;
+    // Only a kept file can name what this build does not have: the next start probes again.
+    QFile::remove(CompressorCacheFile());
+    return nullptr;
 }
 
 namespace {

@@ -25,7 +25,7 @@ namespace platform::vfw {
 
 struct CompressorEntry {
     int32_t fourCC = 0;
-    const AVCodec* encoder = nullptr;  // null for uncompressed frames
+    QByteArray encoderName;            // libavcodec's name of the encoder; empty: uncompressed
     QString name;                      // at most 16 UTF-16 units
     QString description;               // at most 128 UTF-16 units
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // the encoder's input; NONE: its best for RGB
@@ -69,6 +69,11 @@ private:
 
 // The key of this machine's catalogue, for CompressorCatalogue.
 QByteArray InstalledCompressorsKey();
+
+// The libavcodec encoder of `entry` (opening FFmpeg): null for uncompressed frames, and for an
+// entry of a kept catalogue that names no video encoder of this build that the catalogue could
+// list under the entry's code, in which case the kept file goes and the next start probes again.
+const AVCodec* EncoderOf(const CompressorEntry& entry);
 
 // The compressor with that exact code, or null.
 const CompressorEntry* FindCompressor(int32_t fourCC);

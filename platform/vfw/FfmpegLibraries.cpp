@@ -99,4 +99,18 @@ bool FfmpegLoaded() {
     return loaded;
 }
 
+std::vector<std::string> FfmpegFiles() {
+    const FfmpegLibraries& functions = Ffmpeg();
+    std::vector<std::string> files;
+    for (void* function : {reinterpret_cast<void*>(functions.avutil_version),
+                           reinterpret_cast<void*>(functions.avcodec_version),
+                           reinterpret_cast<void*>(functions.avformat_version),
+                           reinterpret_cast<void*>(functions.swscale_version)}) {
+        Dl_info library;
+        if (::dladdr(function, &library) != 0 && library.dli_fname)
+            files.emplace_back(library.dli_fname);
+    }
+    return files;
+}
+
 }  // namespace platform::vfw

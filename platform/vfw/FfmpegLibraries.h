@@ -19,6 +19,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <string>
+#include <vector>
+
 #define REELKIN_AVUTIL_FUNCTIONS(F)                                                           \
     F(avutil_version) F(av_version_info) F(av_log_set_callback) F(av_get_cpu_flags)           \
     F(av_cpu_count) F(av_malloc) F(av_freep) F(av_buffer_create) F(av_frame_alloc)            \
@@ -65,5 +68,8 @@ const FfmpegLibraries& Ffmpeg();
 
 // Whether Ffmpeg() has opened the libraries in this process.
 bool FfmpegLoaded();
+
+// The files the libraries were opened from, as the dynamic loader found them (opening them).
+std::vector<std::string> FfmpegFiles();
 
 }  // namespace platform::vfw

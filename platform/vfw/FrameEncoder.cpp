@@ -57,9 +57,10 @@ bool FitsSize(AVPixelFormat format, int32_t width, int32_t height) {
 // encoder takes that loses least from 24-bit RGB and that the converter can write. At a size
 // the choice cannot have, the format that loses least of those that can; when none can, the
 // choice, for the encoder to refuse.
-AVPixelFormat EncoderFormat(const CompressorEntry& compressor, int32_t width, int32_t height) {
+AVPixelFormat EncoderFormat(const AVCodec* encoder, const CompressorEntry& compressor,
+                            int32_t width, int32_t height) {
     std::vector<AVPixelFormat> usable, fitting;
-    if (const AVPixelFormat* formats = compressor.encoder->pix_fmts) {
+    if (const AVPixelFormat* formats = encoder->pix_fmts) {
         for (; *formats != AV_PIX_FMT_NONE; ++formats) {
             if (!Ffmpeg().sws_isSupportedOutput(*formats))
                 continue;
@@ -81,7 +82,8 @@ AVPixelFormat EncoderFormat(const CompressorEntry& compressor, int32_t width, in
 
 // The longest side that an encoder takes, where its format sets one (0: none known).
 int32_t LongestSide(const AVCodec* encoder) {
-    const bool jpeg = encoder->id == AV_CODEC_ID_MJPEG || encoder->id == AV_CODEC_ID_AMV;
+    const bool jpeg =
+        encoder && (encoder->id == AV_CODEC_ID_MJPEG || encoder->id == AV_CODEC_ID_AMV);
     return jpeg ? 65500 : 0;  // the JPEG format's own bound
 }
 
@@ -107,7 +109,8 @@ void NoFree(void*, uint8_t*) {}
 
 AVPixelFormat FrameEncoder::FormatFor(const CompressorEntry& compressor, int32_t width,
                                       int32_t height) {
-    return compressor.encoder ? EncoderFormat(compressor, width, height) : AV_PIX_FMT_NONE;
+    const AVCodec* encoder = EncoderOf(compressor);
+    return encoder ? EncoderFormat(encoder, compressor, width, height) : AV_PIX_FMT_NONE;
 }
 
 void SetEncoderThreads(int32_t count) {
@@ -115,7 +118,8 @@ void SetEncoderThreads(int32_t count) {
 }
 
 FrameEncoder::FrameEncoder(const CompressorEntry& compressor, const Input& input)
-    : compressor_(compressor), input_(input), packet_(Ffmpeg().av_packet_alloc()) {
+    : compressor_(compressor), encoder_(EncoderOf(compressor)), input_(input),
+      packet_(Ffmpeg().av_packet_alloc()) {
     AVRational reduced;
     Ffmpeg().av_reduce(&reduced.num, &reduced.den, input.frameDuration.num, input.frameDuration.den,
               INT32_MAX);
@@ -167,7 +171,7 @@ std::unique_ptr<FrameEncoder> FrameEncoder::Open(const CompressorEntry& compress
     } else {
         const EncoderLogCapture said;
         std::unique_ptr<FrameEncoder> encoder(new FrameEncoder(compressor, input));
-        if (!compressor.encoder || encoder->OpenEncoder(&refusal))
+        if (compressor.encoderName.isEmpty() || encoder->OpenEncoder(&refusal))
             return encoder;
         if (refusal.isEmpty() && reason)
             refusal = Refusal(compressor, input, said.Errors());
@@ -178,13 +182,19 @@ std::unique_ptr<FrameEncoder> FrameEncoder::Open(const CompressorEntry& compress
 }
 
 bool FrameEncoder::OpenEncoder(QString* refusal) {
-    const AVPixelFormat format = EncoderFormat(compressor_, input_.width, input_.height);
+    if (!encoder_) {
+        *refusal = QStringLiteral("%1 is not available: FFmpeg here has no video encoder \"%2\" "
+                                  "for it")
+                       .arg(compressor_.name, QString::fromUtf8(compressor_.encoderName));
+        return false;
+    }
+    const AVPixelFormat format = EncoderFormat(encoder_, compressor_, input_.width, input_.height);
     if (format == AV_PIX_FMT_NONE) {
         *refusal = compressor_.name + QStringLiteral(" takes no picture format that can be made "
                                                      "from RGB frames");
         return false;
     }
-    context_ = Ffmpeg().avcodec_alloc_context3(compressor_.encoder);
+    context_ = Ffmpeg().avcodec_alloc_context3(encoder_);
     context_->width = input_.width;
     context_->height = input_.height;
     context_->pix_fmt = format;
@@ -195,7 +205,7 @@ bool FrameEncoder::OpenEncoder(QString* refusal) {
     context_->thread_count = threads;
     AVDictionary* options = nullptr;
     Ffmpeg().av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
-    const int opened = Ffmpeg().avcodec_open2(context_, compressor_.encoder, &options);
+    const int opened = Ffmpeg().avcodec_open2(context_, encoder_, &options);
     Ffmpeg().av_dict_free(&options);
     if (opened < 0)
         return false;
@@ -260,7 +270,7 @@ QString FrameEncoder::Refusal(const CompressorEntry& compressor, const Input& in
                                .arg(compressor.name)
                                .arg(input.width)
                                .arg(input.height);
-    const int32_t longest = LongestSide(compressor.encoder);
+    const int32_t longest = LongestSide(EncoderOf(compressor));
     if (longest > 0 && (input.width > longest || input.height > longest))
         return cannot + QStringLiteral("; it takes at most %1 pixels on a side").arg(Grouped(longest));
 

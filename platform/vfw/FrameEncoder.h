@@ -100,6 +100,7 @@ private:
     bool DecodesAtItsSize(const std::vector<AVPacket*>& packets) const;
 
     const CompressorEntry& compressor_;
+    const AVCodec* encoder_ = nullptr;  // null for uncompressed frames
     Input input_;
     AVRational timeBase_{1, 1};
     int32_t stride_ = 0;
@@ -109,9 +110,9 @@ private:
     AVPacket* packet_ = nullptr;
     std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
     uint32_t palette_[256] = {};    // the colour table of 8-bit frames (0xAARRGGBB)
-    std::vector<uint8_t> expanded_;
-    bool sentFrame_ = false;  // a frame was given to the encoder
-    bool flushed_ = false;    // the end of the stream was sent  // an 8-bit frame as 24-bit rows, for the converter
+    std::vector<uint8_t> expanded_;  // an 8-bit frame as 24-bit rows, for the converter
+    bool sentFrame_ = false;         // a frame was given to the encoder
+    bool flushed_ = false;           // the end of the stream was sent
 };
 
 }  // namespace platform::vfw

@@ -208,6 +208,33 @@ TEST(ReelkinCli, ListsTheCompressorsAndExplainsItself) {
     }
 }
 
+// FFmpeg's libraries take longer to load than the whole of a start that only lists the kept
+// catalogue or says the version: such a start does not open them (the loader names every file it
+// opens when LD_DEBUG=files).
+TEST(ReelkinCli, AWarmListingOrTheVersionOpensNoFfmpegLibrary) {
+    const Result probed = RunCli({QStringLiteral("--list-codecs")});
+    ASSERT_EQ(probed.status, 0);
+    for (const QString& option : {QStringLiteral("--list-codecs"), QStringLiteral("--version")}) {
+        SCOPED_TRACE(option.toStdString());
+        QProcess cli;
+        Configure(cli, {option});
+        QProcessEnvironment environment = cli.processEnvironment();
+        environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        cli.setProcessEnvironment(environment);
+        cli.start();
+        ASSERT_TRUE(cli.waitForFinished(-1));
+        const QString out = QString::fromLocal8Bit(cli.readAllStandardOutput());
+        const QString loaded = QString::fromLocal8Bit(cli.readAllStandardError());
+        EXPECT_EQ(cli.exitCode(), 0);
+        EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << "the loader said nothing";
+        for (const char* library : {"libavutil", "libavcodec", "libavformat", "libswscale"})
+            EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
+        if (option == QStringLiteral("--list-codecs")) {
+            EXPECT_EQ(out, probed.out);
+        }
+    }
+}
+
 TEST(ReelkinCli, CtrlCWhileWritingLeavesAShorterCompleteAviAndNoTemporaryFile) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"}, QSize(320, 240));

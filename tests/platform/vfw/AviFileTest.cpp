@@ -274,7 +274,8 @@ TEST(AviFile, FrameThreadedEncodersTakeEveryFrameWithManyThreads) {
     } cases[] = {{24, 0}, {32, 0}, {64, 0}, {0, 64}};
     int tried = 0;
     for (const CompressorEntry& compressor : InstalledCompressors()) {
-        if (!compressor.encoder || !(compressor.encoder->capabilities & AV_CODEC_CAP_FRAME_THREADS))
+        const AVCodec* encoder = EncoderOf(compressor);
+        if (!encoder || !(encoder->capabilities & AV_CODEC_CAP_FRAME_THREADS))
             continue;
         ++tried;
         const std::string code = FourCCToString(compressor.fourCC).toStdString();

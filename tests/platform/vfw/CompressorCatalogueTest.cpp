@@ -14,6 +14,7 @@ extern "C" {
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ using Line = std::tuple<int32_t, QString, QString, QString, QString>;
 std::vector<Line> Lines(const std::vector<vfw::CompressorEntry>& entries) {
     std::vector<Line> lines;
     for (const vfw::CompressorEntry& entry : entries)
-        lines.emplace_back(entry.fourCC, entry.encoder ? entry.encoder->name : "-", entry.name,
+        lines.emplace_back(entry.fourCC, entry.encoderName.isEmpty() ? QString("-") : QString(entry.encoderName), entry.name,
                            entry.description, QString::fromUtf8(entry.options));
     return lines;
 }
@@ -112,22 +113,52 @@ QByteArray Sum(const QByteArray& bytes) {
 }
 
 // A file that says what the catalogue reads, with a correct sum: only its lines are wrong.
-QByteArray Signed(const QByteArray& key, const QByteArray& lines) {
-    const QByteArray body = "Reelkin compressors 1\nkey " + key + '\n' + lines;
+QByteArray Signed(const QByteArray& key, const QByteArray& libraries, const QByteArray& lines) {
+    const QByteArray body = "Reelkin compressors 2\nkey " + key + '\n' + libraries + lines;
     return body + "sum " + Sum(body) + '\n';
 }
 
-TEST_F(CompressorCatalogueTest, ADamagedOrForeignFileIsProbedAgainAndRewritten) {
-    const QByteArray key = "this build";
-    const std::vector<Line> expected = Read(key);
-    QFile written(file);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray good = written.readAll();
-    written.close();
-    ASSERT_TRUE(good.endsWith('\n'));
+// The lines of a written file that name its libraries.
+QByteArray LibraryLines(const QByteArray& file) {
+    QByteArray lines;
+    for (const QByteArray& line : file.split('\n'))
+        if (line.startsWith("library "))
+            lines += line + '\n';
+    return lines;
+}
 
+class KeptFileTest : public CompressorCatalogueTest {
+protected:
+    const QByteArray key = "this build";
+    std::vector<Line> expected;
+    QByteArray good, libraries;
+
+    void SetUp() override {
+        expected = Read(key);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        good = written.readAll();
+        ASSERT_TRUE(good.endsWith('\n'));
+        libraries = LibraryLines(good);
+        ASSERT_FALSE(libraries.isEmpty());
+    }
+
+    void Put(const QByteArray& content) {
+        QFile::remove(file);
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(content);
+    }
+};
+
+TEST_F(KeptFileTest, ADamagedForeignOrStaleFileIsProbedAgainAndRewritten) {
     QByteArray flipped = good;
     flipped[flipped.indexOf("mjpeg")] = 'n';
+    // The first library as another file than the one the catalogue was probed with.
+    QByteArray changedLibrary = libraries;
+    const qsizetype stateEnd = changedLibrary.indexOf('\n');
+    changedLibrary[stateEnd - 1] = changedLibrary[stateEnd - 1] == '1' ? '2' : '1';
+    const QByteArray mjpeg = "4D4A5047 mjpeg\tMotion JPEG\tMotion JPEG, high quality\n";
     const struct {
         const char* what;
         QByteArray content;
@@ -138,29 +169,83 @@ TEST_F(CompressorCatalogueTest, ADamagedOrForeignFileIsProbedAgainAndRewritten) 
         {"without its last line end", good.chopped(1)},
         {"one letter changed", flipped},
         {"not ours at all", QByteArray(5000, '\x7f')},
-        {"an encoder this build lacks", Signed(key, "4D4A5047 nosuchencoder\n")},
-        {"an encoder under another format's code", Signed(key, "31564646 mjpeg\n")},
-        {"an audio encoder", Signed(key, "00000055 libmp3lame\n")},
-        {"uncompressed frames as an encoder", Signed(key, "20424944 rawvideo\n")},
-        {"one code twice", Signed(key, "4D4A5047 mjpeg\n4D4A5047 mjpeg\n")},
-        {"a name with a path in it", Signed(key, "4D4A5047 ../mjpeg\n")},
-        {"a code that is no number", Signed(key, "4D4A50G7 mjpeg\n")},
-        {"an empty line", Signed(key, "4D4A5047 mjpeg\n\n")},
-        {"larger than any catalogue", Signed(key, QByteArray(70000, '#') + '\n')},
+        {"written by the catalogue's first version",
+         "Reelkin compressors 1\nkey " + key + "\n4D4A5047 mjpeg\nsum x\n"},
+        {"a library changed since", Signed(key, changedLibrary, mjpeg)},
+        {"a library that is gone",
+         Signed(key, "library " + QFile::encodeName(testenv::Sandbox()) + "/gone.so\t1:2:3:4.0:5.0\n",
+                mjpeg)},
+        {"a library named by a relative path", Signed(key, "library gone.so\t1:2\n", mjpeg)},
+        {"no library", Signed(key, "", mjpeg)},
+        {"uncompressed frames as an encoder", Signed(key, libraries, "20424944 rawvideo\tRaw\tRaw\n")},
+        {"one code twice", Signed(key, libraries, mjpeg + mjpeg)},
+        {"a name with a path in it", Signed(key, libraries, "4D4A5047 ../mjpeg\tM\tM\n")},
+        {"a code that is no number", Signed(key, libraries, "4D4A50G7 mjpeg\tM\tM\n")},
+        {"a field missing", Signed(key, libraries, "4D4A5047 mjpeg\tMotion JPEG\n")},
+        {"no name", Signed(key, libraries, "4D4A5047 mjpeg\t\tMotion JPEG\n")},
+        {"a name longer than its field", Signed(key, libraries, "4D4A5047 mjpeg\tMotion JPEG 12345\tM\n")},
+        {"a terminal escape in a description",
+         Signed(key, libraries, "4D4A5047 mjpeg\tMotion JPEG\t\x1b[2J\n")},
+        {"a description that is not UTF-8", Signed(key, libraries, "4D4A5047 mjpeg\tM\t\xff\xfe\n")},
+        {"an empty line", Signed(key, libraries, mjpeg + "\n")},
+        {"larger than any catalogue", Signed(key, libraries, QByteArray(70000, '#') + '\n')},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        QFile::remove(file);
-        QFile damaged(file);
-        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-        damaged.write(test.content);
-        damaged.close();
+        Put(test.content);
         probes = 0;
         EXPECT_EQ(Read(key), expected);
         EXPECT_EQ(probes, 1);
         EXPECT_EQ(Read(key), expected);
         EXPECT_EQ(probes, 1) << "the probed catalogue was not kept";
     }
+}
+
+// A kept file is read without FFmpeg, so what its lines name is checked when an encoder is
+// used: a line that names no video encoder of this build under a code of its format gives no
+// encoder, and the file goes, so that the next start probes.
+TEST_F(KeptFileTest, ALineNamingWhatThisBuildCannotGiveYieldsNoEncoderAndIsProbedNextTime) {
+    const struct {
+        const char* what;
+        QByteArray line;
+    } cases[] = {
+        {"an encoder this build lacks", "4D4A5047 nosuchencoder\tMotion JPEG\tM\n"},
+        {"an encoder under another format's code", "31564646 mjpeg\tFFV1\tM\n"},
+        {"an audio encoder", "00000001 pcm_s16le\tPCM\tM\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Put(Signed(key, libraries, test.line));
+        probes = 0;
+        vfw::CompressorCatalogue catalogue(file, key, countingProbe);
+        const std::vector<vfw::CompressorEntry>& listed = catalogue.Entries();
+        EXPECT_EQ(probes, 0);
+        ASSERT_EQ(listed.size(), 2u);
+        for (const vfw::CompressorEntry& entry : listed)
+            EXPECT_EQ(vfw::EncoderOf(entry), nullptr) << entry.encoderName.constData();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(Read(key), expected);
+        EXPECT_EQ(probes, 1);
+    }
+    // The lines of an intact file do give their encoders.
+    vfw::CompressorCatalogue intact(file, key, countingProbe);
+    for (const vfw::CompressorEntry& entry : intact.Entries())
+        EXPECT_EQ(vfw::EncoderOf(entry) == nullptr, entry.encoderName.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(file));
+}
+
+TEST(CompressorKey, FollowsWhatSteersTheDynamicLoader) {
+    const QByteArray before = vfw::CompressorKey("rules");
+    EXPECT_EQ(vfw::CompressorKey("rules"), before);
+    EXPECT_NE(vfw::CompressorKey("other rules"), before);
+    const QByteArray outer = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", testenv::Sandbox().toLocal8Bit());
+    EXPECT_NE(vfw::CompressorKey("rules"), before);
+    if (outer.isNull())
+        qunsetenv("LD_LIBRARY_PATH");
+    else
+        qputenv("LD_LIBRARY_PATH", outer);
+    EXPECT_EQ(vfw::CompressorKey("rules"), before);
 }
 
 #ifdef Q_OS_UNIX
