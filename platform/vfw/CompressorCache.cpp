@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cstddef>
 #include <set>
 
 #ifdef Q_OS_UNIX
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,21 +96,36 @@ QByteArray ProcessorText() {
     return text;
 }
 
-// What decides which FFmpeg files the dynamic loader opens for this program, besides the files
-// themselves: the program's own file (its search path), the loader's cache (rewritten whenever
-// a library is installed), its preload list, and the environment variables that steer it, with
-// the state of each folder they name.
+// The folders the dynamic loader searches for a library the program opens by name, in order
+// (the environment's, the program's own search path, the system's).
+QByteArray SearchFolders() {
+    QByteArray text;
+#ifdef Q_OS_LINUX
+    void* program = ::dlopen(nullptr, RTLD_LAZY);
+    Dl_serinfo size;
+    if (program && ::dlinfo(program, RTLD_DI_SERINFOSIZE, &size) == 0) {
+        std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+        auto* folders = reinterpret_cast<Dl_serinfo*>(buffer.data());
+        *folders = size;
+        if (::dlinfo(program, RTLD_DI_SERINFOSIZE, folders) == 0 &&
+            ::dlinfo(program, RTLD_DI_SERINFO, folders) == 0)
+            for (unsigned i = 0; i < folders->dls_cnt; ++i)
+                text += QByteArray(folders->dls_serpath[i].dls_name) + '\n';
+    }
+    if (program)
+        ::dlclose(program);
+#endif
+    return text;
+}
+
+// What decides which FFmpeg files the dynamic loader opens, besides the files themselves: the
+// folders it searches, its cache (rewritten whenever a library is installed) and preload list,
+// and the libraries the environment preloads.
 QByteArray LoaderText() {
-    QByteArray text = "program " + FileState("/proc/self/exe") + '\n';
+    QByteArray text = "search\n" + SearchFolders();
     text += "loader cache " + FileState("/etc/ld.so.cache") + "; preload " +
             FileState("/etc/ld.so.preload") + '\n';
-    for (const char* variable : {"LD_LIBRARY_PATH", "LD_PRELOAD"}) {
-        const QByteArray value = qgetenv(variable);
-        text += QByteArray(variable) + '=' + value + '\n';
-        for (const QByteArray& part : QByteArray(value).replace(':', ' ').split(' '))
-            if (!part.isEmpty())
-                text += "  " + FileState(part) + '\n';
-    }
+    text += "LD_PRELOAD=" + qgetenv("LD_PRELOAD") + '\n';
     return text;
 }
 

@@ -33,9 +33,9 @@ struct CachedCompressor {
 QString CompressorCacheFile();
 
 // The key of this machine's catalogue, read without opening FFmpeg: the processor (model and
-// feature flags), this program's file, the dynamic loader's cache and preload list and the
-// environment that steers it, and `rules`, which stands for the catalogue's own probe and
-// choice rules.
+// feature flags), what steers the dynamic loader (the folders it searches, its cache and preload
+// list, the libraries the environment preloads), and `rules`, which stands for the catalogue's
+// own probe and choice rules.
 QByteArray CompressorKey(const QByteArray& rules);
 
 // The compressors that `file` holds for `key`, or nothing when it is missing, unreadable, not a

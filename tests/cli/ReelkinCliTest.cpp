@@ -210,16 +210,30 @@ TEST(ReelkinCli, ListsTheCompressorsAndExplainsItself) {
 
 // FFmpeg's libraries take longer to load than the whole of a start that only lists the kept
 // catalogue or says the version: such a start does not open them (the loader names every file it
-// opens when LD_DEBUG=files).
+// opens when LD_DEBUG=files). A start whose dynamic loader searches other folders may find other
+// FFmpeg files, so it probes again.
 TEST(ReelkinCli, AWarmListingOrTheVersionOpensNoFfmpegLibrary) {
     const Result probed = RunCli({QStringLiteral("--list-codecs")});
     ASSERT_EQ(probed.status, 0);
-    for (const QString& option : {QStringLiteral("--list-codecs"), QStringLiteral("--version")}) {
-        SCOPED_TRACE(option.toStdString());
+    const QString elsewhere = testenv::MakeFolder(QStringLiteral("libraries"));
+    const struct {
+        QString option;
+        QString searchPath;
+        bool opensFfmpeg;
+    } cases[] = {{QStringLiteral("--list-codecs"), QString(), false},
+                 {QStringLiteral("--version"), QString(), false},
+                 {QStringLiteral("--list-codecs"), elsewhere, true},
+                 {QStringLiteral("--list-codecs"), elsewhere, false}};
+    for (const auto& start : cases) {
+        SCOPED_TRACE(start.option.toStdString() + " " + start.searchPath.toStdString());
         QProcess cli;
-        Configure(cli, {option});
+        Configure(cli, {start.option});
         QProcessEnvironment environment = cli.processEnvironment();
         environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        if (start.searchPath.isEmpty())
+            environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+        else
+            environment.insert(QStringLiteral("LD_LIBRARY_PATH"), start.searchPath);
         cli.setProcessEnvironment(environment);
         cli.start();
         ASSERT_TRUE(cli.waitForFinished(-1));
@@ -228,8 +242,8 @@ TEST(ReelkinCli, AWarmListingOrTheVersionOpensNoFfmpegLibrary) {
         EXPECT_EQ(cli.exitCode(), 0);
         EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core"))) << "the loader said nothing";
         for (const char* library : {"libavutil", "libavcodec", "libavformat", "libswscale"})
-            EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
-        if (option == QStringLiteral("--list-codecs")) {
+            EXPECT_EQ(loaded.contains(QLatin1String(library)), start.opensFfmpeg) << library;
+        if (start.option == QStringLiteral("--list-codecs")) {
             EXPECT_EQ(out, probed.out);
         }
     }

@@ -234,18 +234,10 @@ TEST_F(KeptFileTest, ALineNamingWhatThisBuildCannotGiveYieldsNoEncoderAndIsProbe
     EXPECT_TRUE(QFileInfo::exists(file));
 }
 
-TEST(CompressorKey, FollowsWhatSteersTheDynamicLoader) {
-    const QByteArray before = vfw::CompressorKey("rules");
-    EXPECT_EQ(vfw::CompressorKey("rules"), before);
-    EXPECT_NE(vfw::CompressorKey("other rules"), before);
-    const QByteArray outer = qgetenv("LD_LIBRARY_PATH");
-    qputenv("LD_LIBRARY_PATH", testenv::Sandbox().toLocal8Bit());
-    EXPECT_NE(vfw::CompressorKey("rules"), before);
-    if (outer.isNull())
-        qunsetenv("LD_LIBRARY_PATH");
-    else
-        qputenv("LD_LIBRARY_PATH", outer);
-    EXPECT_EQ(vfw::CompressorKey("rules"), before);
+TEST(CompressorKey, IsTheSameForEachReadingAndFollowsTheRules) {
+    const QByteArray key = vfw::CompressorKey("rules");
+    EXPECT_EQ(vfw::CompressorKey("rules"), key);
+    EXPECT_NE(vfw::CompressorKey("other rules"), key);
 }
 
 #ifdef Q_OS_UNIX
