@@ -37,8 +37,9 @@ endforeach()
 add_custom_target(reelkin_manual_pages ALL DEPENDS ${manual_pages})
 install(FILES ${manual_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 
-# The Debian package. dpkg-shlibdeps finds the libraries' packages (Qt, FFmpeg, libjpeg, the C++
-# runtime) from the programs themselves.
+# The Debian package. dpkg-shlibdeps finds the linked libraries' packages (Qt, libjpeg, the C++
+# runtime) from the programs themselves; FFmpeg's, which the programs open on first use, are
+# named here, by the major versions they were built against.
 set(CPACK_PACKAGE_NAME reelkin)
 set(CPACK_PACKAGE_VENDOR Mirrowen)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -50,6 +51,12 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Reelkin developers <reelkin@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(ffmpeg_packages)
+foreach(library avutil avcodec avformat swscale)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_lib${library}_VERSION}")
+  list(APPEND ffmpeg_packages "lib${library}${major}")
+endforeach()
+list(JOIN ffmpeg_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_DESCRIPTION
     "Reelkin makes a slideshow video from the pictures (BMP and JPEG) of one folder:\n"
