@@ -190,12 +190,13 @@ HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode) {
     *file = nullptr;
     if ((mode & (OF_CREATE | OF_WRITE)) != (OF_CREATE | OF_WRITE))
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("AVI files can only be created here"));
+    const FfmpegLibraries& ffmpeg = Ffmpeg();  // before any file is made
     auto made = std::make_unique<AviFile>();
     made->replaceExisting = (mode & OF_KEEP_EXISTING) == 0;
     QString reason;
     if (!made->output.Open(path, &reason))
         return Fail(AVIERR_FILEOPEN, reason);
-    if (Ffmpeg().avformat_alloc_output_context2(&made->format, nullptr, "avi", nullptr) < 0)
+    if (ffmpeg.avformat_alloc_output_context2(&made->format, nullptr, "avi", nullptr) < 0)
         return Fail(AVIERR_MEMORY, QStringLiteral("the AVI writer is missing"));
     made->format->pb = made->output.Io();
     made->format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -204,6 +205,9 @@ HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode) {
 }
 
 HRESULT AVIFileCheckPath(const QString& path) {
+    // The writer's libraries open here, before a run makes any file: where they cannot, the
+    // program ends (FfmpegLibraries.h) and leaves nothing behind.
+    Ffmpeg();
     const QString reason = AviOutput::WhyNotWritable(path);
     return reason.isEmpty() ? AVIERR_OK : Fail(AVIERR_FILEOPEN, reason);
 }

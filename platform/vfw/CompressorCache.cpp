@@ -97,7 +97,8 @@ QByteArray ProcessorText() {
 }
 
 // The folders the dynamic loader searches for a library the program opens by name, in order
-// (the environment's, the program's own search path, the system's).
+// (the environment's, the program's own search path, the system's), each with its state: a
+// library put into a folder ahead of the one it was found in changes the folder.
 QByteArray SearchFolders() {
     QByteArray text;
 #ifdef Q_OS_LINUX
@@ -110,7 +111,8 @@ QByteArray SearchFolders() {
         if (::dlinfo(program, RTLD_DI_SERINFOSIZE, folders) == 0 &&
             ::dlinfo(program, RTLD_DI_SERINFO, folders) == 0)
             for (unsigned i = 0; i < folders->dls_cnt; ++i)
-                text += QByteArray(folders->dls_serpath[i].dls_name) + '\n';
+                text += QByteArray(folders->dls_serpath[i].dls_name) + ' ' +
+                        FileState(folders->dls_serpath[i].dls_name) + '\n';
     }
     if (program)
         ::dlclose(program);

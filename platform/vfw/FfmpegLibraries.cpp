@@ -2,7 +2,6 @@
 
 #include "platform/vfw/EncoderLog.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,8 +11,6 @@
 namespace platform::vfw {
 
 namespace {
-
-std::atomic<bool> loaded{false};
 
 [[noreturn]] void CannotRun(const char* library, const char* reason) {
     std::fprintf(stderr, "FFmpeg's %s cannot be used: %s\n", library, reason);
@@ -84,7 +81,6 @@ FfmpegLibraries Open() {
 #undef REELKIN_TAKE_AVCODEC
 #undef REELKIN_TAKE_AVUTIL
 #undef REELKIN_TAKE
-    loaded = true;
     return functions;
 }
 
@@ -93,10 +89,6 @@ FfmpegLibraries Open() {
 const FfmpegLibraries& Ffmpeg() {
     static const FfmpegLibraries functions = Open();
     return functions;
-}
-
-bool FfmpegLoaded() {
-    return loaded;
 }
 
 std::vector<std::string> FfmpegFiles() {

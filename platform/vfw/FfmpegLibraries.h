@@ -66,9 +66,6 @@ struct FfmpegLibraries {
 // have had they been linked.
 const FfmpegLibraries& Ffmpeg();
 
-// Whether Ffmpeg() has opened the libraries in this process.
-bool FfmpegLoaded();
-
 // The files the libraries were opened from, as the dynamic loader found them (opening them).
 std::vector<std::string> FfmpegFiles();
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #ifdef Q_OS_UNIX
@@ -210,8 +211,8 @@ TEST(ReelkinCli, ListsTheCompressorsAndExplainsItself) {
 
 // FFmpeg's libraries take longer to load than the whole of a start that only lists the kept
 // catalogue or says the version: such a start does not open them (the loader names every file it
-// opens when LD_DEBUG=files). A start whose dynamic loader searches other folders may find other
-// FFmpeg files, so it probes again.
+// opens when LD_DEBUG=files). A start whose dynamic loader searches other folders, or a folder
+// that now holds a library, may find other FFmpeg files, so it probes again.
 TEST(ReelkinCli, AWarmListingOrTheVersionOpensNoFfmpegLibrary) {
     const Result probed = RunCli({QStringLiteral("--list-codecs")});
     ASSERT_EQ(probed.status, 0);
@@ -219,13 +220,28 @@ TEST(ReelkinCli, AWarmListingOrTheVersionOpensNoFfmpegLibrary) {
     const struct {
         QString option;
         QString searchPath;
+        bool libraryAdded;  // to the folder, before the start
         bool opensFfmpeg;
-    } cases[] = {{QStringLiteral("--list-codecs"), QString(), false},
-                 {QStringLiteral("--version"), QString(), false},
-                 {QStringLiteral("--list-codecs"), elsewhere, true},
-                 {QStringLiteral("--list-codecs"), elsewhere, false}};
+    } cases[] = {{QStringLiteral("--list-codecs"), QString(), false, false},
+                 {QStringLiteral("--version"), QString(), false, false},
+                 {QStringLiteral("--list-codecs"), elsewhere, false, true},
+                 {QStringLiteral("--list-codecs"), elsewhere, false, false},
+                 {QStringLiteral("--list-codecs"), elsewhere, true, true},
+                 {QStringLiteral("--list-codecs"), elsewhere, false, false}};
     for (const auto& start : cases) {
         SCOPED_TRACE(start.option.toStdString() + " " + start.searchPath.toStdString());
+        if (start.libraryAdded) {
+            // The libavutil that the catalogue was probed with, found in the folder first.
+            QFile kept(testenv::CacheFolder() + QStringLiteral("/reelkin/compressors"));
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = kept.readAll().split('\n');
+            const auto avutil = std::find_if(lines.begin(), lines.end(), [](const QByteArray& line) {
+                return line.startsWith("library ") && line.contains("libavutil");
+            });
+            ASSERT_NE(avutil, lines.end());
+            const QString path = QFile::decodeName(avutil->mid(8, avutil->indexOf('\t') - 8));
+            ASSERT_TRUE(QFile::link(path, elsewhere + QLatin1Char('/') + QFileInfo(path).fileName()));
+        }
         QProcess cli;
         Configure(cli, {start.option});
         QProcessEnvironment environment = cli.processEnvironment();

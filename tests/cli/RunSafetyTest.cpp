@@ -10,6 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+
+extern "C" {
+#include <libavutil/version.h>
+}
 
 #include <gtest/gtest.h>
 
@@ -321,6 +326,44 @@ TEST(RunSafety, AProgramFolderThatCannotBeWrittenSendsTheDefaultFileToTheVideoFo
     EXPECT_TRUE(QString::fromLocal8Bit(cli.readAllStandardOutput()).contains(expected));
     EXPECT_EQ(FrameCount(expected), 2);
     EXPECT_FALSE(QFileInfo::exists(programFolder + QStringLiteral("/VaneAvi")));
+}
+
+// FFmpeg's libraries open when a run first needs them. Where they cannot (here a damaged
+// libavutil that the loader finds first), the run ends saying which library and why, before it
+// makes any file.
+TEST(RunSafety, LibrariesThatCannotBeOpenedEndTheRunBeforeAnyFileIsMade) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
+    const auto before = FolderContents(folder);
+    const QString output = Output();
+    const QString libraries = testenv::MakeFolder(QStringLiteral("libraries"));
+    QFile damaged(libraries + QStringLiteral("/libavutil.so.") +
+                  QString::number(LIBAVUTIL_VERSION_MAJOR));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a library");
+    damaged.close();
+
+    for (const char* codec : {"MJPG", "DIB "}) {
+        SCOPED_TRACE(codec);
+        QProcess cli;
+        Configure(cli, {QStringLiteral("-c"), QLatin1String(codec), QStringLiteral("-o"), output,
+                        folder});
+        QProcessEnvironment environment = cli.processEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
+        cli.setProcessEnvironment(environment);
+        cli.start();
+        ASSERT_TRUE(cli.waitForFinished(-1));
+        const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+        EXPECT_EQ(cli.exitCode(), 127);
+        EXPECT_TRUE(err.contains(QStringLiteral("FFmpeg's libavutil.so.") +
+                                 QString::number(LIBAVUTIL_VERSION_MAJOR) +
+                                 QStringLiteral(" cannot be used")))
+            << err.toStdString();
+        EXPECT_EQ(Text(OtherOutputFiles(output)), QString());
+        EXPECT_FALSE(QFile::exists(output));
+        EXPECT_EQ(Text(RunFolders()), QString());
+    }
+    EXPECT_EQ(FolderContents(folder), before);
 }
 
 TEST(RunSafety, AnOutputFolderThatMayNotBeWrittenFailsBeforeAnyPictureIsConverted) {
