@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up: the wizard beside a bare Qt window of the same size, from launch to the first painted
 # pixel under Xvfb, alternating run by run (and the same bare window linked with the FFmpeg
-# libraries, the part of the wizard's start that loading them takes); the wizard with an empty compressor cache (cold, it
-# probes every encoder) and with the cache of the run before (warm); and reelkin-cli
+# libraries: what loading them at start would add, which the wizard no longer does); the wizard
+# with an empty compressor cache (cold, it opens FFmpeg and probes every encoder) and with the
+# cache of the run before (warm, FFmpeg is not opened); and reelkin-cli
 # --list-codecs, cold and warm, beside reelkin-cli --version (what a start of the program costs
 # before it does anything). Prints medians, the spread (min-max) and the ratios.
 #
