@@ -9,7 +9,8 @@ files of each coding that libjpeg-turbo reads (baseline and progressive, Huffman
 grey, each subsampling, restart markers), made by cjpeg, the first of them with Exif
 orientations in either byte order, plus a bitmap and a PNG file for the other readers. FOLDER/jasc_fuzzer: JASC palette texts (the 16-colour palette with CR LF and with
 LF line ends, another program's longer header, odd spacing, bad fields). FOLDER/palette_record_fuzzer:
-a position (four bytes) followed by a file of palette records. Every file is a few hundred bytes:
+a position (four bytes) followed by a file of palette records. FOLDER/compressor_cache_fuzzer:
+the lines of a kept compressor catalogue. Every file is a few hundred bytes:
 the fuzzer mutates them.
 """
 import os
@@ -205,6 +206,19 @@ def palette_records():
     }
 
 
+def compressor_lines():
+    # The lines between the kept catalogue's head and its sum.
+    mjpeg = b"4D4A5047 mjpeg\tMotion JPEG\tMotion JPEG, high quality\n"
+    return {
+        "none.txt": b"",
+        "two.txt": mjpeg + b"31564646 ffv1\tFFV1\tFFV1, lossless\n",
+        "unicode.txt": "4D4A5047 mjpeg\tBewegungs-JPEG \u00e9\tSch\u00f6n \u2014 gut\n".encode(),
+        "twice.txt": mjpeg + mjpeg,
+        "library.txt": b"library /nowhere\t1:2\n" + mjpeg,
+        "fields.txt": b"4D4A5047 mjpeg\tM\n4D4A5047 mjpeg\t\tD\tE\n",
+    }
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
@@ -224,6 +238,7 @@ def main():
     write(os.path.join(out, "picture_fuzzer"), pictures)
     write(os.path.join(out, "jasc_fuzzer"), jasc_texts())
     write(os.path.join(out, "palette_record_fuzzer"), palette_records())
+    write(os.path.join(out, "compressor_cache_fuzzer"), compressor_lines())
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/fuzz
-targets=(bmp_fuzzer picture_fuzzer jasc_fuzzer palette_record_fuzzer)
+targets=(bmp_fuzzer picture_fuzzer jasc_fuzzer palette_record_fuzzer compressor_cache_fuzzer)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DREELKIN_SANITIZE=ON -DREELKIN_FUZZ=ON -DREELKIN_TESTS=OFF >/dev/null
