@@ -1,5 +1,7 @@
 #include "app/DropDownLists.h"
 
+#include "forms/WhenShown.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -55,9 +57,8 @@ private:
     QComboBox* list_;
     int longestLine_ = 0;
 };
-}  // namespace
 
-void FitDropDownList(QComboBox* list) {
+void FitNow(QComboBox* list) {
     list->setMaxVisibleItems(kDropDownRows);
     // Styles that open the list as a menu over the box show every line at once; this one
     // scrolls.
@@ -68,4 +69,10 @@ void FitDropDownList(QComboBox* list) {
     // the window's; it shows its lines in the font of the box.
     list->view()->setFont(list->font());
     new ListWidth(list);
+}
+}  // namespace
+
+void FitDropDownList(QComboBox* list) {
+    // Only an open list shows any of it, and only a list on the screen opens.
+    WhenFirstShown(list, [list] { FitNow(list); });
 }
