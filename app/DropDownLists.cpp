@@ -1,6 +1,6 @@
 #include "app/DropDownLists.h"
 
-#include "forms/WhenShown.h"
+#include "forms/FirstEvents.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "forms/Decorations.h"
 
-#include "forms/WhenShown.h"
+#include "forms/FirstEvents.h"
 
 #include <QLabel>
 

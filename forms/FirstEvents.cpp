@@ -1,19 +1,18 @@
-#include "forms/WhenShown.h"
+#include "forms/FirstEvents.h"
 
-#include <QEvent>
 #include <QWidget>
 
 namespace {
-class FirstShow final : public QObject {
+class FirstEvent final : public QObject {
 public:
-    FirstShow(QWidget* control, std::function<void()> work)
-        : QObject(control), control_(control), work_(std::move(work)) {
+    FirstEvent(QWidget* control, QEvent::Type type, std::function<void()> work)
+        : QObject(control), control_(control), type_(type), work_(std::move(work)) {
         control->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == control_ && event->type() == QEvent::Show) {
+        if (watched == control_ && event->type() == type_) {
             control_->removeEventFilter(this);
             const std::function<void()> work = std::move(work_);
             deleteLater();
@@ -24,14 +23,19 @@ protected:
 
 private:
     QWidget* control_;
+    QEvent::Type type_;
     std::function<void()> work_;
 };
 }  // namespace
+
+void OnFirstEvent(QWidget* control, QEvent::Type type, std::function<void()> work) {
+    new FirstEvent(control, type, std::move(work));
+}
 
 void WhenFirstShown(QWidget* control, std::function<void()> work) {
     if (control->isVisible()) {
         work();
         return;
     }
-    new FirstShow(control, std::move(work));
+    OnFirstEvent(control, QEvent::Show, std::move(work));
 }
