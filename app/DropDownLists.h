@@ -7,5 +7,6 @@ class QComboBox;
 
 constexpr int kDropDownRows = 15;
 
-// Makes the open list of `list` so, now and whenever its lines change.
+// Makes the open list of `list` so, from the first time the list is shown (at once where it is
+// visible), and whenever its lines change.
 void FitDropDownList(QComboBox* list);

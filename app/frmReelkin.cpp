@@ -2,6 +2,7 @@
 #include "app/frmReelkin.h"
 
 #include "app/AccessibleNames.h"
+#include "app/AfterFirstPaint.h"
 #include "app/DropDownLists.h"
 #include "app/ElidedLines.h"
 #include "app/MainPageRules.h"
@@ -77,6 +78,8 @@ frmReelkin::frmReelkin(const QString& commandLine,
 }
 
 frmReelkin::~frmReelkin() {
+    // The start's count, where the window went before it was painted.
+    platform::WriteHeldSettings();
     // The pages and the device context go before the controls and pictures they refer to.
     sourcePage_.reset();
     videoPage_.reset();
@@ -122,11 +125,14 @@ void frmReelkin::Load() {
                           QStringLiteral("Set Source Images"), QStringLiteral("Create Your AVI")};
     ChangePage(+1);
 
-    // This start counted.
+    // This start counted. The count is written to the settings file once the window is on the
+    // screen: that write waits for the disk.
     state_.useCounter = LeadingNumber(Setting(QStringLiteral("UseCounter"), QStringLiteral("1")));
     const int64_t nextCount = int64_t(state_.useCounter) + 1;
-    SaveSetting(QStringLiteral("UseCounter"),
-                QString::number(std::min<int64_t>(nextCount, std::numeric_limits<int32_t>::max())));
+    platform::HoldSetting(
+        kApplication, kSection, QStringLiteral("UseCounter"),
+        QString::number(std::min<int64_t>(nextCount, std::numeric_limits<int32_t>::max())));
+    AfterFirstPaint(this, [] { platform::WriteHeldSettings(); });
 
     RestoreWindowPosition();
     RestoreChoices();

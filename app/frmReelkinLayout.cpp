@@ -2,6 +2,7 @@
 #include "app/frmReelkin.h"
 #include "forms/Artwork.h"
 #include "forms/ControlLayout.h"
+#include "forms/Decorations.h"
 #include "forms/WindowColours.h"
 #include "pages/SourceImagesPage.h"
 #include "pages/VideoColourPage.h"
@@ -47,7 +48,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 QLabel* MakeDecoration(QWidget* parent, const QString& name, artwork::Motif motif, int left,
                        int top, int width, int height) {
     auto* image = MakeControl<QLabel>(parent, name, left, top, width, height);
-    image->setPixmap(artwork::Decoration(motif, image->size()));
+    artwork::DecorateWhenShown(image, motif);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     return image;
 }

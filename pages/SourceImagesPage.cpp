@@ -1,7 +1,7 @@
 #include "pages/SourceImagesPage.h"
 
 #include "dialogs/cBrowseForFolder.h"
-#include "forms/Artwork.h"
+#include "forms/Decorations.h"
 #include "forms/ControlLayout.h"
 #include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
@@ -69,10 +69,10 @@ void SourceImagesPage::CreateControls(QWidget* picTab2) {
     picDirectoryPreview_->hide();
     auto* image4 =
         MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Image4"), 4620, 1560, 810, 780);
-    image4->setPixmap(artwork::Decoration(artwork::Motif::Photos, image4->size()));
+    artwork::DecorateWhenShown(image4, artwork::Motif::Photos);
     auto* image7 =
         MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Image7"), 4200, 1380, 720, 720);
-    image7->setPixmap(artwork::Decoration(artwork::Motif::Folder, image7->size()));
+    artwork::DecorateWhenShown(image7, artwork::Motif::Folder);
 
     connect(cboImageSource_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0) cboImageSource_Click();

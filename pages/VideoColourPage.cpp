@@ -2,7 +2,7 @@
 
 #include "avi/cAVICreator.h"
 #include "codecs/cVideoHandlers.h"
-#include "forms/Artwork.h"
+#include "forms/Decorations.h"
 #include "forms/ControlLayout.h"
 #include "palette/cPalette.h"
 #include "platform/ui/PictureBox.h"
@@ -67,9 +67,9 @@ void VideoColourPage::CreateControls(QWidget* picTab1) {
     picPalette_->setEnabled(false);
 
     auto* image3 = MakeControl<QLabel>(picTab1, QStringLiteral("Image3"), 4500, 1860, 930, 1005);
-    image3->setPixmap(artwork::Decoration(artwork::Motif::Palette, image3->size()));
+    artwork::DecorateWhenShown(image3, artwork::Motif::Palette);
     auto* image8 = MakeControl<QLabel>(picTab1, QStringLiteral("Image8"), 4020, 1980, 795, 960);
-    image8->setPixmap(artwork::Decoration(artwork::Motif::Monitor, image8->size()));
+    artwork::DecorateWhenShown(image8, artwork::Motif::Monitor);
     image8->lower();
 
     connect(cboBitsPerPixel_, &QComboBox::currentIndexChanged, this, [this](int index) {

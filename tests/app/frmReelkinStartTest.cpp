@@ -170,6 +170,27 @@ TEST_F(StartTest, CountsEveryStart) {
     EXPECT_EQ(Setting("UseCounter"), "1");
 }
 
+// The count's write, which waits for the disk, does not hold up the window's first paint; it
+// follows it, and a window that is never painted writes it as it goes.
+TEST_F(StartTest, TheCountReachesTheFileOnceTheWindowIsOnScreen) {
+    const auto countInFile = [] {
+        QFile file(testenv::ConfigFolder() + "/Mirrowen.ini");
+        return file.open(QIODevice::ReadOnly) &&
+               QString::fromUtf8(file.readAll()).split('\n').contains("UseCounter=2");
+    };
+    frmReelkin& window = Start();
+    EXPECT_FALSE(countInFile());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.repaint();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(countInFile());
+
+    QFile::remove(testenv::ConfigFolder() + "/Mirrowen.ini");
+    Start();
+    window_.reset();
+    EXPECT_TRUE(countInFile());
+}
+
 // Each way of closing the window writes the boxes as they stand, checked or not.
 TEST_F(StartTest, WritesTheSettingsWhenTheWindowCloses) {
     const QString folder = testenv::MakeFolder("pictures");
