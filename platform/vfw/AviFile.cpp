@@ -355,8 +355,8 @@ HRESULT CheckFrame(PAVISTREAM stream, int32_t start, int32_t samples, bool given
     return AVIERR_OK;
 }
 
-// The outcome of handing a frame to the stream's worker. The frame is compressed and written
-// while the caller prepares the next one; a failure shows at a later call.
+// The outcome of handing a frame over. A frame handed to the stream's worker is compressed and
+// written while the caller prepares the next one, and its failure shows at a later call.
 HRESULT Handed(PAVISTREAM stream, int32_t start, bool handed) {
     if (!handed)
         return stream->ReportFailure();
