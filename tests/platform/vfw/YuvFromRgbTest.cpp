@@ -45,6 +45,22 @@ AVFrame* NewFrame(AVPixelFormat format, int width, int height) {
     return frame;
 }
 
+// Expects every pixel of the planes of `got` to be that of `expected`, frames of one format and
+// size.
+void ExpectSamePixels(const AVFrame* expected, const AVFrame* got) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(expected->format));
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shiftX = plane == 0 ? 0 : format->log2_chroma_w;
+        const int shiftY = plane == 0 ? 0 : format->log2_chroma_h;
+        const int width = (expected->width + (1 << shiftX) - 1) >> shiftX;
+        const int height = (expected->height + (1 << shiftY) - 1) >> shiftY;
+        for (int y = 0; y < height; ++y)
+            EXPECT_EQ(0, std::memcmp(expected->data[plane] + y * expected->linesize[plane],
+                                     got->data[plane] + y * got->linesize[plane], size_t(width)))
+                << "plane " << plane << ", row " << y;
+    }
+}
+
 class YuvFromRgbPaths : public EveryInstructionSet {};
 
 }  // namespace
@@ -146,14 +162,7 @@ TEST_P(YuvFromRgbPaths, GiveThePlainPathsBytes) {
         ASSERT_TRUE(plain && path && expected && got);
         plain->Convert(rows.data(), kStride, kHeight, expected);
         path->Convert(rows.data(), kStride, kHeight, got);
-        const int chromaWidth = format == AV_PIX_FMT_YUV444P ? kWidth : (kWidth + 1) / 2;
-        const int chromaHeight = format == AV_PIX_FMT_YUV420P ? (kHeight + 1) / 2 : kHeight;
-        for (int plane = 0; plane < 3; ++plane)
-            for (int y = 0; y < (plane == 0 ? kHeight : chromaHeight); ++y)
-                EXPECT_EQ(0, std::memcmp(expected->data[plane] + y * expected->linesize[plane],
-                                         got->data[plane] + y * got->linesize[plane],
-                                         size_t(plane == 0 ? kWidth : chromaWidth)))
-                    << "plane " << plane << ", row " << y;
+        ExpectSamePixels(expected, got);
         av_frame_free(&expected);
         av_frame_free(&got);
     }
@@ -184,14 +193,7 @@ TEST_P(YuvFromRgbPaths, BandsGiveTheWholeFramesBytes) {
                 std::vector<uint8_t> copy(first, first + size_t(lines) * kStride);
                 banded->ConvertBand(copy.data(), kStride, top, lines, got);
             }
-            const int chromaWidth = format == AV_PIX_FMT_YUVJ444P ? kWidth : (kWidth + 1) / 2;
-            const int chromaHeight = format == AV_PIX_FMT_YUV420P ? (kHeight + 1) / 2 : kHeight;
-            for (int plane = 0; plane < 3; ++plane)
-                for (int y = 0; y < (plane == 0 ? kHeight : chromaHeight); ++y)
-                    EXPECT_EQ(0, std::memcmp(expected->data[plane] + y * expected->linesize[plane],
-                                             got->data[plane] + y * got->linesize[plane],
-                                             size_t(plane == 0 ? kWidth : chromaWidth)))
-                        << "plane " << plane << ", row " << y;
+            ExpectSamePixels(expected, got);
             av_frame_free(&expected);
             av_frame_free(&got);
         }
