@@ -192,21 +192,22 @@ void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos) {
 
 // The picture's top-left Width x Height part as bottom-up 24-bit rows; what the picture does
 // not cover stays black, all of the frame when it holds no bitmap.
-// The rows are read into a buffer of the stream's own, which it then takes over uncopied; the
-// buffer holds an earlier frame, so whatever the picture does not cover is cleared first.
+// The stream asks for the rows a band at a time, into a buffer that holds earlier rows, so
+// whatever the picture does not cover is cleared first.
 void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
-    const int32_t width = frameFormat_.biWidth;
-    const int32_t height = frameFormat_.biHeight;
-    std::vector<uint8_t> frame = vfw::AVIStreamFrameBuffer(compressedStream_);
-    frame.resize(frameFormat_.biSizeImage);
     const gdi::BITMAP bitmap = BitmapOf(cImage);
-    if (bitmap.bmWidth < width || bitmap.bmHeight < height)
-        std::fill(frame.begin(), frame.end(), uint8_t(0));
+    const bool covers = bitmap.bmWidth >= frameFormat_.biWidth && bitmap.bmHeight >= frameFormat_.biHeight;
+    const size_t rowBytes = size_t(BytesPerScanLine24(frameFormat_.biWidth));
     gdi::HDC screen = gdi::CreateDisplayDC();
-    gdi::GetDIBits(screen, cImage.hBmp(), 0, uint32_t(height), frame.data(), &frameFormat_,
-                   gdi::DIB_RGB_COLORS);
+    const auto rows = [&](int32_t startLine, int32_t lines, uint8_t* bits) {
+        if (!covers)
+            std::memset(bits, 0, rowBytes * size_t(lines));
+        gdi::GetDIBits(screen, cImage.hBmp(), uint32_t(startLine), uint32_t(lines), bits,
+                       &frameFormat_, gdi::DIB_RGB_COLORS);
+    };
+    const vfw::HRESULT result = vfw::AVIStreamWriteRows(compressedStream_, lPos, rows);
     gdi::DeleteDC(screen);
-    if (vfw::AVIStreamWriteBuffer(compressedStream_, lPos, std::move(frame)) < 0)
+    if (result < 0)
         RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
 }
 

@@ -19,7 +19,12 @@ spread (lowest-highest), and the time ratio reelkin-cli / ffmpeg (below 1: reelk
 faster). Last, the quality check: stream bytes and PSNR (ffmpeg's, RGB planes, frame by frame)
 of both files against the source pictures, and the codec tag that ffprobe and mediainfo read.
 
-Environment: COUNT (200), SMALL (50), PAIRS (5), WORK (build/bench-run).
+Then peak memory on machines with more processors: each tool once more on both SMALL works
+with PRELOAD (bench/run/Processors.c, which compare.sh builds) making them see each count of
+PROCESSORS, so that both size their threads as on such a machine.
+
+Environment: COUNT (200), SMALL (50), PAIRS (5), WORK (build/bench-run), PROCESSORS ("2 16 64"),
+PRELOAD (the library that shows them; without it that table is left out).
 """
 import os
 import re
@@ -34,6 +39,8 @@ WORK = os.environ.get("WORK", os.path.join(ROOT, "build", "bench-run"))
 COUNT = int(os.environ.get("COUNT", "200"))
 SMALL = int(os.environ.get("SMALL", "50"))
 PAIRS = int(os.environ.get("PAIRS", "5"))
+PROCESSORS = [int(n) for n in os.environ.get("PROCESSORS", "2 16 64").split()]
+PRELOAD = os.environ.get("PRELOAD", "")
 FPS = 20  # 50 ms frames, the wizard's default
 BACKGROUNDS = "/usr/share/backgrounds"
 
@@ -94,12 +101,12 @@ def folder_of(*parts):
     return path
 
 
-def measure(command, output):
+def measure(command, output, env=None):
     """Wall seconds and peak resident KiB of one run that writes a new `output`."""
     if os.path.exists(output):
         os.remove(output)
     with tempfile.NamedTemporaryFile("r", prefix="runspeed-time-") as log:
-        done = run(["/usr/bin/time", "-f", "%e %M", "-o", log.name] + command)
+        done = run(["/usr/bin/time", "-f", "%e %M", "-o", log.name] + command, env=env)
         if done.returncode != 0:
             sys.exit(f"{' '.join(command)} failed:\n{done.stderr[-2000:]}")
         seconds, kib = log.read().split()[-2:]
@@ -206,6 +213,9 @@ def main():
               f"{spread([m / 1024 for _, m in theirs], '{:.0f}')} |")
     print("(ratio: reelkin-cli / ffmpeg wall time of each pair; peak MiB: maximum resident set)")
 
+    if PRELOAD:
+        processors_table(cli, works[2:], outputs)
+
     print()
     print("Quality against the source pictures (stream bytes, PSNR over RGB; the JPEG "
           "photographs as ffmpeg decodes them)")
@@ -216,6 +226,25 @@ def main():
         for tool, avi in (("reelkin-cli", mine), ("ffmpeg", theirs)):
             print(f"| {name} | {tool} | {stream_bytes(avi):,} | "
                   f"{psnr(avi, reference):.3f} | {codec_tags(avi)} |", flush=True)
+
+
+def processors_table(cli, works, outputs):
+    """Peak memory of one run of each tool on `works` as seen on machines of PROCESSORS."""
+    print()
+    print("Peak resident MiB on machines of more processors (one run each; threads sized as "
+          "there)")
+    print("| pictures | processors | reelkin-cli peak MiB | ffmpeg peak MiB |")
+    print("|---|---|---|---|")
+    for name, folder, extension, _ in works:
+        tag = name.replace(" ", "-")
+        mine = os.path.join(outputs, f"reelkin-{tag}-processors.avi")
+        theirs = os.path.join(outputs, f"ffmpeg-{tag}-processors.avi")
+        reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs)
+        for count in PROCESSORS:
+            env = dict(os.environ, LD_PRELOAD=PRELOAD, REELKIN_PROCESSORS=str(count))
+            peaks = [measure(command, output, env)[1] // 1024
+                     for command, output in ((reelkin, mine), (ffmpeg, theirs))]
+            print(f"| {name} | {count} | {peaks[0]} | {peaks[1]} |", flush=True)
 
 
 if __name__ == "__main__":

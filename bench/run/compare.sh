@@ -9,7 +9,8 @@
 #   COUNT=50 SMALL=10 PAIRS=1 bash bench/run/compare.sh      a quick look
 #
 # Environment: COUNT (200), SMALL (50), PAIRS (5), BUILD_DIR (the Release build of reelkin-cli,
-# build/bench), WORK (photographs and outputs, build/bench-run). bench/run/compare.py does the
+# build/bench), WORK (photographs and outputs, build/bench-run), PROCESSORS (the processor
+# counts of the memory table, "2 16 64"). bench/run/compare.py does the
 # runs; its head says more.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -29,4 +30,5 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELKIN_TESTS=OFF \
       "${launcher[@]}" >/dev/null
 ninja -C "$build" -j "$(nproc)" reelkin-cli >/dev/null
-exec python3 "$root/bench/run/compare.py" "$build/cli/reelkin-cli"
+cc -shared -fPIC -O2 -o "$build/processors.so" "$root/bench/run/Processors.c" -ldl
+PRELOAD=$build/processors.so exec python3 "$root/bench/run/compare.py" "$build/cli/reelkin-cli"

@@ -158,6 +158,10 @@ public:
     bool Encode(const uint8_t* bottomUpRows, int64_t position) {
         return encoder->Encode(bottomUpRows, position, [this](AVPacket* packet) { return Send(packet); });
     }
+    // The same for a frame given in bands of rows.
+    bool EncodeBands(const FrameRows& rows, int64_t position) {
+        return encoder->EncodeBands(rows, position, [this](AVPacket* packet) { return Send(packet); });
+    }
     // Writes the frames the encoder still holds.
     bool Flush() {
         return encoder->Flush([this](AVPacket* packet) { return Send(packet); });
@@ -351,8 +355,8 @@ HRESULT CheckFrame(PAVISTREAM stream, int32_t start, int32_t samples, bool given
     return AVIERR_OK;
 }
 
-// The outcome of handing a frame to the stream's worker. The frame is compressed and written
-// while the caller prepares the next one; a failure shows at a later call.
+// The outcome of handing a frame over. A frame handed to the stream's worker is compressed and
+// written while the caller prepares the next one, and its failure shows at a later call.
 HRESULT Handed(PAVISTREAM stream, int32_t start, bool handed) {
     if (!handed)
         return stream->ReportFailure();
@@ -382,16 +386,19 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const 
     return AVIERR_OK;
 }
 
-std::vector<uint8_t> AVIStreamFrameBuffer(PAVISTREAM stream) {
-    if (!stream || !stream->worker)
-        return {};
-    return stream->worker->TakeBuffer(size_t(stream->encoder->FrameBytes()));
-}
-
-HRESULT AVIStreamWriteBuffer(PAVISTREAM stream, int32_t start, std::vector<uint8_t> frame) {
-    const HRESULT result = CheckFrame(stream, start, 1, !frame.empty(), int64_t(frame.size()));
+HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& rows) {
+    const int64_t size = stream && stream->encoder ? stream->encoder->FrameBytes() : 0;
+    const HRESULT result = CheckFrame(stream, start, 1, bool(rows), size);
     if (result != AVIERR_OK)
         return result;
+    if (stream->encoder->TakesBands()) {
+        // The encoder's own threads queue the frame: the caller goes on while it is compressed.
+        return Handed(stream, start, stream->worker->RunHere([&] {
+            return stream->EncodeBands(rows, start);
+        }));
+    }
+    std::vector<uint8_t> frame = stream->worker->TakeBuffer(size_t(size));
+    rows(0, stream->encoder->FrameHeight(), frame.data());
     return Handed(stream, start, stream->worker->Submit(std::move(frame), start));
 }
 

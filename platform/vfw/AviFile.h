@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform::vfw {
@@ -118,13 +119,13 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const 
                        int32_t size, uint32_t flags, int32_t* samplesWritten,
                        int32_t* bytesWritten);
 
-// A buffer of one frame of `stream` in the format set, for the caller to fill and hand back
-// through AVIStreamWriteBuffer: the frame then reaches the compressor without being copied once
-// more. It holds what an earlier frame left there (zeros at first). Empty before the format is
-// set.
-std::vector<uint8_t> AVIStreamFrameBuffer(PAVISTREAM stream);
-// AVIStreamWrite of the one frame in `frame` (from AVIStreamFrameBuffer), which it takes over.
-HRESULT AVIStreamWriteBuffer(PAVISTREAM stream, int32_t start, std::vector<uint8_t> frame);
+// Gives rows of a frame of 24 bits: fills `bits` with `lines` bottom-up rows in the format set,
+// starting at row `startLine` counted from the frame's bottom (as GetDIBits counts them).
+using FrameRows = std::function<void(int32_t startLine, int32_t lines, uint8_t* bits)>;
+// AVIStreamWrite of a 24-bit frame whose rows `rows` gives, a band of rows at a time where the
+// compressor takes its frames in bands: no copy of the whole frame in 24 bits is then made.
+// Called before it returns.
+HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& rows);
 
 // Drops one reference. A compressed stream's last release sends its held-back frames to the
 // file; the file is completed and put in place when its last reference goes (each stream holds

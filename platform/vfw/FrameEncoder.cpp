@@ -25,6 +25,10 @@ constexpr int32_t kMaxForcedThreads = 64;
 // encoders' threads spin while they wait, which starves everything else on a busy machine.
 constexpr int64_t kThreadedFromPixels = 256 * 256;
 
+// Rows converted at a time by EncodeBands: a band of a wide picture stays in the cache between
+// being filled and being converted. Even, as the rows that share a chroma row are.
+constexpr int32_t kBandRows = 16;
+
 // A frame rate that every encoder stores: 25 frames per second.
 constexpr AVRational kCommonFrameDuration{1, 25};
 // How many whole milliseconds on either side of a frame duration that an encoder cannot store
@@ -456,6 +460,24 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
     Ffmpeg().av_frame_free(&source);
     if (scaled < 0)
         return false;
+    return SendFrame(frame, position, sink);
+}
+
+bool FrameEncoder::TakesBands() const {
+    return yuv_ && input_.bitCount == 24 && (context_->active_thread_type & FF_THREAD_FRAME);
+}
+
+bool FrameEncoder::EncodeBands(const RowSource& rows, int64_t position, const PacketSink& sink) {
+    AVFrame* frame = FreeFrame();
+    if (!frame)
+        return false;
+    const int32_t stride = int32_t(gdi::DibStride(input_.width, 24));
+    band_.resize(size_t(stride) * size_t(std::min(kBandRows, input_.height)));
+    for (int32_t top = 0; top < input_.height; top += kBandRows) {
+        const int32_t lines = std::min(kBandRows, input_.height - top);
+        rows(input_.height - top - lines, lines, band_.data());
+        yuv_->ConvertBand(band_.data(), stride, top, lines, frame);
+    }
     return SendFrame(frame, position, sink);
 }
 

@@ -71,12 +71,24 @@ public:
     // The stream's parameters (codec, tag, size, bit depth, extradata).
     void FillParameters(AVCodecParameters* parameters) const;
     AVRational TimeBase() const { return timeBase_; }
-    // Bytes of one uncompressed frame (rows padded to 4 bytes).
+    // Bytes of one uncompressed frame (rows padded to 4 bytes), and its rows.
     int32_t FrameBytes() const;
+    int32_t FrameHeight() const { return input_.height; }
 
     // Compresses one frame shown from `position` on; false when the encoder refuses it or the
     // sink fails.
     bool Encode(const uint8_t* bottomUpRows, int64_t position, const PacketSink& sink);
+
+    // Fills `bits` with `lines` bottom-up rows of a frame (FrameBytes() / height bytes each),
+    // starting at row `startLine` counted from the frame's bottom.
+    using RowSource = std::function<void(int32_t startLine, int32_t lines, uint8_t* bits)>;
+    // Whether EncodeBands takes this input: 24-bit frames converted straight into YUV, for an
+    // encoder whose own threads queue the frames given to it, so that a caller handing frames
+    // straight to it goes on while they are compressed.
+    bool TakesBands() const;
+    // Encode for a frame whose rows `rows` gives a band at a time, each band converted while it
+    // is still in the cache: no copy of the whole frame in its rows is made. Needs TakesBands().
+    bool EncodeBands(const RowSource& rows, int64_t position, const PacketSink& sink);
     // Sends the frames the encoder still holds.
     bool Flush(const PacketSink& sink);
 
@@ -111,6 +123,7 @@ private:
     std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
     uint32_t palette_[256] = {};    // the colour table of 8-bit frames (0xAARRGGBB)
     std::vector<uint8_t> expanded_;  // an 8-bit frame as 24-bit rows, for the converter
+    std::vector<uint8_t> band_;      // the rows of EncodeBands' band
     bool sentFrame_ = false;         // a frame was given to the encoder
     bool flushed_ = false;           // the end of the stream was sent
 };

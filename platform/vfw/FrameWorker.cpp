@@ -53,6 +53,22 @@ bool FrameWorker::Wait() {
     return !failed_;
 }
 
+bool FrameWorker::RunHere(const std::function<bool()>& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !pending_ && !busy_; });
+    if (failed_)
+        return false;
+    busy_ = true;
+    lock.unlock();
+    const bool done = job();
+    lock.lock();
+    failed_ = !done;
+    busy_ = false;
+    lock.unlock();
+    changed_.notify_all();
+    return done;
+}
+
 void FrameWorker::Run() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {

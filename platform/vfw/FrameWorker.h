@@ -33,6 +33,10 @@ public:
     bool Submit(const uint8_t* bytes, size_t size, int64_t position);
     // Waits until every frame handed over is done; false when a frame failed.
     bool Wait();
+    // Once every frame handed over is done, does `job` on the caller's thread in place of a
+    // frame of the worker's, as its next one: false, and `job` not done, when an earlier frame
+    // failed; false when `job` fails, and the frames after it are not done.
+    bool RunHere(const std::function<bool()>& job);
 
 private:
     void Run();

@@ -84,18 +84,23 @@ YuvFromRgb::YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, i
 
 void YuvFromRgb::Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t height,
                          AVFrame* frame) {
+    ConvertBand(bottomUpRows, stride, 0, height, frame);
+}
+
+void YuvFromRgb::ConvertBand(const uint8_t* bottomUpRows, int32_t stride, int32_t top,
+                             int32_t rows, AVFrame* frame) {
+    const int32_t end = top + rows;
     auto sourceRow = [&](int32_t y) {
-        return bottomUpRows + size_t(height - 1 - y) * size_t(stride);
+        return bottomUpRows + size_t(end - 1 - y) * size_t(stride);
     };
     auto lumaRow = [&](int32_t y) { return frame->data[0] + size_t(y) * size_t(frame->linesize[0]); };
     const int32_t samples = (width_ + subsampleX_ - 1) / subsampleX_;
-    for (int32_t cy = 0; cy * subsampleY_ < height; ++cy) {
-        const int32_t top = cy * subsampleY_;
-        lumaStoring_(sourceRow(top), width_, weights_, lumaRow(top), red_.data(), green_.data(),
+    for (int32_t y = top; y < end; y += subsampleY_) {
+        lumaStoring_(sourceRow(y), width_, weights_, lumaRow(y), red_.data(), green_.data(),
                      blue_.data());
         if (subsampleY_ == 2) {
             // A last row without a partner is counted twice.
-            const int32_t second = std::min(top + 1, height - 1);
+            const int32_t second = std::min(y + 1, end - 1);
             lumaAdding_(sourceRow(second), width_, weights_, lumaRow(second), red_.data(),
                         green_.data(), blue_.data());
         }
@@ -104,6 +109,7 @@ void YuvFromRgb::Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t he
             green_[size_t(width_)] = green_[size_t(width_) - 1];
             blue_[size_t(width_)] = blue_[size_t(width_) - 1];
         }
+        const int32_t cy = y / subsampleY_;
         uint8_t* u = frame->data[1] + size_t(cy) * size_t(frame->linesize[1]);
         uint8_t* v = frame->data[2] + size_t(cy) * size_t(frame->linesize[2]);
         chroma_(red_.data(), green_.data(), blue_.data(), samples, weights_, u, v);

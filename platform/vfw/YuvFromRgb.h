@@ -32,6 +32,11 @@ public:
     // Fills `frame` (writable, of the converter's format, `height` rows of its width) from
     // `height` rows of `stride` bytes stored bottom row first.
     void Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t height, AVFrame* frame);
+    // Fills rows `top` to `top + rows - 1` of `frame` from a band of as many rows, stored bottom
+    // row first. `top` is a multiple of the rows that share a chroma row; so is `rows`, except
+    // in the band that ends the frame.
+    void ConvertBand(const uint8_t* bottomUpRows, int32_t stride, int32_t top, int32_t rows,
+                     AVFrame* frame);
 
 private:
     YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, int32_t width,

@@ -309,4 +309,60 @@ TEST(AviFile, FrameThreadedEncodersTakeEveryFrameWithManyThreads) {
         GTEST_SKIP() << "no frame-threaded compressor here";
 }
 
+// A frame given a band of rows at a time makes the file that the same frame given whole makes,
+// whether the encoder takes bands (a frame-threaded YUV encoder, also on a machine of many
+// processors) or not (one thread, or no encoder at all), and every row is asked for once.
+TEST(AviFile, FramesGivenInRowsMakeTheFileThatWholeFramesMake) {
+    constexpr int32_t kSide = 256;  // the smallest picture that is compressed on threads
+    constexpr int32_t kFrames = 6;
+    const std::vector<std::vector<uint8_t>> frames = NumberedNoise(kFrames, kSide);
+    const size_t stride = size_t(gdi::DibStride(kSide, 24));
+    struct Case {
+        const char* handler;
+        int32_t forced;      // SetEncoderThreads
+        int32_t processors;  // processors reported, 0: this machine's
+    } cases[] = {{"MJPG", 0, 0}, {"MJPG", 0, 64}, {"MJPG", 1, 0}, {"DIB ", 0, 0}};
+    for (const Case& c : cases) {
+        const std::string what =
+            std::string(c.handler) + " with " + std::to_string(c.forced) + " threads, " +
+            std::to_string(c.processors) + " processors";
+        if (!FindCompressor(FourCCFromString(c.handler))) {
+            ADD_FAILURE() << what << ": not installed";
+            continue;
+        }
+        const MachineOfThreads machine(c.forced, c.processors);
+        QByteArray files[2];
+        for (const bool inRows : {false, true}) {
+            const QString path = Scratch(inRows ? "rows.avi" : "whole.avi");
+            Writer writer;
+            ASSERT_GE(writer.Open(path), 0);
+            ASSERT_GE(writer.MakeStreams(c.handler), 0);
+            ASSERT_GE(writer.SetFormat24(kSide, kSide), 0) << AVILastErrorReason().toStdString();
+            for (int32_t i = 0; i < kFrames; ++i) {
+                const std::vector<uint8_t>& frame = frames[size_t(i)];
+                if (!inRows) {
+                    ASSERT_GE(writer.Write(i, frame), 0) << what;
+                    continue;
+                }
+                std::vector<int> asked(size_t(kSide), 0);
+                const FrameRows rows = [&](int32_t startLine, int32_t lines, uint8_t* bits) {
+                    for (int32_t line = startLine; line < startLine + lines; ++line)
+                        ++asked.at(size_t(line));
+                    std::memcpy(bits, frame.data() + size_t(startLine) * stride,
+                                size_t(lines) * stride);
+                };
+                ASSERT_GE(AVIStreamWriteRows(writer.compressed, i, rows), 0) << what;
+                EXPECT_EQ(asked, std::vector<int>(size_t(kSide), 1)) << what << ", frame " << i;
+            }
+            writer.Release();
+            EXPECT_FALSE(AVICheckAndClearDataLost()) << what;
+            QFile written(path);
+            ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+            files[inRows] = written.readAll();
+        }
+        EXPECT_FALSE(files[0].isEmpty()) << what;
+        EXPECT_TRUE(files[0] == files[1]) << what;
+    }
+}
+
 }  // namespace

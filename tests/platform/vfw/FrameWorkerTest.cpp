@@ -110,6 +110,46 @@ TEST(FrameWorker, AFailureStopsLaterFramesAndShowsAtTheNextCall) {
     }
 }
 
+// A job run on the caller's thread comes after every frame handed over before it and before
+// those handed over after it; it is not run after a failed frame, and its own failure stops the
+// frames after it as a frame's would.
+TEST(FrameWorker, JobsRunHereTakeTheirTurnAmongTheFrames) {
+    struct Case {
+        int64_t failAt;    // the worker's frame that fails, -1: none
+        bool hereFails;    // the job run here fails
+        bool hereRuns;     // whether it is run
+        std::vector<int64_t> positions;  // the worker's frames done
+    } cases[] = {
+        {-1, false, true, {0, 1, 3}},
+        {1, false, false, {0, 1}},
+        {-1, true, true, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        RecordingJob job;
+        job.failAt = c.failAt;
+        FrameWorker worker(job.Job());
+        ASSERT_TRUE(worker.Submit(Frame(0), 0));
+        ASSERT_TRUE(worker.Submit(Frame(1), 1));
+        std::vector<int64_t> doneBefore;
+        bool ran = false;
+        const bool done = worker.RunHere([&] {
+            ran = true;
+            doneBefore = job.Positions();
+            return !c.hereFails;
+        });
+        const bool failed = c.failAt >= 0 || c.hereFails;
+        EXPECT_EQ(done, !failed);
+        EXPECT_EQ(ran, c.hereRuns);
+        if (ran) {
+            EXPECT_EQ(doneBefore, (std::vector<int64_t>{0, 1}));
+        }
+        EXPECT_EQ(worker.Submit(Frame(3), 3), !failed);
+        EXPECT_EQ(worker.Wait(), !failed);
+        EXPECT_EQ(job.Positions(), c.positions) << "fail at " << c.failAt << ", here fails "
+                                                << c.hereFails;
+    }
+}
+
 // A frame handed over is taken without a copy, and its buffer comes back through TakeBuffer
 // once the frame is done, holding what that frame left in it.
 TEST(FrameWorker, BuffersAreTakenOverAndReused) {

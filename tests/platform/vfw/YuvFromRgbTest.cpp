@@ -12,6 +12,7 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using platform::vfw::YuvFromRgb;
@@ -42,6 +43,22 @@ AVFrame* NewFrame(AVPixelFormat format, int width, int height) {
     frame->height = height;
     if (av_frame_get_buffer(frame, 0) < 0) av_frame_free(&frame);
     return frame;
+}
+
+// Expects every pixel of the planes of `got` to be that of `expected`, frames of one format and
+// size.
+void ExpectSamePixels(const AVFrame* expected, const AVFrame* got) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(expected->format));
+    for (int plane = 0; plane < 3; ++plane) {
+        const int shiftX = plane == 0 ? 0 : format->log2_chroma_w;
+        const int shiftY = plane == 0 ? 0 : format->log2_chroma_h;
+        const int width = (expected->width + (1 << shiftX) - 1) >> shiftX;
+        const int height = (expected->height + (1 << shiftY) - 1) >> shiftY;
+        for (int y = 0; y < height; ++y)
+            EXPECT_EQ(0, std::memcmp(expected->data[plane] + y * expected->linesize[plane],
+                                     got->data[plane] + y * got->linesize[plane], size_t(width)))
+                << "plane " << plane << ", row " << y;
+    }
 }
 
 class YuvFromRgbPaths : public EveryInstructionSet {};
@@ -145,16 +162,41 @@ TEST_P(YuvFromRgbPaths, GiveThePlainPathsBytes) {
         ASSERT_TRUE(plain && path && expected && got);
         plain->Convert(rows.data(), kStride, kHeight, expected);
         path->Convert(rows.data(), kStride, kHeight, got);
-        const int chromaWidth = format == AV_PIX_FMT_YUV444P ? kWidth : (kWidth + 1) / 2;
-        const int chromaHeight = format == AV_PIX_FMT_YUV420P ? (kHeight + 1) / 2 : kHeight;
-        for (int plane = 0; plane < 3; ++plane)
-            for (int y = 0; y < (plane == 0 ? kHeight : chromaHeight); ++y)
-                EXPECT_EQ(0, std::memcmp(expected->data[plane] + y * expected->linesize[plane],
-                                         got->data[plane] + y * got->linesize[plane],
-                                         size_t(plane == 0 ? kWidth : chromaWidth)))
-                    << "plane " << plane << ", row " << y;
+        ExpectSamePixels(expected, got);
         av_frame_free(&expected);
         av_frame_free(&got);
+    }
+}
+
+// A frame converted a band of rows at a time, each band in a buffer of its own, is the frame
+// converted whole: bands of the rows that share chroma rows, the last one shorter and of an odd
+// height.
+TEST_P(YuvFromRgbPaths, BandsGiveTheWholeFramesBytes) {
+    constexpr int kWidth = 131, kHeight = 23, kStride = (kWidth * 3 + 3) & ~3;
+    std::mt19937 rng(16);
+    std::vector<uint8_t> rows(size_t(kStride) * kHeight);
+    for (uint8_t& b : rows) b = uint8_t(rng());
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P}) {
+        for (const int band : {2, 4, 16}) {
+            SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + ", bands of " +
+                         std::to_string(band));
+            auto whole = YuvFromRgb::For(format, false, kWidth, GetParam());
+            auto banded = YuvFromRgb::For(format, false, kWidth, GetParam());
+            AVFrame* expected = NewFrame(format, kWidth, kHeight);
+            AVFrame* got = NewFrame(format, kWidth, kHeight);
+            ASSERT_TRUE(whole && banded && expected && got);
+            whole->Convert(rows.data(), kStride, kHeight, expected);
+            for (int top = 0; top < kHeight; top += band) {
+                const int lines = std::min(band, kHeight - top);
+                // Rows top .. top + lines - 1 counted from the top, stored bottom-up.
+                const uint8_t* first = rows.data() + size_t(kHeight - top - lines) * kStride;
+                std::vector<uint8_t> copy(first, first + size_t(lines) * kStride);
+                banded->ConvertBand(copy.data(), kStride, top, lines, got);
+            }
+            ExpectSamePixels(expected, got);
+            av_frame_free(&expected);
+            av_frame_free(&got);
+        }
     }
 }
 
