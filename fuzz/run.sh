@@ -15,8 +15,12 @@ cd "$(dirname "$0")/.."
 build=build/fuzz
 targets=(bmp_fuzzer picture_fuzzer jasc_fuzzer palette_record_fuzzer compressor_cache_fuzzer)
 
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DREELKIN_SANITIZE=ON -DREELKIN_FUZZ=ON -DREELKIN_TESTS=OFF >/dev/null
+      -DREELKIN_SANITIZE=ON -DREELKIN_FUZZ=ON -DREELKIN_TESTS=OFF "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 rm -rf "$build/seeds"
 python3 fuzz/make-seeds.py "$build/seeds"

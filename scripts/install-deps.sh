@@ -19,6 +19,8 @@ if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
 packages+=(poppler-utils)
 # The validators of the installed files: desktop entry, AppStream record, manual pages.
 packages+=(desktop-file-utils appstream man-db)
+# A compiler cache: the builds of the test script reuse what an earlier build compiled.
+packages+=(ccache)
 
 missing=()
 for p in "${packages[@]}"; do
