@@ -8,7 +8,6 @@
 #include "platform/vfw/FrameEncoder.h"
 #include "platform/vfw/FrameWorker.h"
 
-
 #include <QtEndian>
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 #include "platform/core/FileWriting.h"
 #include "platform/vfw/FfmpegLibraries.h"
 
-
 #include <QDir>
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 #include "platform/core/WholeFileWriting.h"
 #include "platform/vfw/FfmpegLibraries.h"
 
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

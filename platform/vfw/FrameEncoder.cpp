@@ -3,7 +3,6 @@
 #include "platform/vfw/EncoderLog.h"
 #include "platform/vfw/FfmpegLibraries.h"
 
-
 #include <QLocale>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "platform/gdi/Gdi.h"
 #include "platform/vfw/YuvFromRgb.h"
 #include "tests/support/InstructionSets.h"
 
@@ -45,6 +46,14 @@ AVFrame* NewFrame(AVPixelFormat format, int width, int height) {
     return frame;
 }
 
+// Bottom-up 24-bit rows of `height` lines of `stride` bytes, every byte drawn from `seed`.
+std::vector<uint8_t> NoiseRows(int stride, int height, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> rows(size_t(stride) * size_t(height));
+    for (uint8_t& b : rows) b = uint8_t(rng());
+    return rows;
+}
+
 // Expects every pixel of the planes of `got` to be that of `expected`, frames of one format and
 // size.
 void ExpectSamePixels(const AVFrame* expected, const AVFrame* got) {
@@ -75,7 +84,7 @@ TEST_P(YuvFromRgbPaths, MatchBt601ForEverySubsamplingAndRange) {
         {AV_PIX_FMT_YUVJ422P, false, 2, 1, true}, {AV_PIX_FMT_YUV420P, false, 2, 2, false},
         {AV_PIX_FMT_YUVJ420P, false, 2, 2, true},
     };
-    constexpr int kWidth = 37, kHeight = 9, kStride = (kWidth * 3 + 3) & ~3;
+    constexpr int kWidth = 37, kHeight = 9, kStride = int(platform::gdi::DibStride(kWidth, 24));
     std::vector<uint8_t> rows(size_t(kStride) * kHeight, 0);
     auto pixel = [&](int x, int y) {  // y counted from the top
         return rows.data() + size_t(kHeight - 1 - y) * kStride + size_t(x) * 3;
@@ -149,10 +158,8 @@ TEST_P(YuvFromRgbPaths, KeepGreysAtTheirLevelsExactly) {
 // The vector paths give the plain path's bytes, on noise of a width that leaves every loop a
 // tail.
 TEST_P(YuvFromRgbPaths, GiveThePlainPathsBytes) {
-    constexpr int kWidth = 1923, kHeight = 5, kStride = (kWidth * 3 + 3) & ~3;
-    std::mt19937 rng(15);
-    std::vector<uint8_t> rows(size_t(kStride) * kHeight);
-    for (uint8_t& b : rows) b = uint8_t(rng());
+    constexpr int kWidth = 1923, kHeight = 5, kStride = int(platform::gdi::DibStride(kWidth, 24));
+    const std::vector<uint8_t> rows = NoiseRows(kStride, kHeight, 15);
     for (const AVPixelFormat format : {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV420P}) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
         auto plain = YuvFromRgb::For(format, false, kWidth, platform::simd::InstructionSet::Plain);
@@ -172,10 +179,8 @@ TEST_P(YuvFromRgbPaths, GiveThePlainPathsBytes) {
 // converted whole: bands of the rows that share chroma rows, the last one shorter and of an odd
 // height.
 TEST_P(YuvFromRgbPaths, BandsGiveTheWholeFramesBytes) {
-    constexpr int kWidth = 131, kHeight = 23, kStride = (kWidth * 3 + 3) & ~3;
-    std::mt19937 rng(16);
-    std::vector<uint8_t> rows(size_t(kStride) * kHeight);
-    for (uint8_t& b : rows) b = uint8_t(rng());
+    constexpr int kWidth = 131, kHeight = 23, kStride = int(platform::gdi::DibStride(kWidth, 24));
+    const std::vector<uint8_t> rows = NoiseRows(kStride, kHeight, 16);
     for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P}) {
         for (const int band : {2, 4, 16}) {
             SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + ", bands of " +
