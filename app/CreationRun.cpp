@@ -1,13 +1,13 @@
 #include "app/CreationRun.h"
 
-#include "app/RunFolder.h"
-#include "app/TemporaryBitmaps.h"
+#include "app/JpgFrameNames.h"
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FolderListing.h"
 #include "platform/core/ReelkinError.h"
 #include "platform/core/ScopeExit.h"
+#include "platform/picture/PictureFile.h"
 
 #include <QDir>
 
@@ -24,58 +24,56 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     framesWritten_ = 0;
     frameTotal_ = 0;
     folder_ = folder;
+    jpgNames_.clear();
+    jpgFrameNames_.clear();
     state_ = State::Preparing;
 
-    TemporaryBitmaps temporaries(folder);
-    // Whatever way the run ends, the picture loaded ahead is waited for before the copies go.
-    platform::OnScopeExit framesFinisher{[this] {
-        frames_.Finish();
-        temporaries_ = nullptr;
-    }};
-    temporaries_ = &temporaries;
+    // Whatever way the run ends, the picture loaded ahead is waited for.
+    platform::OnScopeExit framesFinisher{[this] { frames_.Finish(); }};
     Outcome outcome = Outcome::Failed;
     try {
         view_.RunStarted();
-        RunFolder::RemoveAbandoned();
-        // A file that cannot be made shows before any picture is converted.
+        // A file that cannot be made shows before any picture is read.
         writer_.CheckFilename();
-        outcome = Prepare(temporaries, folder);
+        outcome = Prepare(folder);
         if (outcome != Outcome::Stopped) outcome = WriteFrames();
-        temporaries.RemoveAll();
         // A run stopped by a closing window or an ending program ends without a word.
         view_.Finished(stopRequested_ ? Outcome::Stopped : outcome,
                        outcome == Outcome::NoPictures ? folder_ : QString());
     } catch (const ReelkinError& error) {
-        outcome = Fail(error.Description(), temporaries);
+        outcome = Fail(error.Description());
     } catch (const std::exception& error) {
-        outcome = Fail(QString::fromLocal8Bit(error.what()), temporaries);
+        outcome = Fail(QString::fromLocal8Bit(error.what()));
     }
     state_ = State::Idle;
     return outcome;
 }
 
-CreationRun::Outcome CreationRun::Prepare(TemporaryBitmaps& temporaries, const QString& folder) {
+CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
     if (platform::KindOf(folder) != platform::PathKind::Folder) {
         RaiseError(RuntimeError::PathNotFound, QString(),
                    QStringLiteral("The picture folder %1 does not exist.")
                        .arg(QDir::toNativeSeparators(folder)));
     }
     const QStringList jpgNames = platform::ListPictures(folder, platform::PictureKind::Jpg);
-    // One or two .jpg pictures are left alone; three or more take part as .bmp copies.
+    // One or two .jpg pictures are left alone; three or more take part.
     const bool converting = jpgNames.size() > 2;
     view_.PreparingStarted(converting ? int32_t(jpgNames.size()) : 0);
-    if (converting) {
-        temporaries.Start(jpgNames);
-        const KeepWaiting keepWaiting = [this] {
-            view_.WhileWaiting();
-            return !stopRequested_;
-        };
-        for (int k = 0; k < jpgNames.size(); ++k) {
-            if (!temporaries.WaitFor(k, keepWaiting)) return Outcome::Stopped;
-            view_.PictureConverted(k);
-            view_.Yield();
-            if (stopRequested_) return Outcome::Stopped;
-        }
+    if (!converting) return Outcome::Created;
+    jpgNames_ = jpgNames;
+    jpgFrameNames_ = JpgFrameNames(folder, jpgNames);
+    const QDir dir(folder);
+    for (int k = 0; k < jpgNames.size(); ++k) {
+        // Its header, with the size that its frame will need: a file that is no picture, or
+        // one over the picture limit, ends the run before the file is begun.
+        int32_t width = 0, height = 0;
+        QString failure;
+        if (!platform::picture::ReadPictureSize(dir.filePath(jpgNames[k]), &width, &height,
+                                                &failure))
+            RaiseError(RuntimeError::InvalidPicture, QString(), failure);
+        view_.PictureConverted(k);
+        view_.Yield();
+        if (stopRequested_) return Outcome::Stopped;
     }
     return Outcome::Created;
 }
@@ -111,18 +109,11 @@ CreationRun::Outcome CreationRun::WriteFrames() {
     return cancelRequested_ ? Outcome::CreatedPartially : Outcome::Created;
 }
 
-CreationRun::Outcome CreationRun::Fail(const QString& description,
-                                       TemporaryBitmaps& temporaries) {
+CreationRun::Outcome CreationRun::Fail(const QString& description) {
     frames_.Finish();
     // Also releases what a failed StreamCreate left held; an earlier file stays as it was.
     writer_.StreamDiscard();
-    QString detail = description;
-    try {
-        temporaries.RemoveAll();
-    } catch (const ReelkinError& error) {
-        detail += QStringLiteral("\r\n") + error.Description();
-    }
-    view_.Finished(Outcome::Failed, detail);
+    view_.Finished(Outcome::Failed, description);
     return Outcome::Failed;
 }
 
@@ -145,12 +136,9 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     std::vector<Named> named;
     const QDir dir(folder_);
     for (const QString& name : platform::ListPictures(folder_, platform::PictureKind::Bmp))
-        named.push_back({name, {dir.filePath(name), dir.filePath(name)}});
-    if (temporaries_) {
-        const QStringList& copies = temporaries_->Names();
-        for (int k = 0; k < copies.size(); ++k)
-            named.push_back({copies[k], {temporaries_->CopyPath(k), temporaries_->SourcePath(k)}});
-    }
+        named.push_back({name, {dir.filePath(name), false}});
+    for (int k = 0; k < jpgNames_.size(); ++k)
+        named.push_back({jpgFrameNames_[k], {dir.filePath(jpgNames_[k]), true}});
     std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
         const int order = platform::CompareNatural(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;
@@ -161,13 +149,7 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     return pictures;
 }
 
-void CreationRun::StartFrames() {
-    // A temporary copy has done its part once its frame is read.
-    FrameReader::Loaded loaded;
-    if (TemporaryBitmaps* temporaries = temporaries_)
-        loaded = [temporaries](const QString& path) { temporaries->RemoveEarly(path); };
-    frames_.Start(FramePictures(), std::move(loaded));
-}
+void CreationRun::StartFrames() { frames_.Start(FramePictures()); }
 
 std::shared_ptr<cBmp> CreationRun::NextFrame() {
     // A press of Cancel or a signal is answered while a large picture loads.

@@ -1,10 +1,11 @@
 #pragma once
 
 // The creation run behind the Create button, shared by the wizard window and the command line:
-// converts the folder's .jpg pictures (three or more) to temporary .bmp copies in a folder of the
-// run's own, hands the folder's .bmp pictures and the copies one by one, in natural name order,
-// to the AVI writer, reports its progress as events to a RunView, and can be cancelled between
-// two frames. The picture folder is only read.
+// checks the folder's .jpg pictures (three or more) while it prepares, hands the folder's .bmp
+// and .jpg pictures one by one, in natural name order (a .jpg picture by the name of its .bmp
+// copy, JpgFrameNames.h), to the AVI writer, reports its progress as events to a RunView, and can
+// be cancelled between two frames. A .jpg picture is decoded straight into its frame: no copy of
+// it is written anywhere. The picture folder is only read.
 //
 // The file is put in place only by a run that wrote every frame or was cancelled: a run that
 // fails or is stopped leaves no file, and an earlier file of that name as it was.
@@ -13,6 +14,7 @@
 #include "app/RunView.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +22,6 @@
 
 class cAVICreator;
 class cBmp;
-class TemporaryBitmaps;
 
 class CreationRun {
 public:
@@ -42,8 +43,8 @@ public:
     // A press of Cancel while frames are written: the run stops after the frame in hand.
     void Cancel();
     // Asks a run to end as soon as it can without a word to the view: no further picture is
-    // converted or written, the unfinished file is dropped (an earlier one stays as it was) and
-    // the copies are removed. For a window that is closing and a program that is ended.
+    // checked or written, and the unfinished file is dropped (an earlier one stays as it was).
+    // For a window that is closing and a program that is ended.
     void Stop();
 
     State state() const { return state_; }
@@ -53,16 +54,18 @@ public:
     int32_t FrameTotal() const { return frameTotal_; }
 
 private:
-    // The folder's .bmp pictures and the copies of its .jpg pictures, in natural name order.
+    // The folder's .bmp pictures and the .jpg pictures that take part, in natural name order.
     std::vector<FrameReader::Picture> FramePictures() const;
-    Outcome Prepare(TemporaryBitmaps& temporaries, const QString& folder);
+    // Checks that each .jpg picture that takes part can be read as one, before the file is
+    // begun; raises for one that cannot.
+    Outcome Prepare(const QString& folder);
     Outcome WriteFrames();
     // Lists the frames of the run's folder; NextFrame then gives them in order.
     void StartFrames();
     // The next frame's picture; null when there is none or the run was cancelled or stopped
     // while it waited. Raises when a picture cannot be loaded.
     std::shared_ptr<cBmp> NextFrame();
-    Outcome Fail(const QString& description, TemporaryBitmaps& temporaries);
+    Outcome Fail(const QString& description);
 
     RunView& view_;
     cAVICreator& writer_;
@@ -72,6 +75,7 @@ private:
     int32_t framesWritten_ = 0;
     int32_t frameTotal_ = 0;
     QString folder_;
-    TemporaryBitmaps* temporaries_ = nullptr;  // the copies of the run under way
+    QStringList jpgNames_;       // the .jpg pictures that take part in the run under way
+    QStringList jpgFrameNames_;  // ... and the names they are ordered by
     FrameReader frames_;
 };

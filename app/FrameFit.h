@@ -31,9 +31,9 @@ public:
 
     // Forgets the first picture's size, for a new series of pictures.
     void Restart() { frameSize_ = size_; }
-    // The frame of `picture`, the next one of the series; `userFile` is the file the user
-    // knows it as (a .jpg picture for its temporary copy), whose orientation counts. The
-    // picture itself when it needs no change. Raises when the frame cannot be made.
+    // The frame of `picture`, the next one of the series, loaded from `userFile`, whose
+    // orientation counts. The picture itself when it needs no change. Raises when the frame
+    // cannot be made.
     std::shared_ptr<cBmp> Fit(std::shared_ptr<cBmp> picture, const QString& userFile);
 
 private:

@@ -2,23 +2,21 @@
 
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"
-
-#include <QDir>
+#include "platform/picture/PictureFile.h"
 
 namespace {
-std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted,
-                                  const FrameReader::Loaded& loaded, FrameFit& fit) {
+std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted, FrameFit& fit) {
     auto picture = std::make_shared<cBmp>();
-    picture->Load(wanted.path);
-    if (picture->hBmp() == nullptr) {
-        // The loader's reason names the file read; a copy is named as the user's picture.
-        QString description = picture->LoadFailure();
-        description.replace(QDir::toNativeSeparators(wanted.path),
-                            QDir::toNativeSeparators(wanted.userFile));
-        RaiseError(RuntimeError::InvalidPicture, QString(), description);
+    QString failure;
+    if (wanted.jpg) {
+        picture->Init(platform::picture::LoadPictureFile(wanted.path, &failure));
+    } else {
+        picture->Load(wanted.path);
+        failure = picture->LoadFailure();
     }
-    if (loaded) loaded(wanted.path);
-    return fit.Fit(std::move(picture), wanted.userFile);
+    // Either loader's reason names the file.
+    if (picture->hBmp() == nullptr) RaiseError(RuntimeError::InvalidPicture, QString(), failure);
+    return fit.Fit(std::move(picture), wanted.path);
 }
 }  // namespace
 
@@ -32,10 +30,9 @@ FrameReader::~FrameReader() {
     if (thread_.joinable()) thread_.join();
 }
 
-void FrameReader::Start(std::vector<Picture> pictures, Loaded loaded) {
+void FrameReader::Start(std::vector<Picture> pictures) {
     Finish();
     pictures_ = std::move(pictures);
-    loaded_ = std::move(loaded);
     fit_.Restart();
     position_ = 0;
     LoadAhead();
@@ -82,12 +79,11 @@ void FrameReader::Run() {
         changed_.wait(lock, [this] { return stopping_ || (asked_ && !ready_); });
         if (stopping_) return;
         const Picture wanted = wanted_;
-        const Loaded loaded = loaded_;
         lock.unlock();
         std::shared_ptr<cBmp> picture;
         std::exception_ptr failure;
         try {
-            picture = LoadPicture(wanted, loaded, fit_);
+            picture = LoadPicture(wanted, fit_);
         } catch (...) {
             failure = std::current_exception();
         }

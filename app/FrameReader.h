@@ -1,6 +1,6 @@
 #pragma once
 
-// The frames of a creation run: a list of .bmp pictures, each loaded as a cBmp in turn. While the
+// The frames of a creation run: a list of pictures, each loaded as a cBmp in turn. While the
 // caller works on one frame, the next is loaded on the reader's own thread, so at most two
 // pictures are in memory at a time. The thread stays for the reader's life: the buffers it keeps
 // for reading serve frame after frame.
@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,15 +22,12 @@ class cBmp;
 
 class FrameReader {
 public:
-    // One picture: the file read, and the file the user knows it as (a .jpg picture for its
-    // temporary copy), which messages name.
+    // One picture: a .bmp file, loaded as such, or a .jpg picture, decoded straight into its
+    // frame by the picture loader.
     struct Picture {
         QString path;
-        QString userFile;
+        bool jpg = false;
     };
-
-    // Told the path of each picture once it is loaded, on the thread that loaded it.
-    using Loaded = std::function<void(const QString& path)>;
 
     FrameReader() = default;
     ~FrameReader();
@@ -41,7 +37,7 @@ public:
     // How pictures become frames, from the next Start on.
     void SetFit(const FrameFit& fit) { fit_ = fit; }
     // The next Next() gives the first of `pictures`.
-    void Start(std::vector<Picture> pictures, Loaded loaded = {});
+    void Start(std::vector<Picture> pictures);
     // How many pictures the list holds.
     int32_t Count() const { return int32_t(pictures_.size()); }
     // The next picture, or null when the listing is exhausted or `keepWaiting` ended the wait
@@ -55,7 +51,6 @@ private:
     void Run();
 
     std::vector<Picture> pictures_;
-    Loaded loaded_;
     FrameFit fit_;  // used by the loading thread while a picture is asked for
     size_t position_ = 0;
 

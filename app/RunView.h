@@ -27,10 +27,10 @@ public:
 
     // A run has begun; no other can start until it has finished.
     virtual void RunStarted() = 0;
-    // The folder's .jpg pictures are being converted to temporary .bmp copies: `pictures` of
-    // them, or 0 when none take part.
+    // The folder's .jpg pictures are being prepared (each checked to be a picture that can take
+    // part): `pictures` of them, or 0 when none take part.
     virtual void PreparingStarted(int32_t pictures) = 0;
-    // Picture `index` (counted from 0) of those being prepared is converted.
+    // Picture `index` (counted from 0) of those being prepared is ready.
     virtual void PictureConverted(int32_t index) = 0;
     // The frames are being written: `frames` of them (0 when the folder holds none).
     virtual void WritingStarted(int32_t frames) = 0;
@@ -46,7 +46,7 @@ public:
 
     // Lets pending events run: presses of Cancel arrive here.
     virtual void Yield() = 0;
-    // Called every so often while the run waits for a picture to be converted or loaded: lets
+    // Called every so often while the run waits for a picture to be loaded: lets
     // pending events run as Yield does, but is none of the run's steps.
     virtual void WhileWaiting() = 0;
 };

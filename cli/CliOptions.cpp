@@ -77,9 +77,9 @@ void Describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Turns the pictures of a folder into an AVI video, as the Reelkin wizard "
                        "does: every .bmp picture becomes one frame, in natural name order; when "
-                       "the folder holds three or more .jpg pictures, they are converted to "
-                       "temporary .bmp copies (in a folder of the run's own; the picture folder "
-                       "is only read) and take part too, in the same order.\n\n"
+                       "the folder holds three or more .jpg pictures, they take part too, in the "
+                       "same order, each by the name its .bmp copy would have (a.jpg as a.bmp; "
+                       "no copy is written: the picture folder is only read).\n\n"
                        "Exit status: 0 when the AVI was written, 1 when the run failed or "
                        "found nothing to write (no file is written, an earlier one is kept), 2 "
                        "for bad arguments, 130 after Ctrl-C (the AVI then holds the frames "

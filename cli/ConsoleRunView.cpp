@@ -49,7 +49,7 @@ void ConsoleRunView::PreparingStarted(int32_t pictures) {
     if (pictures == 0) return;
     if (!terminal_) {
         PrintLine(stdout,
-                  QStringLiteral("Preparing %1 .jpg pictures as temporary .bmp files").arg(pictures));
+                  QStringLiteral("Preparing %1 .jpg pictures").arg(pictures));
     }
     SetScale(pictures);
 }

@@ -4,10 +4,10 @@
 // (a bar, the frames done, frames per second and the time left); otherwise it prints one line
 // per phase. Notices go to standard output, errors to standard error.
 //
-// Signals reach the run at its next yield, or at once while it waits for a picture. Ctrl-C (SIGINT) is Cancel while frames are written
-// (the frames so far form the file) and stops the run while the pictures are prepared (no file).
-// SIGTERM and SIGHUP stop it as closing the window does: no file, an earlier one kept, the
-// copies removed. A closed output (SIGPIPE) does not end the program; what it prints is lost.
+// Signals reach the run at its next yield, or at once while it waits for a picture. Ctrl-C
+// (SIGINT) is Cancel while frames are written (the frames so far form the file) and stops the
+// run while the pictures are prepared (no file). SIGTERM and SIGHUP stop it as closing the
+// window does: no file, an earlier one kept. A closed output (SIGPIPE) does not end the program; what it prints is lost.
 
 #include "app/RunView.h"
 

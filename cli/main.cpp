@@ -123,13 +123,12 @@ int Create(const CliOptions& options) {
         case CreationRun::Outcome::Stopped:
             if (const int signal = ConsoleRunView::EndingSignal(); signal != 0) {
                 PrintLine(stderr, QStringLiteral("Ended by signal %1: no AVI was written (an "
-                                                 "earlier file is kept), and the temporary "
-                                                 "files are gone.")
+                                                 "earlier file is kept).")
                                       .arg(signal));
                 return kEndedBySignal + signal;
             }
             PrintLine(stderr, QStringLiteral("Interrupted while preparing the pictures: no AVI "
-                                             "was written, and the temporary files are gone."));
+                                             "was written."));
             return kInterrupted;
         case CreationRun::Outcome::NoPictures:
         case CreationRun::Outcome::Failed:

@@ -1,15 +1,17 @@
 #include "tests/app/CreationRunFixtures.h"
 
 #include "palette/cPalette.h"
+#include "platform/vfw/CompressorCache.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QStorageInfo>
 
 #include <memory>
 
@@ -36,7 +38,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-int PicturesBeyondFreeSpace(const QString& folder) {
+QByteArray JpegClaiming(int width, int height) {
     QByteArray jpeg;
     {
         QImage small(16, 16, QImage::Format_RGB32);
@@ -48,18 +50,25 @@ int PicturesBeyondFreeSpace(const QString& folder) {
     // The start-of-frame segment: FF C0, length, precision, then height and width.
     const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
     if (sof < 0) qFatal("no start-of-frame segment in the test JPEG");
-    for (const qsizetype at : {sof + 5, sof + 7}) {
-        jpeg[at] = char(0x20);  // 8192 = 0x2000, the largest side a picture may have
-        jpeg[at + 1] = char(0x00);
-    }
-    // As long as the least such a picture can be coded in, so that it is not cut short.
-    jpeg.append(QByteArray(64 * 1024, '\0'));
-    const int64_t copyBytes = int64_t(8192) * 8192 * 3;
-    const int count = int(QStorageInfo(folder).bytesAvailable() / copyBytes) + 3;
-    for (int i = 1; i <= count; ++i) {
-        WriteFile(QDir(folder).filePath(QStringLiteral("huge%1.jpg").arg(i)), jpeg);
-    }
-    return count;
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height & 0xFF);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width & 0xFF);
+    return jpeg;
+}
+
+QByteArray JpegCutInItsPixels() {
+    QImage noise(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * y) & 0xFF, (x ^ y) * 4 & 0xFF));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, "JPG", 95);
+    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    if (scan < 0) qFatal("no start-of-scan segment in the test JPEG");
+    return jpeg.left(scan + (jpeg.size() - scan) / 2);
 }
 
 QStringList NumberedNames(int count, const QString& extension, const QString& stem) {
@@ -77,6 +86,27 @@ QMap<QString, QByteArray> FolderContents(const QString& folder) {
         else contents.insert(name, QByteArray("<unreadable>"));
     }
     return contents;
+}
+
+QStringList LeftByRuns() {
+    QStringList left;
+    for (const QString& place : {testenv::CacheFolder(), testenv::TempFolder()}) {
+        const QDir root(place);
+        QDirIterator entries(place, QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QFileInfo entry(entries.next());
+            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile()) continue;
+            left << root.relativeFilePath(entry.absoluteFilePath()) +
+                        (entry.isDir() && !entry.isSymLink() ? QStringLiteral("/") : QString());
+        }
+    }
+    // The catalogue's own folder, and the runtime folder that Qt makes for a window when the
+    // session has none.
+    left.removeAll(QStringLiteral("reelkin/"));
+    left.removeIf([](const QString& path) { return path.startsWith(QStringLiteral("runtime-")); });
+    return left;
 }
 
 QString ProbeStream(const QString& file, const QString& entries, bool countFrames) {

@@ -20,13 +20,18 @@ namespace runfixtures {
 void WritePictures(const QString& folder, const QStringList& names, QSize size = QSize(32, 24));
 // Writes `bytes` as the file `path`.
 void WriteFile(const QString& path, const QByteArray& bytes);
-// Writes .jpg pictures whose headers claim 8192 x 8192 pixels, so many that their .bmp copies
-// would not fit into the free space of the folder's disk; returns how many.
-int PicturesBeyondFreeSpace(const QString& folder);
+// A JPEG of a plain grey picture whose header claims `width` x `height` pixels.
+QByteArray JpegClaiming(int width, int height);
+// A JPEG of 64 x 64 pixels whose coded pixels end half way: its header reads, its pixels do not.
+QByteArray JpegCutInItsPixels();
 // "img1.bmp", "img2.bmp", ... "img<count>.bmp" (or another extension).
 QStringList NumberedNames(int count, const QString& extension, const QString& stem = "img");
 // Every file of `folder` (hidden ones too) with its bytes.
 QMap<QString, QByteArray> FolderContents(const QString& folder);
+// What runs have left in the test's cache and temporary folders (paths below them, folders with
+// a trailing "/"): everything but the compressor catalogue, kept on purpose, and the runtime
+// folder Qt makes for a window.
+QStringList LeftByRuns();
 
 // What ffprobe tells of the first video stream of `file`: the values of `entries` ("width,height")
 // separated by commas; with `countFrames`, after decoding every frame. Empty when it cannot read

@@ -1,6 +1,5 @@
 // The creation run through the real window: the Create button of page 3, its progress bar and
 // the scripted message boxes; the files checked with ffprobe.
-#include "app/RunFolder.h"
 #include "app/frmReelkin.h"
 #include "avi/cAVICreator.h"
 #include "platform/ui/PictureBox.h"
@@ -10,8 +9,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QColor>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,36 +72,24 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"bmp_in_any_letter_case", {"x.BMP", "y.Bmp"}, 2}),
     [](const auto& info) { return std::string(info.param.title); });
 
-// The files in the folders that runs keep for their copies.
-QStringList CopiesOfRuns() {
-    QStringList copies;
-    for (const QString& place : RunFolder::Places()) {
-        const QDir dir(place);
-        for (const QString& run : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            copies << QDir(dir.filePath(run)).entryList(QDir::Files);
-    }
-    return copies;
-}
-
-TEST(CreationRunWindow, CopiesTheJpgPicturesOutsideThePictureFolderUnderTheirBmpNames) {
+TEST(CreationRunWindow, TakesTheJpgPicturesWithoutWritingACopyAnywhere) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"a.b.jpg", "c.jpg", "d.jpg"});
     const auto before = FolderContents(folder);
     RunWindow run(folder);
-    QStringList copies, inFolder;
+    QStringList left, inFolder;
     run.ui().OnYield([&](int) {
-        if (copies.isEmpty()) copies = CopiesOfRuns();
+        left << runfixtures::LeftByRuns();
         inFolder << Names(FolderContents(folder));
     });
 
     run.PressCreate();
 
-    // The first yield comes once the first copy is made; all names are claimed up front.
-    EXPECT_EQ(copies, QStringList({"a.b.bmp", "c.bmp", "d.bmp"}));
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_EQ(FrameCount(run.output()), 3);
+    EXPECT_EQ(left, QStringList());
     inFolder.removeDuplicates();
     EXPECT_EQ(inFolder, Names(before));
-    EXPECT_EQ(run.LastMessage(), kSuccess);
-    EXPECT_EQ(CopiesOfRuns(), QStringList());
 }
 
 TEST(CreationRunWindow, NeverOverwritesOrDeletesABmpOfTheSameNameAsAJpg) {
@@ -113,12 +98,9 @@ TEST(CreationRunWindow, NeverOverwritesOrDeletesABmpOfTheSameNameAsAJpg) {
     WritePictures(folder, {"a.bmp"}, QSize(40, 30));  // the user's own, of another size
     const auto before = FolderContents(folder);
     RunWindow run(folder);
-    QStringList during;  // every copy seen while the run worked
-    run.ui().OnYield([&](int) { during << CopiesOfRuns(); });
 
     run.PressCreate();
 
-    EXPECT_TRUE(during.contains(QStringLiteral("a (2).bmp"))) << during.join(' ').toStdString();
     EXPECT_EQ(FolderContents(folder), before);
     EXPECT_EQ(FrameCount(run.output()), 4);
 }
@@ -209,7 +191,7 @@ void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.title; }
 
 class RunBrokenPictureTest : public ::testing::TestWithParam<BrokenCase> {};
 
-TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNoCopy) {
+TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNothing) {
     const BrokenCase& c = GetParam();
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"0.bmp", "1.jpg", "3.jpg", "4.jpg"});
@@ -234,13 +216,14 @@ TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNoCopy) {
     EXPECT_EQ(QDir(QFileInfo(run.output()).absolutePath())
                   .entryList(QDir::Files | QDir::Hidden),
               QStringList());
-    EXPECT_EQ(CopiesOfRuns(), QStringList());
+    EXPECT_EQ(runfixtures::LeftByRuns(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, RunBrokenPictureTest,
     ::testing::Values(BrokenCase{"bmp_met_while_writing", "5.bmp", "BM this is no bitmap"},
-                      BrokenCase{"jpg_met_while_preparing", "2.jpg", "\xFF\xD8 cut short"}),
+                      BrokenCase{"jpg_met_while_preparing", "2.jpg", "\xFF\xD8 cut short"},
+                      BrokenCase{"jpg_met_while_writing", "5.jpg", runfixtures::JpegCutInItsPixels()}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(CreationRunWindow, TakesMoreJpgPicturesThanAFixedTableWouldHold) {
@@ -295,17 +278,20 @@ TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeConvertingAnything
     ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("does not exist"));
 }
 
-TEST(CreationRunWindow, AFolderWithoutRoomForTheCopiesFailsBeforeConvertingAnything) {
+TEST(CreationRunWindow, AJpgOverThePictureLimitFailsBeforeTheFileIsBegun) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
-    // Pictures whose headers claim 65000 x 65000 pixels: more copies than the disk can hold.
-    const int count = runfixtures::PicturesBeyondFreeSpace(folder);
+    WritePictures(folder, {"1.jpg", "2.jpg"});
+    runfixtures::WriteFile(folder + QStringLiteral("/3.jpg"), runfixtures::JpegClaiming(20000, 20000));
     const auto before = FolderContents(folder);
     RunWindow run(folder);
 
     run.PressCreate();
 
-    SCOPED_TRACE(count);
-    ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("not enough free space"));
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("3.jpg"))) << run.LastMessage().toStdString();
+    EXPECT_EQ(FolderContents(folder), before);
+    EXPECT_EQ(QDir(QFileInfo(run.output()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList());
 }
 
 TEST(CreationRunWindow, ClosingTheWindowWhileWritingKeepsTheEarlierFileAndWritesNone) {
@@ -328,7 +314,7 @@ TEST(CreationRunWindow, ClosingTheWindowWhileWritingKeepsTheEarlierFileAndWrites
     EXPECT_EQ(FolderContents(QFileInfo(run.output()).absolutePath()),
               (QMap<QString, QByteArray>{{"clip.avi", "the user's earlier file"}}));
     EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_EQ(CopiesOfRuns(), QStringList());
+    EXPECT_EQ(runfixtures::LeftByRuns(), QStringList());
 }
 
 TEST(CreationRunWindow, ClosingTheWindowWhilePreparingWritesNoFile) {
@@ -407,27 +393,6 @@ TEST(CreationRunWindow, WritesThePicturesInNaturalNameOrderWhateverTheirKind) {
     EXPECT_EQ(run.LastMessage(), kSuccess);
     // IMG1, img2, img3, img9, img10
     EXPECT_EQ(runfixtures::DecodedPictureNumbers(run.output()), QList<int>({2, 3, 4, 1, 0}));
-}
-
-TEST(CreationRunWindow, ACopyGoesAsSoonAsItsFrameIsRead) {
-    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
-    WritePictures(folder, NumberedNames(6, QStringLiteral("jpg")));
-    RunWindow run(folder);
-    QStringList left;
-    run.ui().OnYield([&](int) {
-        // At "5 of 6 images" frames 1 to 6 are read (the sixth ahead of its turn). Their copies
-        // are deleted on a thread of their own; this waits for that, not for a fast machine.
-        if (run.ProgressText() != QStringLiteral("5 of 6 images")) return;
-        QDeadlineTimer deadline(std::chrono::seconds(60));
-        do {
-            left = CopiesOfRuns();
-        } while (!left.isEmpty() && !deadline.hasExpired() && (QThread::msleep(10), true));
-    });
-
-    run.PressCreate();
-
-    EXPECT_EQ(run.LastMessage(), kSuccess);
-    EXPECT_EQ(left, QStringList());
 }
 
 }  // namespace

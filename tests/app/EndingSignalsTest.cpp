@@ -1,6 +1,5 @@
 // The wizard ended by a signal, as a logout, Ctrl+C or `kill` ends it: a real signal sent to a
 // child process that runs the window (tests/app/signalchild).
-#include "app/RunFolder.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/support/ChildOutput.h"
@@ -21,12 +20,6 @@ namespace {
 
 using runfixtures::FolderContents;
 
-QStringList RunFolders() {
-    QStringList found;
-    for (const QString& place : RunFolder::Places())
-        found << QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    return found;
-}
 
 void StartChild(QProcess& child, const QStringList& arguments) {
     child.setProgram(QStringLiteral(WIZARD_SIGNAL_CHILD));
@@ -51,7 +44,7 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.title; }
 
 class WizardEndingSignalTest : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(WizardEndingSignalTest, ARunStopsKeepsTheEarlierFileAndRemovesTheCopies) {
+TEST_P(WizardEndingSignalTest, ARunStopsAndKeepsTheEarlierFile) {
     const SignalCase& c = GetParam();
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     runfixtures::WritePictures(folder, runfixtures::NumberedNames(30, QStringLiteral("jpg"), "a"),
@@ -63,7 +56,7 @@ TEST_P(WizardEndingSignalTest, ARunStopsKeepsTheEarlierFileAndRemovesTheCopies) 
     runfixtures::WriteFile(output, "the user's earlier file");
 
     QProcess child;
-    StartChild(child, {folder, output});
+    StartChild(child, {folder, output, QString::fromLatin1(c.phase)});
     const QByteArray printed = testenv::ReadUntil(child, c.phase);
     ASSERT_TRUE(printed.contains(c.phase)) << printed.toStdString();
 
@@ -71,7 +64,7 @@ TEST_P(WizardEndingSignalTest, ARunStopsKeepsTheEarlierFileAndRemovesTheCopies) 
     EXPECT_EQ(FolderContents(QFileInfo(output).absolutePath()),
               (QMap<QString, QByteArray>{{"clip.avi", "the user's earlier file"}}));
     EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_EQ(RunFolders().join(' '), QString());
+    EXPECT_EQ(runfixtures::LeftByRuns().join(' '), QString());
     // The window closed as it does when a person closes it: its settings are written.
     EXPECT_EQ(wizardtest::Setting("ImageFolder"), folder);
 }

@@ -7,9 +7,12 @@
 #include <QProcessEnvironment>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <thread>
 #endif
 
 namespace clitest {
@@ -35,6 +38,53 @@ Result RunCli(const QStringList& arguments, const QString& program) {
     result.err = QString::fromLocal8Bit(cli.readAllStandardError());
     return result;
 }
+
+#ifdef Q_OS_UNIX
+HeldOutput::HeldOutput(QProcess& cli) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) qFatal("no pipe for the tool's output");
+    read_ = ends[0];
+    write_ = ends[1];
+    // Fill the pipe without waiting, then make its writing end wait again, for the tool.
+    ::fcntl(write_, F_SETFL, ::fcntl(write_, F_GETFL) | O_NONBLOCK);
+    const QByteArray filler(4096, '#');
+    while (::write(write_, filler.constData(), size_t(filler.size())) > 0) {
+    }
+    ::fcntl(write_, F_SETFL, ::fcntl(write_, F_GETFL) & ~O_NONBLOCK);
+    const int output = write_;
+    cli.setChildProcessModifier([output] {
+        if (::dup2(output, STDOUT_FILENO) < 0) ::_exit(127);
+    });
+}
+
+HeldOutput::~HeldOutput() {
+    if (read_ >= 0) ::close(read_);
+    if (write_ >= 0) ::close(write_);
+}
+
+bool HeldOutput::WaitUntilHeld(const QProcess& cli) {
+    // The tool's main thread is held while it is in write(2) on its standard output.
+    const QString calls = QStringLiteral("/proc/%1/syscall").arg(cli.processId());
+    for (;;) {
+        QFile file(calls);
+        if (!file.open(QIODevice::ReadOnly)) return false;
+        if (file.readAll().startsWith("1 0x1 ")) return true;
+        std::this_thread::yield();
+    }
+}
+
+QByteArray HeldOutput::Release() {
+    ::close(write_);  // so that the pipe ends with the tool
+    write_ = -1;
+    QByteArray printed;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(read_, buffer, sizeof buffer)) != 0;) {
+        if (got > 0) printed.append(buffer, qsizetype(got));
+        else if (errno != EINTR) break;
+    }
+    return printed.replace('#', "");
+}
+#endif
 
 QString Output() {
     return testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi");

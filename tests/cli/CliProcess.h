@@ -26,6 +26,30 @@ Result RunCli(const QStringList& arguments,
               const QString& program = QStringLiteral(REELKIN_CLI_PATH));
 using testenv::ReadUntil;
 
+#ifdef Q_OS_UNIX
+// The tool's standard output as a pipe that is full before the tool starts, so that the tool
+// waits at the first line it prints (with its signals caught, before its first picture) until
+// Release reads the pipe: a signal sent while it is held reaches it at that known point.
+class HeldOutput {
+public:
+    // Before `cli` starts.
+    explicit HeldOutput(QProcess& cli);
+    ~HeldOutput();
+    HeldOutput(const HeldOutput&) = delete;
+    HeldOutput& operator=(const HeldOutput&) = delete;
+
+    // Once `cli` has started: waits until the tool is held at its first line; false when it
+    // ended first.
+    bool WaitUntilHeld(const QProcess& cli);
+    // Lets the tool go on, reading what it prints until it ends.
+    QByteArray Release();
+
+private:
+    int read_ = -1;
+    int write_ = -1;
+};
+#endif
+
 // A fresh output folder in the sandbox, and the file clip.avi in it.
 QString Output();
 

@@ -1,7 +1,6 @@
 // reelkin-cli where users are: runs that fail, signals, a killed run, two runs at once, folders
 // that may only be read. The picture folder is compared byte for byte before and after every
 // kind of run, and frames are read back by content and order.
-#include "app/RunFolder.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -19,6 +18,7 @@ extern "C" {
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -36,14 +36,6 @@ using runfixtures::WriteNumberedPictures;
 using runfixtures::WritePictures;
 
 namespace {
-
-// The names of the folders that runs keep for their temporary copies, in every place.
-QStringList RunFolders() {
-    QStringList found;
-    for (const QString& place : RunFolder::Places())
-        found << QDir(place).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    return found;
-}
 
 // Everything in the output folder but `keep`.
 QStringList OtherOutputFiles(const QString& output) {
@@ -98,7 +90,7 @@ TEST_P(FrameOrderTest, EveryPictureIsOneFrameInNaturalNameOrder) {
     EXPECT_EQ(DecodedPictureNumbers(output), folder.numbers)
         << "expected the frames of " << Text(folder.expected).toStdString();
     EXPECT_EQ(FolderContents(folder.path), before);
-    EXPECT_EQ(Text(RunFolders()), QString());
+    EXPECT_EQ(Text(runfixtures::LeftByRuns()), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, FrameOrderTest,
@@ -129,7 +121,7 @@ TEST(RunSafety, AFailedRunLeavesTheEarlierFileAsItWasAndMakesNone) {
     EXPECT_FALSE(QFileInfo::exists(fresh));
     EXPECT_EQ(Text(OtherOutputFiles(output)), QString());
     EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_EQ(Text(RunFolders()), QString());
+    EXPECT_EQ(Text(runfixtures::LeftByRuns()), QString());
 
     // The picture mended, the same command succeeds: nothing of the failed run is in the way.
     QFile::remove(folder + QStringLiteral("/a2.bmp"));
@@ -158,7 +150,7 @@ void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.title; }
 
 class EndingSignalTest : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(EndingSignalTest, StopsTheRunKeepsTheEarlierFileAndRemovesTheCopies) {
+TEST_P(EndingSignalTest, StopsTheRunAndKeepsTheEarlierFile) {
     const SignalCase& c = GetParam();
     const QString folder = LongRunFolder();
     const auto before = FolderContents(folder);
@@ -167,11 +159,22 @@ TEST_P(EndingSignalTest, StopsTheRunKeepsTheEarlierFileAndRemovesTheCopies) {
     QProcess cli;
     Configure(cli, {QStringLiteral("--overwrite"), QStringLiteral("-b"), QStringLiteral("8"),
                     QStringLiteral("-o"), output, folder});
+    // Preparing is over in moments: the tool is held at its first line, "Preparing ...".
+    const bool preparing = QByteArray(c.phase) == "Preparing";
+    std::optional<clitest::HeldOutput> held;
+    if (preparing) held.emplace(cli);
     cli.start();
 
-    QByteArray printed = clitest::ReadUntil(cli, c.phase);
-    ASSERT_TRUE(printed.contains(c.phase)) << printed.toStdString();
+    if (held) {
+        ASSERT_TRUE(held->WaitUntilHeld(cli));
+    } else {
+        const QByteArray printed = clitest::ReadUntil(cli, c.phase);
+        ASSERT_TRUE(printed.contains(c.phase)) << printed.toStdString();
+    }
     ::kill(pid_t(cli.processId()), c.signal);
+    if (held) {
+        EXPECT_TRUE(held->Release().startsWith("Preparing"));
+    }
     ASSERT_TRUE(cli.waitForFinished(-1));
     const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
 
@@ -182,7 +185,7 @@ TEST_P(EndingSignalTest, StopsTheRunKeepsTheEarlierFileAndRemovesTheCopies) {
               QByteArray("the user's earlier file"));
     EXPECT_EQ(Text(OtherOutputFiles(output)), QString());
     EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_EQ(Text(RunFolders()), QString());
+    EXPECT_EQ(Text(runfixtures::LeftByRuns()), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,10 +218,10 @@ TEST(RunSafety, AClosedOutputDoesNotEndTheRun) {
     EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     EXPECT_EQ(FrameCount(output), 4);
     EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_EQ(Text(RunFolders()), QString());
+    EXPECT_EQ(Text(runfixtures::LeftByRuns()), QString());
 }
 
-TEST(RunSafety, WhatAKilledRunLeavesIsClearedByTheNextAndNeverTakenForPictures) {
+TEST(RunSafety, AKilledRunLeavesNothingBehindAndTheNextWritesEveryFrame) {
     const QString folder = LongRunFolder();
     const auto before = FolderContents(folder);
     const QString output = Output();
@@ -228,7 +231,8 @@ TEST(RunSafety, WhatAKilledRunLeavesIsClearedByTheNextAndNeverTakenForPictures) 
     ASSERT_TRUE(clitest::ReadUntil(killed, "Writing").contains("Writing"));
     ::kill(pid_t(killed.processId()), SIGKILL);
     ASSERT_TRUE(killed.waitForFinished(-1));
-    ASSERT_NE(Text(RunFolders()), QString()) << "the killed run left no folder to clear";
+    EXPECT_EQ(Text(runfixtures::LeftByRuns()), QString());
+    EXPECT_EQ(Text(OtherOutputFiles(output)), QString());
 
     const Result next = RunCli({QStringLiteral("-o"), output, folder});
 
@@ -236,7 +240,7 @@ TEST(RunSafety, WhatAKilledRunLeavesIsClearedByTheNextAndNeverTakenForPictures) 
     EXPECT_EQ(next.status, 0) << next.err.toStdString();
     EXPECT_TRUE(next.out.contains(QStringLiteral("Wrote 153 of 153 frames"))) << next.out.toStdString();
     EXPECT_EQ(FrameCount(output), 153);
-    EXPECT_EQ(Text(RunFolders()), QString());
+    EXPECT_EQ(Text(runfixtures::LeftByRuns()), QString());
     EXPECT_EQ(Text(OtherOutputFiles(output)), QString());
 }
 
@@ -284,7 +288,7 @@ TEST(RunSafety, AFileThatAnotherRunFinishesMeanwhileIsNeverReplaced) {
     EXPECT_EQ(FolderContents(QFileInfo(output).absolutePath()).value("clip.avi"), made);
     EXPECT_EQ(FrameCount(output), 2);
     EXPECT_EQ(Text(OtherOutputFiles(output)), QString());
-    EXPECT_EQ(Text(RunFolders()), QString());
+    EXPECT_EQ(Text(runfixtures::LeftByRuns()), QString());
 }
 
 TEST(RunSafety, APictureFolderThatMayOnlyBeReadIsEnough) {
@@ -361,7 +365,7 @@ TEST(RunSafety, LibrariesThatCannotBeOpenedEndTheRunBeforeAnyFileIsMade) {
             << err.toStdString();
         EXPECT_EQ(Text(OtherOutputFiles(output)), QString());
         EXPECT_FALSE(QFile::exists(output));
-        EXPECT_EQ(Text(RunFolders()), QString());
+        EXPECT_EQ(Text(runfixtures::LeftByRuns()), QString());
     }
     EXPECT_EQ(FolderContents(folder), before);
 }
