@@ -5,11 +5,12 @@
 #include "platform/picture/PictureFile.h"
 
 namespace {
-std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted, FrameFit& fit) {
+std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted, FrameFit& fit,
+                                  const std::atomic<bool>& abandon) {
     auto picture = std::make_shared<cBmp>();
     QString failure;
     if (wanted.jpg) {
-        picture->Init(platform::picture::LoadPictureFile(wanted.path, &failure));
+        picture->Init(platform::picture::LoadPictureFile(wanted.path, &failure, &abandon));
     } else {
         picture->Load(wanted.path);
         failure = picture->LoadFailure();
@@ -56,7 +57,9 @@ std::shared_ptr<cBmp> FrameReader::Next(const KeepWaiting& keepWaiting) {
 
 void FrameReader::Finish() {
     std::unique_lock lock(mutex_);
+    abandon_ = true;
     changed_.wait(lock, [this] { return !asked_ || ready_; });
+    abandon_ = false;
     picture_.reset();
     failure_ = nullptr;
     asked_ = ready_ = false;
@@ -83,7 +86,7 @@ void FrameReader::Run() {
         std::shared_ptr<cBmp> picture;
         std::exception_ptr failure;
         try {
-            picture = LoadPicture(wanted, fit_);
+            picture = LoadPicture(wanted, fit_, abandon_);
         } catch (...) {
             failure = std::current_exception();
         }

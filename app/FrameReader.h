@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -43,7 +44,7 @@ public:
     // The next picture, or null when the listing is exhausted or `keepWaiting` ended the wait
     // for it (the picture then stays loaded ahead). Raises when it cannot be loaded.
     std::shared_ptr<cBmp> Next(const KeepWaiting& keepWaiting = {});
-    // Drops the picture loaded ahead (waiting for its loading to end).
+    // Drops the picture loaded ahead, giving up a JPEG part way through its decoding.
     void Finish();
 
 private:
@@ -61,6 +62,7 @@ private:
     bool asked_ = false;        // a picture is asked for and not yet taken by Next or Finish
     bool ready_ = false;        // ... and it is loaded (or failed)
     bool stopping_ = false;
+    std::atomic<bool> abandon_{false};  // the picture being loaded is no longer wanted
     std::shared_ptr<cBmp> picture_;
     std::exception_ptr failure_;
     std::thread thread_;  // started with the first picture asked for

@@ -1,8 +1,7 @@
-// The conversion of a picture file into a bitmap file, as a creation run converts the .jpg
-// pictures of a folder, on any bytes: JPEG through our libjpeg-turbo reader, bitmap files
-// through ours, anything else through Qt's readers. Then the same bytes loaded as a device
-// bitmap, which a JPEG decodes into with other pixels, read for its Exif orientation and made
-// into small frames by it. Nothing may crash, leak, read outside the bytes or take long.
+// A picture file loaded as a device bitmap, as a creation run loads its frames, on any bytes:
+// JPEG through our libjpeg-turbo reader, bitmap files through ours, anything else through Qt's
+// readers; then read for its Exif orientation and made into small frames by it. Nothing may
+// crash, leak, read outside the bytes or take long.
 #include "platform/picture/ExifOrientation.h"
 #include "platform/picture/PictureDecoding.h"
 #include "platform/picture/PictureFitting.h"
@@ -23,19 +22,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto source = picture::PictureSource::FromMemory(data, size);
-    picture::BmpFileBytes file;
     QString reason;
-    bool converted = false;
-    {
-        picture::PictureMemoryBudget::Share share;
-        converted = picture::DecodePictureToBmpFile(*source, file, share, &reason);
-    }
-    if (!converted) {
+    platform::gdi::HBITMAP bitmap = picture::DecodePicture(*source, &reason);
+    if (bitmap == nullptr) {
         if (reason.isEmpty()) __builtin_trap();  // every failure says why
         return 0;
     }
-    platform::gdi::HBITMAP bitmap = picture::DecodePicture(*source, &reason);
-    if (bitmap == nullptr) __builtin_trap();  // what converts also loads
     const picture::Orientation orientation = picture::JpegOrientation(*source);
     for (const auto mode : {picture::FitMode::Contain, picture::FitMode::Cover}) {
         platform::gdi::HBITMAP frame = picture::FitPicture(bitmap, orientation, 7, 5, mode);

@@ -8,6 +8,10 @@ namespace platform::picture {
 // The headers go to the file as they lie in memory.
 static_assert(std::endian::native == std::endian::little);
 
+namespace {
+
+// Sizes `file` for a width x height picture and writes its headers; the rows follow at
+// kBmpHeaderBytes, row 0 the bottom one.
 void StartBmpFile(int32_t width, int32_t height, BmpFileBytes& file) {
     const uint32_t imageBytes = BmpRowBytes(width) * uint32_t(height);
     file.resize(kBmpHeaderBytes + imageBytes);
@@ -29,6 +33,7 @@ void StartBmpFile(int32_t width, int32_t height, BmpFileBytes& file) {
     std::memcpy(file.data() + sizeof fileHeader, &info, sizeof info);
 }
 
+// Zeroes the bytes that pad each row (the buffer may hold an earlier picture's bytes there).
 void ZeroRowPadding(BmpFileBytes& file, int32_t width, int32_t height) {
     const uint32_t rowBytes = BmpRowBytes(width);
     const uint32_t padding = rowBytes - uint32_t(width) * 3;
@@ -37,6 +42,8 @@ void ZeroRowPadding(BmpFileBytes& file, int32_t width, int32_t height) {
     for (int32_t y = 0; y < height; ++y)
         std::memset(rows + size_t(y) * rowBytes + rowBytes - padding, 0, padding);
 }
+
+}  // namespace
 
 void ComposeBmpFile(gdi::HBITMAP bitmap, BmpFileBytes& file) {
     gdi::BITMAP info{};

@@ -43,13 +43,6 @@ constexpr uint32_t kBmpHeaderBytes =
 // Bytes of one padded row of `width` pixels.
 inline uint32_t BmpRowBytes(int32_t width) { return uint32_t(gdi::DibStride(width, 24)); }
 
-// Sizes `file` for a width x height picture and writes its headers; the rows follow at
-// kBmpHeaderBytes, row 0 the bottom one.
-void StartBmpFile(int32_t width, int32_t height, BmpFileBytes& file);
-
-// Zeroes the bytes that pad each row (the buffer may hold an earlier picture's bytes there).
-void ZeroRowPadding(BmpFileBytes& file, int32_t width, int32_t height);
-
 // The whole bitmap file of a device bitmap, its rows read through GetDIBits.
 void ComposeBmpFile(gdi::HBITMAP bitmap, BmpFileBytes& file);
 

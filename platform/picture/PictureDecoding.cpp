@@ -1,7 +1,6 @@
 #include "platform/picture/PictureDecoding.h"
 
 #include "platform/picture/BmpDecoder.h"
-#include "platform/picture/BmpFileLayout.h"
 #include "platform/picture/JpegDecoder.h"
 #include "platform/picture/PictureFailures.h"
 #include "platform/picture/PictureMemoryBudget.h"
@@ -101,9 +100,11 @@ gdi::HBITMAP DecodeWithQt(PictureSource& source, QString* reason) {
 }
 
 // A JPEG straight into a device bitmap's pixels (0x00RRGGBB is blue, green, red, 0 in memory).
-gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason) {
+gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason,
+                        const std::atomic<bool>* abandon) {
     PictureMemoryBudget::Share share;  // outlives the decoder's memory
     JpegDecoder jpeg(source);
+    jpeg.AbandonWhen(abandon);
     if (!jpeg.ReadHeader(reason)) return nullptr;
     const int32_t width = jpeg.Width(), height = jpeg.Height();
     share.Hold(int64_t(width) * height * 4 + jpeg.WorkingBytes());
@@ -125,64 +126,26 @@ gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason) {
     return bitmap;
 }
 
-// A JPEG decoded straight into the rows of a bitmap file.
-bool DecodeJpegToBmpFile(PictureSource& source, BmpFileBytes& file,
-                         PictureMemoryBudget::Share& share, QString* reason,
-                         const std::atomic<bool>* abandon) {
-    JpegDecoder jpeg(source);
-    jpeg.AbandonWhen(abandon);
-    if (!jpeg.ReadHeader(reason)) return false;
-    const int32_t width = jpeg.Width(), height = jpeg.Height();
-    const uint32_t rowBytes = BmpRowBytes(width);
-    share.Hold(kBmpHeaderBytes + int64_t(rowBytes) * height + jpeg.WorkingBytes());
-    StartBmpFile(width, height, file);
-    uint8_t* rows = file.data() + kBmpHeaderBytes;
-    auto row = [&](int32_t y) { return rows + size_t(height - 1 - y) * rowBytes; };
-    if (!jpeg.Decode(JpegDecoder::Pixels::Bgr, row, reason)) return false;
-    ZeroRowPadding(file, width, height);
-    return true;
-}
-
-gdi::HBITMAP DecodeAnyPicture(PictureSource& source, QString* reason) {
+gdi::HBITMAP DecodeAnyPicture(PictureSource& source, QString* reason,
+                              const std::atomic<bool>* abandon) {
     if (source.Size() == 0) {
         *reason = Empty();
         return nullptr;
     }
-    if (JpegDecoder::LooksLikeJpeg(source)) return DecodeJpeg(source, reason);
+    if (JpegDecoder::LooksLikeJpeg(source)) return DecodeJpeg(source, reason, abandon);
     if (LooksLikeBmp(source)) return ReadBmp(source, reason);
     return DecodeWithQt(source, reason);
 }
 
 }  // namespace
 
-gdi::HBITMAP DecodePicture(PictureSource& source, QString* reason) {
+gdi::HBITMAP DecodePicture(PictureSource& source, QString* reason,
+                           const std::atomic<bool>* abandon) {
     try {
-        return DecodeAnyPicture(source, reason);
+        return DecodeAnyPicture(source, reason, abandon);
     } catch (const std::bad_alloc&) {
         *reason = NoMemory();
         return nullptr;
-    }
-}
-
-bool DecodePictureToBmpFile(PictureSource& source, BmpFileBytes& file,
-                            PictureMemoryBudget::Share& share, QString* reason,
-                            const std::atomic<bool>* abandon) {
-    try {
-        if (JpegDecoder::LooksLikeJpeg(source))
-            return DecodeJpegToBmpFile(source, file, share, reason, abandon);
-        gdi::HBITMAP picture = DecodeAnyPicture(source, reason);
-        if (picture == nullptr) return false;
-        gdi::BITMAP info{};
-        gdi::GetObject(picture, &info);
-        // The bitmap, and the file made of it.
-        share.Hold(int64_t(info.bmWidth) * info.bmHeight * 4 + kBmpHeaderBytes +
-                   int64_t(BmpRowBytes(info.bmWidth)) * info.bmHeight);
-        ComposeBmpFile(picture, file);
-        gdi::DeleteObject(picture);
-        return true;
-    } catch (const std::bad_alloc&) {
-        *reason = NoMemory();
-        return false;
     }
 }
 

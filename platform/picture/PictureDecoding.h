@@ -7,8 +7,6 @@
 // and takes its share of the picture memory budget before it decodes.
 
 #include "platform/gdi/Gdi.h"
-#include "platform/picture/BmpFileLayout.h"
-#include "platform/picture/PictureMemoryBudget.h"
 #include "platform/picture/PictureSource.h"
 
 #include <QString>
@@ -19,15 +17,10 @@
 
 namespace platform::picture {
 
-// The picture as a new device bitmap (the caller owns it), or null with `reason`.
-gdi::HBITMAP DecodePicture(PictureSource& source, QString* reason);
-
-// The picture as a whole bottom-up 24-bit bitmap file in `file`; false with `reason`. `share`
-// holds the budget for the file's bytes on return, until the caller has written them. A JPEG
-// is given up part way, with the reason Abandoned(), once `*abandon` (when given) turns true.
-bool DecodePictureToBmpFile(PictureSource& source, BmpFileBytes& file,
-                            PictureMemoryBudget::Share& share, QString* reason,
-                            const std::atomic<bool>* abandon = nullptr);
+// The picture as a new device bitmap (the caller owns it), or null with `reason`. A JPEG is
+// given up part way, with the reason Abandoned(), once `*abandon` (when given) turns true.
+gdi::HBITMAP DecodePicture(PictureSource& source, QString* reason,
+                           const std::atomic<bool>* abandon = nullptr);
 
 // The width and height from the picture's header; false with `reason` when it has none that
 // can be read, or is over the picture limit.

@@ -52,7 +52,7 @@ QString NoMemory() { return QStringLiteral("there is not enough memory for it");
 
 QString Empty() { return QStringLiteral("it is empty"); }
 
-QString Abandoned() { return QStringLiteral("its conversion was stopped"); }
+QString Abandoned() { return QStringLiteral("its loading was stopped"); }
 
 QString NotReadable(const QString& detail) {
     return QStringLiteral("it cannot be read (%1)").arg(detail);

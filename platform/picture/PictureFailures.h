@@ -28,7 +28,7 @@ QString NoMemoryFor(int64_t width, int64_t height);
 QString NoMemory();
 // "it is empty"
 QString Empty();
-// "its conversion was stopped": the run that asked for it ended first
+// "its loading was stopped": the run that asked for it ended first
 QString Abandoned();
 // "it cannot be read (reason)"
 QString NotReadable(const QString& detail);

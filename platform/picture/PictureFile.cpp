@@ -16,10 +16,6 @@ namespace platform::picture {
 
 namespace {
 
-// Buffers past this size are given back after use rather than kept for the next picture. A kept
-// buffer lies outside the memory budget, so it is kept only when small (a 1920 x 1080 frame's).
-constexpr size_t kKeptFileBuffer = size_t(8) << 20;
-
 void SetError(QString* error, const QString& text) {
     if (error != nullptr) *error = text;
 }
@@ -44,27 +40,14 @@ bool WriteWhole(const QString& path, const BmpFileBytes& bytes, QString* error) 
     return ok;
 }
 
-// Writes `bytes` into `path` itself, with no copy beside it and no wait for the disk.
-bool WriteInPlace(const QString& path, const BmpFileBytes& bytes, QString* error) {
-    QFile file;
-    QString reason;
-    bool ok = OpenFile(file, path, QIODevice::WriteOnly | QIODevice::Unbuffered, &reason);
-    if (ok && !WriteInPieces(file, reinterpret_cast<const char*>(bytes.data()),
-                             qint64(bytes.size()))) {
-        reason = file.errorString();
-        ok = false;
-    }
-    if (!ok) SetSaveError(error, path, reason);
-    return ok;
-}
-
 }  // namespace
 
-gdi::HBITMAP LoadPictureFile(const QString& path, QString* error) {
+gdi::HBITMAP LoadPictureFile(const QString& path, QString* error,
+                             const std::atomic<bool>* abandon) {
     QString reason;
     gdi::HBITMAP bitmap = nullptr;
     if (const auto source = PictureSource::OpenFile(path, &reason))
-        bitmap = DecodePicture(*source, &reason);
+        bitmap = DecodePicture(*source, &reason, abandon);
     if (bitmap == nullptr) SetError(error, CannotLoad(path, reason));
     return bitmap;
 }
@@ -92,30 +75,6 @@ bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error) {
         return false;
     }
     return WriteWhole(path, file, error);
-}
-
-ConversionResult ConvertToBmpFile(const QString& source, const QString& target, QString* error,
-                                  const std::atomic<bool>* abandon) {
-    // The file is built in a buffer that the thread keeps for its next picture: a run converts
-    // picture after picture of one size.
-    thread_local BmpFileBytes file;
-    PictureMemoryBudget::Share share;  // ends after the buffer is given back
-    QString reason;
-    const auto abandoned = [abandon] { return abandon != nullptr && abandon->load(); };
-    const auto picture = PictureSource::OpenFile(source, &reason);
-    if (!picture || !DecodePictureToBmpFile(*picture, file, share, &reason, abandon) ||
-        abandoned()) {
-        if (file.capacity() > kKeptFileBuffer) BmpFileBytes().swap(file);
-        if (abandoned()) {
-            SetError(error, CannotLoad(source, Abandoned()));
-            return ConversionResult::Abandoned;
-        }
-        SetError(error, CannotLoad(source, reason));
-        return ConversionResult::NotLoaded;
-    }
-    const bool written = WriteInPlace(target, file, error);
-    if (file.capacity() > kKeptFileBuffer) BmpFileBytes().swap(file);
-    return written ? ConversionResult::Converted : ConversionResult::NotSaved;
 }
 
 }  // namespace platform::picture

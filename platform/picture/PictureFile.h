@@ -19,8 +19,10 @@
 namespace platform::picture {
 
 // The picture at its own size as a new device bitmap (the caller owns it). On failure: null,
-// and `error` (when given) receives a description naming the file.
-gdi::HBITMAP LoadPictureFile(const QString& path, QString* error = nullptr);
+// and `error` (when given) receives a description naming the file. A JPEG is given up part
+// way, with the reason Abandoned(), once `*abandon` (when given) turns true.
+gdi::HBITMAP LoadPictureFile(const QString& path, QString* error = nullptr,
+                             const std::atomic<bool>* abandon = nullptr);
 
 // The width and height that the picture file's header gives, read without its pixels. False,
 // with `error` naming the file and saying why, when it cannot be read or is over the limit.
@@ -30,18 +32,5 @@ bool ReadPictureSize(const QString& path, int32_t* width, int32_t* height,
 // Writes `bitmap` as a bottom-up 24-bit bitmap file, replacing `path`; the file appears whole
 // or not at all. On failure: false, and `error` (when given) receives a description.
 bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error = nullptr);
-
-enum class ConversionResult { Converted, NotLoaded, NotSaved, Abandoned };
-
-// Writes the picture file `source` (any kind LoadPictureFile reads) as a bottom-up 24-bit
-// bitmap file into `target` itself, with no copy beside it and no wait for the disk: for files
-// of our own that need no all-or-nothing replacement, such as temporary copies. A JPEG goes
-// from its decoder straight into the file's rows. On failure, `error` (when given) receives a
-// description: a picture that cannot be loaded is named by `source`, the user's file, never by
-// `target`. Once `*abandon` (when given) turns true, the conversion is given up as soon as it
-// can be (a JPEG part way through its rows), leaving `target` as it was.
-ConversionResult ConvertToBmpFile(const QString& source, const QString& target,
-                                  QString* error = nullptr,
-                                  const std::atomic<bool>* abandon = nullptr);
 
 }  // namespace platform::picture

@@ -46,10 +46,8 @@ TEST(FuzzRegressions, PictureFindingsAreRefusedWithAReason) {
         const QByteArray bytes = Read(path);
         const auto source = picture::PictureSource::FromMemory(
             reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
-        picture::BmpFileBytes file;
-        picture::PictureMemoryBudget::Share share;
         QString reason;
-        EXPECT_FALSE(picture::DecodePictureToBmpFile(*source, file, share, &reason));
+        EXPECT_EQ(picture::DecodePicture(*source, &reason), nullptr);
         EXPECT_FALSE(reason.isEmpty());
     }
 }

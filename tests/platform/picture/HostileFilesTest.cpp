@@ -42,19 +42,15 @@ constexpr int64_t kGiB = int64_t(1) << 30;
 
 // What each reader says of the file at `path`; empty when it read a picture.
 struct Verdicts {
-    QString load, loadBmp, convert, size;
+    QString load, loadBmp, size;
 };
 
 Verdicts ReadEveryWay(const QString& path) {
     Verdicts v;
     if (gdi::HBITMAP b = picture::LoadPictureFile(path, &v.load)) gdi::DeleteObject(b);
     if (gdi::HBITMAP b = picture::LoadBmpFile(path, &v.loadBmp)) gdi::DeleteObject(b);
-    if (picture::ConvertToBmpFile(path, path + QStringLiteral(".copy"), &v.convert) ==
-        picture::ConversionResult::Converted)
-        v.convert.clear();
     int32_t w = 0, h = 0;
     if (picture::ReadPictureSize(path, &w, &h, &v.size)) v.size.clear();
-    QFile::remove(path + QStringLiteral(".copy"));
     return v;
 }
 
@@ -111,7 +107,7 @@ TEST(HostileFiles, WhatIsNotARegularFileIsRefusedAtOnceByEveryReader) {
         const QString path = folder + QLatin1Char('/') + QLatin1String(c.name);
         const Verdicts v = ReadEveryWay(path);
         const QString expected = QStringLiteral("The picture %1 cannot be loaded (").arg(path);
-        for (const QString& said : {v.load, v.loadBmp, v.convert, v.size}) {
+        for (const QString& said : {v.load, v.loadBmp, v.size}) {
             EXPECT_TRUE(said.startsWith(expected)) << said.toStdString();
             if (QLatin1String(c.name) != QLatin1String("socket.bmp")) {
                 EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
@@ -157,7 +153,6 @@ TEST(HostileFiles, HugeFilesAreReadOnlyAsFarAsTheirPicturesNeed) {
         const bool bmp = QLatin1String(c.name).endsWith(QLatin1String(".bmp"));
         EXPECT_EQ(v.load.isEmpty(), c.picture) << v.load.toStdString();
         EXPECT_EQ(v.loadBmp.isEmpty(), c.picture && bmp) << v.loadBmp.toStdString();
-        EXPECT_EQ(v.convert.isEmpty(), c.picture) << v.convert.toStdString();
         EXPECT_EQ(v.size.isEmpty(), c.picture) << v.size.toStdString();
         QFile::remove(path);
     }
@@ -183,18 +178,16 @@ TEST(HostileFilesDeathTest, BombsFailBeforeTakingThePicturesMemory) {
             const int64_t before = PeakMemory();
             for (const char* name : {"bomb.jpg", "bomb.bmp"}) {
                 const Verdicts v = ReadEveryWay(folder + QLatin1Char('/') + QLatin1String(name));
-                if (!v.load.contains(QLatin1String("cut short")) ||
-                    !v.convert.contains(QLatin1String("cut short")))
-                    std::_Exit(2);
+                if (!v.load.contains(QLatin1String("cut short"))) std::_Exit(2);
             }
             std::_Exit(PeakMemory() - before < 32 * kMiB ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-// Sixteen conversions at once, as sixteen worker threads run them, share one budget: with a
-// budget of three pictures, the process never holds much more than three pictures' files.
-TEST(HostileFilesDeathTest, ConversionsOnManyThreadsShareOneMemoryBudget) {
+// Sixteen pictures loaded at once, on sixteen threads, share one budget: with a budget of three
+// pictures, the process never holds much more than three pictures.
+TEST(HostileFilesDeathTest, LoadingsOnManyThreadsShareOneMemoryBudget) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QString folder = testenv::MakeFolder(QStringLiteral("many"));
     QImage photo(2400, 2000, QImage::Format_RGB32);
@@ -203,7 +196,7 @@ TEST(HostileFilesDeathTest, ConversionsOnManyThreadsShareOneMemoryBudget) {
     ASSERT_TRUE(photo.save(folder + QStringLiteral("/0.jpg"), "JPG", 90));
     for (int i = 1; i < 16; ++i)
         ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/0.jpg"), folder + QStringLiteral("/%1.jpg").arg(i)));
-    const int64_t fileBytes = 54 + int64_t(2400 * 3) * 2000;  // 14.4 MB
+    const int64_t pictureBytes = int64_t(2400 * 4) * 2000;  // 19.2 MB
 
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizer keeps freed memory in quarantine, which would count as held.
@@ -212,24 +205,24 @@ TEST(HostileFilesDeathTest, ConversionsOnManyThreadsShareOneMemoryBudget) {
 #endif
     EXPECT_EXIT(
         {
-            picture::PictureMemoryBudget::SetLimit(3 * fileBytes + kMiB);
+            picture::PictureMemoryBudget::SetLimit(3 * pictureBytes + kMiB);
             const int64_t before = PeakMemory();
             std::atomic<int> failures{0};
             std::vector<std::thread> threads;
             for (int i = 0; i < 16; ++i) {
                 threads.emplace_back([&, i] {
                     const QString source = folder + QStringLiteral("/%1.jpg").arg(i);
-                    if (picture::ConvertToBmpFile(source, source + QStringLiteral(".bmp")) !=
-                        picture::ConversionResult::Converted)
-                        ++failures;
+                    gdi::HBITMAP loaded = picture::LoadPictureFile(source);
+                    if (loaded == nullptr) ++failures;
+                    gdi::DeleteObject(loaded);
                 });
             }
             for (std::thread& t : threads) t.join();
             const int64_t grown = PeakMemory() - before;
             std::fprintf(stderr, "failures %d, grown %lld\n", failures.load(), (long long)grown);
-            // Sixteen at once would hold 230 MB; the budget allows three, plus a few MB each
+            // Sixteen at once would hold 307 MB; the budget allows three, plus a few MB each
             // for the decoder and the threads.
-            std::_Exit(failures == 0 && grown < 5 * fileBytes ? 0 : 1);
+            std::_Exit(failures == 0 && grown < 5 * pictureBytes ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 #ifdef __SANITIZE_ADDRESS__

@@ -1,7 +1,7 @@
 // The JPEG reader on every coding libjpeg-turbo writes, against Qt's reader of the same bytes,
 // and on hostile files: sizes over the limit, bombs that declare far more than they hold,
-// data cut short or ending early, absurd numbers of scans. Loading and converting must give
-// the same verdict, with a reason, naming the user's file.
+// data cut short or ending early, absurd numbers of scans. Loading must give a verdict, with a
+// reason, naming the user's file.
 #include "platform/picture/JpegDecoder.h"
 #include "platform/picture/PictureFailures.h"
 #include "platform/picture/PictureFile.h"
@@ -21,8 +21,6 @@
 #include <vector>
 
 namespace gdi = platform::gdi;
-using platform::picture::ConversionResult;
-using platform::picture::ConvertToBmpFile;
 using platform::picture::LoadPictureFile;
 
 namespace {
@@ -79,7 +77,7 @@ TEST(JpegDecoder, DecodesEveryCodingAsQtsReaderDoes) {
     }
 }
 
-TEST(JpegDecoder, HostileFilesFailFastWithTheirReasonWhetherLoadedOrConverted) {
+TEST(JpegDecoder, HostileFilesFailFastWithTheirReason) {
     using jpegfixture::DeclaringSize;
     using jpegfixture::Encode;
     const QByteArray tiny = Encode({8, 8, 1}, jpegfixture::Pattern);
@@ -111,19 +109,15 @@ TEST(JpegDecoder, HostileFilesFailFastWithTheirReasonWhetherLoadedOrConverted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = Write(QStringLiteral("holiday.jpg"), c.bytes);
-        QString loadError, convertError;
+        QString loadError;
         EXPECT_EQ(LoadPictureFile(path, &loadError), nullptr);
-        EXPECT_EQ(ConvertToBmpFile(path, path + QStringLiteral(".bmp"), &convertError),
-                  ConversionResult::NotLoaded);
         EXPECT_TRUE(loadError.startsWith(QStringLiteral("The picture %1 cannot be loaded (").arg(path)))
             << loadError.toStdString();
         EXPECT_TRUE(loadError.contains(c.reason)) << loadError.toStdString();
-        EXPECT_EQ(convertError, loadError);
-        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".bmp")));
     }
 }
 
-// A run that stops gives up the pictures being converted at once, not after their last row:
+// A run that stops gives up the picture being loaded at once, not after their last row:
 // the decoder looks at the flag for every row of blocks, while it reads the scans of a
 // progressive file as well as while it gives out rows.
 TEST(JpegDecoder, GivesUpPartWayOnceAbandoned) {
@@ -158,16 +152,11 @@ TEST(JpegDecoder, GivesUpPartWayOnceAbandoned) {
     }
 }
 
-TEST(JpegDecoder, AnAbandonedConversionLeavesTheTargetAsItWas) {
+TEST(JpegDecoder, AnAbandonedLoadingGivesNoPictureAndSaysWhy) {
     const QString path = Write(QStringLiteral("holiday.jpg"),
                                jpegfixture::Encode({64, 48, 3}, jpegfixture::Pattern));
-    const QString target = path + QStringLiteral(".bmp");
-    QFile claim(target);
-    ASSERT_TRUE(claim.open(QIODevice::WriteOnly));
-    claim.close();
     const std::atomic<bool> abandon{true};
     QString error;
-    EXPECT_EQ(ConvertToBmpFile(path, target, &error, &abandon), ConversionResult::Abandoned);
-    EXPECT_EQ(QFileInfo(target).size(), 0);
+    EXPECT_EQ(LoadPictureFile(path, &error, &abandon), nullptr);
     EXPECT_TRUE(error.contains(platform::picture::Abandoned())) << error.toStdString();
 }
