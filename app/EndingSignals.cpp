@@ -1,5 +1,7 @@
 #include "app/EndingSignals.h"
 
+#include "platform/core/EndingSignalHandlers.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -63,11 +65,8 @@ bool EndingSignals::CatchFor(QWidget* window) {
     writeEnd = ends[1];
     new EndingSignals(window, ends[0]);
 
-    struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        platform::CatchUnlessIgnored(signal, OnEndingSignal);
     return true;
 #else
     Q_UNUSED(window);

@@ -3,7 +3,7 @@
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP: a logout, Ctrl+C in the
 // terminal it was started from, `kill`) taken as a close of the wizard window: a run under way
 // stops, leaving no new AVI and an earlier file as it was; the window saves the settings and
-// closes.
+// closes. A signal the program was started with ignored (nohup) stays ignored.
 //
 // The signal handler only writes the signal's number into a pipe; the window's thread reads it
 // through a socket notifier and does the work there, between two events.

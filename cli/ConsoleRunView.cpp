@@ -3,6 +3,7 @@
 #include "app/CreationRun.h"
 #include "app/RunMessages.h"
 #include "cli/PrintLine.h"
+#include "platform/core/EndingSignalHandlers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,11 +30,9 @@ ConsoleRunView::ConsoleRunView(QString output, bool terminal)
     : output_(std::move(output)), terminal_(terminal) {}
 
 void ConsoleRunView::CatchSignals() {
-    std::signal(SIGINT, OnInterrupt);
-    std::signal(SIGTERM, OnEnd);
-#ifdef SIGHUP
-    std::signal(SIGHUP, OnEnd);
-#endif
+    platform::CatchUnlessIgnored(SIGINT, OnInterrupt);
+    platform::CatchUnlessIgnored(SIGTERM, OnEnd);
+    platform::CatchUnlessIgnored(SIGHUP, OnEnd);
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif

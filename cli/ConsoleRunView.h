@@ -7,7 +7,8 @@
 // Signals reach the run at its next yield, or at once while it waits for a picture. Ctrl-C
 // (SIGINT) is Cancel while frames are written (the frames so far form the file) and stops the
 // run while the pictures are prepared (no file). SIGTERM and SIGHUP stop it as closing the
-// window does: no file, an earlier one kept. A closed output (SIGPIPE) does not end the program; what it prints is lost.
+// window does: no file, an earlier one kept. A signal the tool was started with ignored (nohup,
+// a background job) stays ignored. A closed output (SIGPIPE) does not end the program; what it prints is lost.
 
 #include "app/RunView.h"
 

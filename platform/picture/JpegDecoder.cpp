@@ -285,18 +285,23 @@ bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) 
     jpeg_start_decompress(&s.cinfo);
     const int step = int(pixels);
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
-        uint8_t* out = row(int32_t(s.cinfo.output_scanline));
+        uint8_t* const out = row(int32_t(s.cinfo.output_scanline));
         JSAMPROW rows[1] = {cmyk ? cmykRow.data() : out};
         jpeg_read_scanlines(&s.cinfo, rows, 1);
-        if (!cmyk) continue;
-        // Adobe's CMYK is stored inverted: each channel times black gives the colour.
-        const uint8_t* in = cmykRow.data();
-        for (int32_t x = 0; x < width_; ++x, in += 4, out += step) {
-            const unsigned k = in[3];
-            out[0] = uint8_t(in[2] * k / 255);
-            out[1] = uint8_t(in[1] * k / 255);
-            out[2] = uint8_t(in[0] * k / 255);
+        if (cmyk) {
+            // Adobe's CMYK is stored inverted: each channel times black gives the colour.
+            const uint8_t* in = cmykRow.data();
+            uint8_t* pixel = out;
+            for (int32_t x = 0; x < width_; ++x, in += 4, pixel += step) {
+                const unsigned k = in[3];
+                pixel[0] = uint8_t(in[2] * k / 255);
+                pixel[1] = uint8_t(in[1] * k / 255);
+                pixel[2] = uint8_t(in[0] * k / 255);
+            }
         }
+        // The fourth byte, while the row is still in the cache.
+        if (pixels == Pixels::Bgr0)
+            for (int32_t x = 0; x < width_; ++x) out[4 * size_t(x) + 3] = 0;
     }
     jpeg_abort_decompress(&s.cinfo);
     return true;

@@ -23,9 +23,9 @@ namespace platform::picture {
 
 class JpegDecoder {
 public:
-    // How decoded pixels are laid out: blue, green, red (and a fourth byte, left as the
-    // decoder leaves it, when there are 4 bytes per pixel).
-    enum class Pixels { Bgr = 3, Bgrx = 4 };
+    // How decoded pixels are laid out: blue, green, red, and with 4 bytes a pixel a zero byte,
+    // as device pixels have it.
+    enum class Pixels { Bgr = 3, Bgr0 = 4 };
     // The address of picture row `y` (0 is the top row).
     using RowAddress = std::function<uint8_t*(int32_t y)>;
 

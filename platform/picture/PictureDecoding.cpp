@@ -116,13 +116,10 @@ gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason,
         return nullptr;
     }
     auto row = [&](int32_t y) { return reinterpret_cast<uint8_t*>(pixels + size_t(y) * size_t(stride)); };
-    if (!jpeg.Decode(JpegDecoder::Pixels::Bgrx, row, reason)) {
+    if (!jpeg.Decode(JpegDecoder::Pixels::Bgr0, row, reason)) {
         gdi::DeleteObject(bitmap);
         return nullptr;
     }
-    // The fourth byte of each pixel is left by the decoder; device pixels keep it 0.
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) pixels[size_t(y) * size_t(stride) + size_t(x)] &= 0xFFFFFF;
     return bitmap;
 }
 

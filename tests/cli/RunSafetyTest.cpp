@@ -196,6 +196,31 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"interrupt_while_preparing", SIGINT, "Preparing", 128 + SIGINT}),
     [](const auto& info) { return std::string(info.param.title); });
 
+// nohup starts a program with SIGHUP ignored, a shell its background jobs with SIGINT ignored:
+// the tool keeps them so and the run goes on to its end.
+class IgnoredSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(IgnoredSignalTest, ASignalTheToolWasStartedWithIgnoredStaysIgnored) {
+    const int signal = GetParam();
+    const QString folder = LongRunFolder();
+    const QString output = Output();
+    QProcess cli;
+    Configure(cli, {QStringLiteral("-b"), QStringLiteral("8"), QStringLiteral("-o"), output, folder});
+    cli.setChildProcessModifier([signal] { std::signal(signal, SIG_IGN); });
+    cli.start();
+
+    ASSERT_TRUE(clitest::ReadUntil(cli, "Writing").contains("Writing"));
+    ::kill(pid_t(cli.processId()), signal);
+    ASSERT_TRUE(cli.waitForFinished(-1));
+
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_EQ(FrameCount(output), 153);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, IgnoredSignalTest, ::testing::Values(SIGHUP, SIGINT),
+                         [](const auto& info) { return info.param == SIGHUP ? "hangup" : "interrupt"; });
+
 TEST(RunSafety, AClosedOutputDoesNotEndTheRun) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg", "4.bmp"});

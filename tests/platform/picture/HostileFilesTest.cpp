@@ -186,7 +186,8 @@ TEST(HostileFilesDeathTest, BombsFailBeforeTakingThePicturesMemory) {
 }
 
 // Sixteen pictures loaded at once, on sixteen threads, share one budget: with a budget of three
-// pictures, the process never holds much more than three pictures.
+// pictures, no more than three are decoded at a time. A loaded picture leaves the budget when
+// its loading ends, so a thread that has not yet deleted its own adds one more.
 TEST(HostileFilesDeathTest, LoadingsOnManyThreadsShareOneMemoryBudget) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const QString folder = testenv::MakeFolder(QStringLiteral("many"));
@@ -220,9 +221,10 @@ TEST(HostileFilesDeathTest, LoadingsOnManyThreadsShareOneMemoryBudget) {
             for (std::thread& t : threads) t.join();
             const int64_t grown = PeakMemory() - before;
             std::fprintf(stderr, "failures %d, grown %lld\n", failures.load(), (long long)grown);
-            // Sixteen at once would hold 307 MB; the budget allows three, plus a few MB each
-            // for the decoder and the threads.
-            std::_Exit(failures == 0 && grown < 5 * pictureBytes ? 0 : 1);
+            // Sixteen at once would hold 307 MB; the budget allows three being decoded, plus
+            // pictures loaded and not yet deleted, and a few MB each for the decoder and the
+            // threads.
+            std::_Exit(failures == 0 && grown < 8 * pictureBytes ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 #ifdef __SANITIZE_ADDRESS__
