@@ -1,10 +1,11 @@
 #include "platform/ui/QtUserInterface.h"
 
+#include "platform/ui/DefaultRoute.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
-#include <QNetworkInformation>
 #include <QWidget>
 
 namespace platform {
@@ -62,12 +63,7 @@ bool QtUserInterface::OpenWithDesktop(const QUrl& target) {
     return QDesktopServices::openUrl(target);
 }
 
-bool QtUserInterface::IsOnline() {
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        return false;
-    const auto* info = QNetworkInformation::instance();
-    return info && info->reachability() == QNetworkInformation::Reachability::Online;
-}
+bool QtUserInterface::IsOnline() { return HasDefaultRoute(); }
 
 int QtUserInterface::RunModal(QDialog& dialog) { return dialog.exec(); }
 

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// The real thing: QMessageBox, QCoreApplication::processEvents, QDesktopServices and
-// QNetworkInformation.
+// The real thing: QMessageBox, QCoreApplication::processEvents, QDesktopServices and the
+// system's routes.
 class QtUserInterface final : public UserInterface {
 public:
     MessageAnswer MessageBox(QWidget* owner, const QString& text, const QString& title,
