@@ -71,7 +71,7 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
         if (!platform::picture::ReadPictureSize(dir.filePath(jpgNames[k]), &width, &height,
                                                 &failure))
             RaiseError(RuntimeError::InvalidPicture, QString(), failure);
-        view_.PictureConverted(k);
+        view_.PicturePrepared(k);
         view_.Yield();
         if (stopRequested_) return Outcome::Stopped;
     }

@@ -31,7 +31,7 @@ public:
     // part): `pictures` of them, or 0 when none take part.
     virtual void PreparingStarted(int32_t pictures) = 0;
     // Picture `index` (counted from 0) of those being prepared is ready.
-    virtual void PictureConverted(int32_t index) = 0;
+    virtual void PicturePrepared(int32_t index) = 0;
     // The frames are being written: `frames` of them (0 when the folder holds none).
     virtual void WritingStarted(int32_t frames) = 0;
     // The picture of the frame in hand, to be shown.

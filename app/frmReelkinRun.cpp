@@ -45,7 +45,7 @@ public:
         SetProgressScale(pictures);
         SetProgressText(QStringLiteral("Preparing files..."));
     }
-    void PictureConverted(int32_t index) override {
+    void PicturePrepared(int32_t index) override {
         SetProgressText(QStringLiteral("preparing files ") + Number(index) +
                         QStringLiteral("..."));
         SetProgressValue(index);

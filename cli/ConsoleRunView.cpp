@@ -53,7 +53,7 @@ void ConsoleRunView::PreparingStarted(int32_t pictures) {
     SetScale(pictures);
 }
 
-void ConsoleRunView::PictureConverted(int32_t index) { SetValue(index); }
+void ConsoleRunView::PicturePrepared(int32_t index) { SetValue(index); }
 
 void ConsoleRunView::WritingStarted(int32_t frames) {
     BeginPhase(Phase::Writing);

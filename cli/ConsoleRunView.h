@@ -37,7 +37,7 @@ public:
 
     void RunStarted() override {}
     void PreparingStarted(int32_t pictures) override;
-    void PictureConverted(int32_t index) override;
+    void PicturePrepared(int32_t index) override;
     void WritingStarted(int32_t frames) override;
     void ShowFrame(const std::shared_ptr<cBmp>&) override {}
     void FrameWritten(int32_t written) override;
