@@ -480,6 +480,15 @@ bool FrameEncoder::EncodeBands(const RowSource& rows, int64_t position, const Pa
     return SendFrame(frame, position, sink);
 }
 
+bool FrameEncoder::EncodePixels(const uint32_t* topDownPixels, int32_t stridePixels,
+                                int64_t position, const PacketSink& sink) {
+    AVFrame* frame = FreeFrame();
+    if (!frame)
+        return false;
+    yuv_->ConvertPixels(topDownPixels, stridePixels, input_.height, frame);
+    return SendFrame(frame, position, sink);
+}
+
 void FrameEncoder::ExpandColours(const uint8_t* bottomUpRows) {
     const int32_t stride = int32_t(gdi::DibStride(input_.width, 24));
     for (int32_t y = 0; y < input_.height; ++y) {

@@ -12,12 +12,29 @@ namespace {
 
 inline uint8_t Clamp(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-template <bool Add>
-void LumaRow(const uint8_t* __restrict bgr, int32_t width, const Weights& w, uint8_t* __restrict luma,
-             int32_t* __restrict red, int32_t* __restrict green, int32_t* __restrict blue) {
+// A row of blue, green and red bytes.
+struct Bgr24 {
+    using Pixel = uint8_t;
+    static int32_t Blue(const uint8_t* row, int32_t x) { return row[3 * x]; }
+    static int32_t Green(const uint8_t* row, int32_t x) { return row[3 * x + 1]; }
+    static int32_t Red(const uint8_t* row, int32_t x) { return row[3 * x + 2]; }
+};
+
+// A row of 32-bit pixels 0x00RRGGBB.
+struct Pixels32 {
+    using Pixel = uint32_t;
+    static int32_t Blue(const uint32_t* row, int32_t x) { return int32_t(row[x] & 0xFF); }
+    static int32_t Green(const uint32_t* row, int32_t x) { return int32_t(row[x] >> 8 & 0xFF); }
+    static int32_t Red(const uint32_t* row, int32_t x) { return int32_t(row[x] >> 16 & 0xFF); }
+};
+
+template <class Row, bool Add>
+void LumaRow(const typename Row::Pixel* __restrict row, int32_t width, const Weights& w,
+             uint8_t* __restrict luma, int32_t* __restrict red, int32_t* __restrict green,
+             int32_t* __restrict blue) {
     const int32_t yr = w.yr, yg = w.yg, yb = w.yb, offset = w.yOffset;
     for (int32_t x = 0; x < width; ++x) {
-        const int32_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
+        const int32_t b = Row::Blue(row, x), g = Row::Green(row, x), r = Row::Red(row, x);
         luma[x] = uint8_t((yr * r + yg * g + yb * b + offset) >> 16);
         if constexpr (Add) {
             red[x] += r;
@@ -51,7 +68,9 @@ void ChromaRow(const int32_t* __restrict red, const int32_t* __restrict green,
     }
 }
 
-constexpr RowLoops kRowLoops = {LumaRow<false>, LumaRow<true>, ChromaRow<1, 1>, ChromaRow<2, 1>,
+constexpr RowLoops kRowLoops = {LumaRow<Bgr24, false>,   LumaRow<Bgr24, true>,
+                                LumaRow<Pixels32, false>, LumaRow<Pixels32, true>,
+                                ChromaRow<1, 1>,          ChromaRow<2, 1>,
                                 ChromaRow<2, 2>};
 
 }  // namespace

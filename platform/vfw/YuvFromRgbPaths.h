@@ -17,6 +17,9 @@ struct Weights {
 
 using LumaLoop = void (*)(const uint8_t* bgr, int32_t width, const Weights& w, uint8_t* luma,
                           int32_t* red, int32_t* green, int32_t* blue);
+// The same from a row of 32-bit pixels 0x00RRGGBB.
+using LumaPixelsLoop = void (*)(const uint32_t* pixels, int32_t width, const Weights& w,
+                                uint8_t* luma, int32_t* red, int32_t* green, int32_t* blue);
 using ChromaLoop = void (*)(const int32_t* red, const int32_t* green, const int32_t* blue,
                             int32_t samples, const Weights& w, uint8_t* u, uint8_t* v);
 
@@ -24,6 +27,7 @@ using ChromaLoop = void (*)(const int32_t* red, const int32_t* green, const int3
 struct RowLoops {
     // Luma of one row; the row's red, green and blue are stored in the sums, or added to them.
     LumaLoop lumaStoring, lumaAdding;
+    LumaPixelsLoop lumaPixelsStoring, lumaPixelsAdding;
     // One row of each chroma component from the sums: 4:4:4, 4:2:2 and 4:2:0.
     ChromaLoop chroma444, chroma422, chroma420;
 };

@@ -205,6 +205,40 @@ TEST_P(YuvFromRgbPaths, BandsGiveTheWholeFramesBytes) {
     }
 }
 
+// Top-down 32-bit pixels, their rows further apart than the width, give the bytes of the same
+// pixels as bottom-up 24-bit rows: a width that leaves every loop a tail, an odd height.
+TEST_P(YuvFromRgbPaths, PixelsGiveTheBytesOfTheirRows) {
+    constexpr int kWidth = 1923, kHeight = 7, kStride = int(platform::gdi::DibStride(kWidth, 24));
+    constexpr int kPixelsStride = kWidth + 9;
+    const std::vector<uint8_t> rows = NoiseRows(kStride, kHeight, 17);
+    // The fourth byte of each pixel is noise too: only the colour bytes count.
+    std::vector<uint32_t> pixels(size_t(kPixelsStride) * kHeight);
+    std::mt19937 rng(18);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kPixelsStride; ++x) {
+            uint32_t& pixel = pixels[size_t(y) * kPixelsStride + size_t(x)];
+            pixel = uint32_t(rng());
+            if (x >= kWidth)
+                continue;
+            const uint8_t* bgr = rows.data() + size_t(kHeight - 1 - y) * kStride + size_t(3 * x);
+            pixel = (pixel & 0xFF000000u) | uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 |
+                    uint32_t(bgr[2]) << 16;
+        }
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P}) {
+        SCOPED_TRACE(av_get_pix_fmt_name(format));
+        auto fromRows = YuvFromRgb::For(format, false, kWidth, GetParam());
+        auto fromPixels = YuvFromRgb::For(format, false, kWidth, GetParam());
+        AVFrame* expected = NewFrame(format, kWidth, kHeight);
+        AVFrame* got = NewFrame(format, kWidth, kHeight);
+        ASSERT_TRUE(fromRows && fromPixels && expected && got);
+        fromRows->Convert(rows.data(), kStride, kHeight, expected);
+        fromPixels->ConvertPixels(pixels.data(), kPixelsStride, kHeight, got);
+        ExpectSamePixels(expected, got);
+        av_frame_free(&expected);
+        av_frame_free(&got);
+    }
+}
+
 INSTANTIATE_EVERY_INSTRUCTION_SET(YuvFromRgbPaths);
 
 TEST(YuvFromRgb, TakesOnlyPlanar8BitYuv) {
