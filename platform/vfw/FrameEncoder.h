@@ -99,9 +99,13 @@ public:
 
 private:
     FrameEncoder(const CompressorEntry& compressor, const Input& input);
+    // Open with the encoder's threads: `threads`, or with 0 as many as ThreadsFor gives.
+    static std::unique_ptr<FrameEncoder> OpenOn(const CompressorEntry& compressor,
+                                                const Input& input, int32_t threads,
+                                                QString* reason);
     // False when the encoder refuses the input: with `*refusal` when the reason is known here,
     // else with it empty (Refusal finds it).
-    bool OpenEncoder(QString* refusal);
+    bool OpenEncoder(int32_t threads, QString* refusal);
     // Why the compressor refuses `input` (a size or a rate that its format cannot hold), found
     // by trying it at other sizes and rates; `said` is what the encoder logged.
     static QString Refusal(const CompressorEntry& compressor, const Input& input,
@@ -110,6 +114,9 @@ private:
     // Fills `expanded_` with the colours of the 8-bit frame's indexes.
     void ExpandColours(const uint8_t* bottomUpRows);
     AVFrame* FreeFrame();
+    // Makes `frame` black in the encoder's own format; false when that format has no black
+    // that can be written straight.
+    bool FillBlack(AVFrame* frame) const;
     // Hands a filled frame to the encoder and the packets it gives to `sink`.
     bool SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink);
     bool Drain(const PacketSink& sink);
