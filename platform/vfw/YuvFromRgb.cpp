@@ -78,6 +78,7 @@ YuvFromRgb::YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, i
       lumaAdding_(loops.lumaAdding),
       lumaPixelsStoring_(loops.lumaPixelsStoring),
       lumaPixelsAdding_(loops.lumaPixelsAdding),
+      lumaChromaPixels_(subsampleX == 1 ? loops.lumaChroma444Pixels : loops.lumaChroma422Pixels),
       chroma_(subsampleX == 1 ? loops.chroma444 : subsampleY == 1 ? loops.chroma422 : loops.chroma420),
       // One more than the width: an odd last pixel stands in for its missing neighbour.
       red_(size_t(width) + 1),
@@ -129,7 +130,16 @@ void YuvFromRgb::ConvertPixels(const uint32_t* topDownPixels, int32_t stridePixe
     const auto sourceRow = [&](int32_t y) {
         return topDownPixels + size_t(y) * size_t(stridePixels);
     };
-    ConvertRows(sourceRow, lumaPixelsStoring_, lumaPixelsAdding_, 0, height, frame);
+    if (subsampleY_ == 2) {
+        ConvertRows(sourceRow, lumaPixelsStoring_, lumaPixelsAdding_, 0, height, frame);
+        return;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const auto row = [&](int plane) {
+            return frame->data[plane] + size_t(y) * size_t(frame->linesize[plane]);
+        };
+        lumaChromaPixels_(sourceRow(y), width_, weights_, row(0), row(1), row(2));
+    }
 }
 
 }  // namespace platform::vfw

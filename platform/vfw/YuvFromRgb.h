@@ -56,6 +56,7 @@ private:
     int32_t width_;
     yuv::LumaLoop lumaStoring_, lumaAdding_;
     yuv::LumaPixelsLoop lumaPixelsStoring_, lumaPixelsAdding_;
+    yuv::LumaChromaPixelsLoop lumaChromaPixels_;  // where every row has its chroma row
     yuv::ChromaLoop chroma_;
     // Per pixel of a row: red, green and blue, summed over the rows of one chroma row.
     std::vector<int32_t> red_, green_, blue_;
