@@ -1,9 +1,10 @@
 #pragma once
 
-// Converts bottom-up 24-bit BGR rows, or top-down rows of 32-bit pixels 0x00RRGGBB, into the 8-bit planar YUV frames that most encoders take
-// (4:4:4, 4:2:2 and 4:2:0, full or limited range, BT.601). It does directly what swscale does
-// through its general scaling pipeline, several times faster: for a stream of large frames the
-// conversion would otherwise cost as much as the compression.
+// Converts bottom-up 24-bit BGR rows, or top-down rows of 32-bit pixels 0x00RRGGBB, into the
+// 8-bit planar YUV frames that most encoders take (4:4:4, 4:2:2 and 4:2:0, full or limited
+// range, BT.601). It does directly what swscale does through its general scaling pipeline,
+// several times faster: for a stream of large frames the conversion would otherwise cost as
+// much as the compression.
 
 extern "C" {
 #include <libavutil/frame.h>
