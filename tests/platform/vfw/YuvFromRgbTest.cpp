@@ -12,6 +12,7 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,21 @@ void ExpectSamePixels(const AVFrame* expected, const AVFrame* got) {
                                      got->data[plane] + y * got->linesize[plane], size_t(width)))
                 << "plane " << plane << ", row " << y;
     }
+}
+
+// Expects `second` to fill a frame of `format` and size with the bytes that `first` fills one
+// with.
+void ExpectSameFrames(AVPixelFormat format, int width, int height,
+                      const std::function<void(AVFrame*)>& first,
+                      const std::function<void(AVFrame*)>& second) {
+    AVFrame* expected = NewFrame(format, width, height);
+    AVFrame* got = NewFrame(format, width, height);
+    ASSERT_TRUE(expected && got);
+    first(expected);
+    second(got);
+    ExpectSamePixels(expected, got);
+    av_frame_free(&expected);
+    av_frame_free(&got);
 }
 
 class YuvFromRgbPaths : public EveryInstructionSet {};
@@ -164,14 +180,11 @@ TEST_P(YuvFromRgbPaths, GiveThePlainPathsBytes) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
         auto plain = YuvFromRgb::For(format, false, kWidth, platform::simd::InstructionSet::Plain);
         auto path = YuvFromRgb::For(format, false, kWidth, GetParam());
-        AVFrame* expected = NewFrame(format, kWidth, kHeight);
-        AVFrame* got = NewFrame(format, kWidth, kHeight);
-        ASSERT_TRUE(plain && path && expected && got);
-        plain->Convert(rows.data(), kStride, kHeight, expected);
-        path->Convert(rows.data(), kStride, kHeight, got);
-        ExpectSamePixels(expected, got);
-        av_frame_free(&expected);
-        av_frame_free(&got);
+        ASSERT_TRUE(plain && path);
+        ExpectSameFrames(
+            format, kWidth, kHeight,
+            [&](AVFrame* frame) { plain->Convert(rows.data(), kStride, kHeight, frame); },
+            [&](AVFrame* frame) { path->Convert(rows.data(), kStride, kHeight, frame); });
     }
 }
 
@@ -226,16 +239,14 @@ TEST_P(YuvFromRgbPaths, PixelsGiveTheBytesOfTheirRows) {
         }
     for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P}) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
-        auto fromRows = YuvFromRgb::For(format, false, kWidth, GetParam());
-        auto fromPixels = YuvFromRgb::For(format, false, kWidth, GetParam());
-        AVFrame* expected = NewFrame(format, kWidth, kHeight);
-        AVFrame* got = NewFrame(format, kWidth, kHeight);
-        ASSERT_TRUE(fromRows && fromPixels && expected && got);
-        fromRows->Convert(rows.data(), kStride, kHeight, expected);
-        fromPixels->ConvertPixels(pixels.data(), kPixelsStride, kHeight, got);
-        ExpectSamePixels(expected, got);
-        av_frame_free(&expected);
-        av_frame_free(&got);
+        auto converter = YuvFromRgb::For(format, false, kWidth, GetParam());
+        ASSERT_TRUE(converter);
+        ExpectSameFrames(
+            format, kWidth, kHeight,
+            [&](AVFrame* frame) { converter->Convert(rows.data(), kStride, kHeight, frame); },
+            [&](AVFrame* frame) {
+                converter->ConvertPixels(pixels.data(), kPixelsStride, kHeight, frame);
+            });
     }
 }
 
