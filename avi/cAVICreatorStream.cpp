@@ -205,7 +205,11 @@ void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
         gdi::GetDIBits(screen, cImage.hBmp(), uint32_t(startLine), uint32_t(lines), bits,
                        &frameFormat_, gdi::DIB_RGB_COLORS);
     };
-    const vfw::HRESULT result = vfw::AVIStreamWriteRows(compressedStream_, lPos, rows);
+    // A device bitmap that covers the frame can be read straight from its pixels.
+    vfw::FramePixels pixels;
+    if (covers)
+        pixels.pixels = gdi::BitmapPixels32(cImage.hBmp(), &pixels.stride);
+    const vfw::HRESULT result = vfw::AVIStreamWriteRows(compressedStream_, lPos, rows, pixels);
     gdi::DeleteDC(screen);
     if (result < 0)
         RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());

@@ -12,6 +12,7 @@ namespace {
 // Blocks below this size come cheaply from the allocator; a few large ones are worth keeping.
 constexpr size_t kRecycledFrom = size_t(1) << 20;
 constexpr size_t kKeptBlocks = 4;
+constexpr size_t kLineBytes = 64;
 
 struct Block {
     void* memory;
@@ -53,6 +54,10 @@ void* TakeZeroed(size_t bytes) {
 
 void* Take(size_t bytes) {
     if (void* reused = Reuse(bytes)) return reused;
+    // Aligned to a cache line, for the row converters' streaming stores: every row of a picture
+    // whose width is a multiple of 8 pixels then starts where they can store.
+    if (bytes >= kRecycledFrom)
+        return std::aligned_alloc(kLineBytes, (bytes + kLineBytes - 1) / kLineBytes * kLineBytes);
     return std::malloc(bytes);
 }
 

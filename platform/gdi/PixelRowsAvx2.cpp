@@ -21,11 +21,15 @@ void PixelsFromBgr24Avx2(const uint8_t* bgr, int32_t count, uint32_t* pixels) {
     // Four pixels of each 16-byte half spread to four bytes each, the fourth byte zero.
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
                                             0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    // Each group reads 28 bytes, nine pixels and a third: the last groups of the row are left to
-    // the plain loop so that nothing past the row is read.
-    for (; x + 10 <= count; x += 8) {
+    // Each group reads 28 bytes, nine pixels and a third, but the group that ends the row, which
+    // takes its upper pixels from the 16 bytes that end them, so that nothing past the row is
+    // read: a row of a multiple of eight pixels at an aligned address needs no plain loop.
+    for (; x + 8 <= count; x += 8) {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 12));
+        const __m128i high =
+            x + 10 <= count
+                ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 12))
+                : _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 8)), 4);
         const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
         _mm256_stream_si256(reinterpret_cast<__m256i*>(pixels + x), _mm256_shuffle_epi8(both, spread));
     }

@@ -161,6 +161,11 @@ public:
     bool EncodeBands(const FrameRows& rows, int64_t position) {
         return encoder->EncodeBands(rows, position, [this](AVPacket* packet) { return Send(packet); });
     }
+    // The same for a frame given as 32-bit pixels.
+    bool EncodePixels(const FramePixels& pixels, int64_t position) {
+        return encoder->EncodePixels(pixels.pixels, pixels.stride, position,
+                                     [this](AVPacket* packet) { return Send(packet); });
+    }
     // Writes the frames the encoder still holds.
     bool Flush() {
         return encoder->Flush([this](AVPacket* packet) { return Send(packet); });
@@ -385,7 +390,8 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const 
     return AVIERR_OK;
 }
 
-HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& rows) {
+HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& rows,
+                           FramePixels pixels) {
     const int64_t size = stream && stream->encoder ? stream->encoder->FrameBytes() : 0;
     const HRESULT result = CheckFrame(stream, start, 1, bool(rows), size);
     if (result != AVIERR_OK)
@@ -393,7 +399,8 @@ HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& ro
     if (stream->encoder->TakesBands()) {
         // The encoder's own threads queue the frame: the caller goes on while it is compressed.
         return Handed(stream, start, stream->worker->RunHere([&] {
-            return stream->EncodeBands(rows, start);
+            return pixels.pixels ? stream->EncodePixels(pixels, start)
+                                 : stream->EncodeBands(rows, start);
         }));
     }
     std::vector<uint8_t> frame = stream->worker->TakeBuffer(size_t(size));

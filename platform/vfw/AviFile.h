@@ -122,10 +122,18 @@ HRESULT AVIStreamWrite(PAVISTREAM stream, int32_t start, int32_t samples, const 
 // Gives rows of a frame of 24 bits: fills `bits` with `lines` bottom-up rows in the format set,
 // starting at row `startLine` counted from the frame's bottom (as GetDIBits counts them).
 using FrameRows = std::function<void(int32_t startLine, int32_t lines, uint8_t* bits)>;
+// A 24-bit frame's pixels as the top-left part of a device bitmap's (32 bits 0x00RRGGBB, rows
+// top-down, `stride` pixels apart), where the caller has such pixels covering the whole frame.
+struct FramePixels {
+    const uint32_t* pixels = nullptr;
+    int32_t stride = 0;
+};
 // AVIStreamWrite of a 24-bit frame whose rows `rows` gives, a band of rows at a time where the
 // compressor takes its frames in bands: no copy of the whole frame in 24 bits is then made.
-// Called before it returns.
-HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& rows);
+// There, given `pixels`, the compressor takes the frame from them instead, without its rows in
+// 24 bits. Called before it returns.
+HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& rows,
+                           FramePixels pixels = {});
 
 // Drops one reference. A compressed stream's last release sends its held-back frames to the
 // file; the file is completed and put in place when its last reference goes (each stream holds

@@ -143,10 +143,7 @@ FrameEncoder::~FrameEncoder() {
         const PacketSink drop = [](AVPacket*) { return true; };
         if (!sentFrame_) {
             if (AVFrame* frame = FreeFrame()) {
-                ptrdiff_t linesizes[AV_NUM_DATA_POINTERS];
-                std::copy(std::begin(frame->linesize), std::end(frame->linesize), linesizes);
-                Ffmpeg().av_image_fill_black(frame->data, linesizes, context_->pix_fmt,
-                                    context_->color_range, frame->width, frame->height);
+                FillBlack(frame);
                 SendFrame(frame, 0, drop);
             }
         }
@@ -161,6 +158,12 @@ FrameEncoder::~FrameEncoder() {
 
 std::unique_ptr<FrameEncoder> FrameEncoder::Open(const CompressorEntry& compressor,
                                                  const Input& input, QString* reason) {
+    return OpenOn(compressor, input, 0, reason);
+}
+
+std::unique_ptr<FrameEncoder> FrameEncoder::OpenOn(const CompressorEntry& compressor,
+                                                   const Input& input, int32_t threads,
+                                                   QString* reason) {
     QString refusal;
     if (input.width <= 0 || input.height <= 0) {
         refusal = QStringLiteral("a frame of %1 x %2 pixels has no picture")
@@ -174,7 +177,7 @@ std::unique_ptr<FrameEncoder> FrameEncoder::Open(const CompressorEntry& compress
     } else {
         const EncoderLogCapture said;
         std::unique_ptr<FrameEncoder> encoder(new FrameEncoder(compressor, input));
-        if (compressor.encoderName.isEmpty() || encoder->OpenEncoder(&refusal))
+        if (compressor.encoderName.isEmpty() || encoder->OpenEncoder(threads, &refusal))
             return encoder;
         if (refusal.isEmpty() && reason)
             refusal = Refusal(compressor, input, said.Errors());
@@ -184,7 +187,7 @@ std::unique_ptr<FrameEncoder> FrameEncoder::Open(const CompressorEntry& compress
     return nullptr;
 }
 
-bool FrameEncoder::OpenEncoder(QString* refusal) {
+bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     if (!encoder_) {
         *refusal = QStringLiteral("%1 is not available: FFmpeg here has no video encoder \"%2\" "
                                   "for it")
@@ -204,7 +207,8 @@ bool FrameEncoder::OpenEncoder(QString* refusal) {
     context_->time_base = timeBase_;
     context_->framerate = av_inv_q(timeBase_);
     context_->sample_aspect_ratio = AVRational{1, 1};
-    const int32_t threads = ThreadsFor(input_.width, input_.height);
+    if (threads == 0)
+        threads = ThreadsFor(input_.width, input_.height);
     context_->thread_count = threads;
     AVDictionary* options = nullptr;
     Ffmpeg().av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
@@ -240,7 +244,9 @@ bool FrameEncoder::OpenEncoder(QString* refusal) {
 
 bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input,
                            QString* reason, int32_t* ownCode) {
-    std::unique_ptr<FrameEncoder> encoder = Open(compressor, input, reason);
+    // One thread: what an encoder takes does not depend on its threads, and a frame-threaded
+    // one would start them all (each with its own copy of the encoder) for one frame.
+    std::unique_ptr<FrameEncoder> encoder = OpenOn(compressor, input, 1, reason);
     if (!encoder)
         return false;
     if (ownCode)
@@ -248,15 +254,23 @@ bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input
     if (!encoder->context_)
         return true;
     // One black frame must compress and decode again at its size: some encoders take sizes
-    // that their own format cannot carry.
+    // that their own format cannot carry. It is made black in the encoder's format where it
+    // can be, sparing a frame of 24-bit rows and their conversion.
     const EncoderLogCapture said;
-    std::vector<uint8_t> black(size_t(encoder->FrameBytes()), 0);
     std::vector<AVPacket*> packets;
     const PacketSink keep = [&packets](AVPacket* packet) {
         packets.push_back(Ffmpeg().av_packet_clone(packet));
         return true;
     };
-    const bool encoded = encoder->Encode(black.data(), 0, keep) && encoder->Flush(keep);
+    bool encoded;
+    AVFrame* frame = encoder->FreeFrame();
+    if (frame && encoder->FillBlack(frame)) {
+        encoded = encoder->SendFrame(frame, 0, keep);
+    } else {
+        const std::vector<uint8_t> black(size_t(encoder->FrameBytes()), 0);
+        encoded = encoder->Encode(black.data(), 0, keep);
+    }
+    encoded = encoded && encoder->Flush(keep);
     const bool decoded = encoded && encoder->DecodesAtItsSize(packets);
     for (AVPacket* packet : packets)
         Ffmpeg().av_packet_free(&packet);
@@ -417,6 +431,13 @@ AVFrame* FrameEncoder::FreeFrame() {
     return frame;
 }
 
+bool FrameEncoder::FillBlack(AVFrame* frame) const {
+    ptrdiff_t linesizes[AV_NUM_DATA_POINTERS];
+    std::copy(std::begin(frame->linesize), std::end(frame->linesize), linesizes);
+    return Ffmpeg().av_image_fill_black(frame->data, linesizes, context_->pix_fmt,
+                                        context_->color_range, frame->width, frame->height) >= 0;
+}
+
 bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const PacketSink& sink) {
     if (!context_) {
         Ffmpeg().av_packet_unref(packet_);
@@ -477,6 +498,15 @@ bool FrameEncoder::EncodeBands(const RowSource& rows, int64_t position, const Pa
         rows(input_.height - top - lines, lines, band_.data());
         yuv_->ConvertBand(band_.data(), stride, top, lines, frame);
     }
+    return SendFrame(frame, position, sink);
+}
+
+bool FrameEncoder::EncodePixels(const uint32_t* topDownPixels, int32_t stridePixels,
+                                int64_t position, const PacketSink& sink) {
+    AVFrame* frame = FreeFrame();
+    if (!frame)
+        return false;
+    yuv_->ConvertPixels(topDownPixels, stridePixels, input_.height, frame);
     return SendFrame(frame, position, sink);
 }
 

@@ -82,21 +82,30 @@ public:
     // Fills `bits` with `lines` bottom-up rows of a frame (FrameBytes() / height bytes each),
     // starting at row `startLine` counted from the frame's bottom.
     using RowSource = std::function<void(int32_t startLine, int32_t lines, uint8_t* bits)>;
-    // Whether EncodeBands takes this input: 24-bit frames converted straight into YUV, for an
-    // encoder whose own threads queue the frames given to it, so that a caller handing frames
-    // straight to it goes on while they are compressed.
+    // Whether EncodeBands and EncodePixels take this input: 24-bit frames converted straight
+    // into YUV, for an encoder whose own threads queue the frames given to it, so that a caller
+    // handing frames straight to it goes on while they are compressed.
     bool TakesBands() const;
     // Encode for a frame whose rows `rows` gives a band at a time, each band converted while it
     // is still in the cache: no copy of the whole frame in its rows is made. Needs TakesBands().
     bool EncodeBands(const RowSource& rows, int64_t position, const PacketSink& sink);
+    // Encode for a frame that is the top-left part of rows of 32-bit pixels 0x00RRGGBB stored
+    // top row first, `stridePixels` apart: converted from them without a pass through 24-bit
+    // rows, to the same bytes. Needs TakesBands().
+    bool EncodePixels(const uint32_t* topDownPixels, int32_t stridePixels, int64_t position,
+                      const PacketSink& sink);
     // Sends the frames the encoder still holds.
     bool Flush(const PacketSink& sink);
 
 private:
     FrameEncoder(const CompressorEntry& compressor, const Input& input);
+    // Open with the encoder's threads: `threads`, or with 0 as many as ThreadsFor gives.
+    static std::unique_ptr<FrameEncoder> OpenOn(const CompressorEntry& compressor,
+                                                const Input& input, int32_t threads,
+                                                QString* reason);
     // False when the encoder refuses the input: with `*refusal` when the reason is known here,
     // else with it empty (Refusal finds it).
-    bool OpenEncoder(QString* refusal);
+    bool OpenEncoder(int32_t threads, QString* refusal);
     // Why the compressor refuses `input` (a size or a rate that its format cannot hold), found
     // by trying it at other sizes and rates; `said` is what the encoder logged.
     static QString Refusal(const CompressorEntry& compressor, const Input& input,
@@ -105,6 +114,9 @@ private:
     // Fills `expanded_` with the colours of the 8-bit frame's indexes.
     void ExpandColours(const uint8_t* bottomUpRows);
     AVFrame* FreeFrame();
+    // Makes `frame` black in the encoder's own format; false when that format has no black
+    // that can be written straight.
+    bool FillBlack(AVFrame* frame) const;
     // Hands a filled frame to the encoder and the packets it gives to `sink`.
     bool SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink);
     bool Drain(const PacketSink& sink);

@@ -76,6 +76,9 @@ YuvFromRgb::YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, i
       width_(width),
       lumaStoring_(loops.lumaStoring),
       lumaAdding_(loops.lumaAdding),
+      lumaPixelsStoring_(loops.lumaPixelsStoring),
+      lumaPixelsAdding_(loops.lumaPixelsAdding),
+      lumaChromaPixels_(subsampleX == 1 ? loops.lumaChroma444Pixels : loops.lumaChroma422Pixels),
       chroma_(subsampleX == 1 ? loops.chroma444 : subsampleY == 1 ? loops.chroma422 : loops.chroma420),
       // One more than the width: an odd last pixel stands in for its missing neighbour.
       red_(size_t(width) + 1),
@@ -87,22 +90,19 @@ void YuvFromRgb::Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t he
     ConvertBand(bottomUpRows, stride, 0, height, frame);
 }
 
-void YuvFromRgb::ConvertBand(const uint8_t* bottomUpRows, int32_t stride, int32_t top,
-                             int32_t rows, AVFrame* frame) {
-    const int32_t end = top + rows;
-    auto sourceRow = [&](int32_t y) {
-        return bottomUpRows + size_t(end - 1 - y) * size_t(stride);
-    };
+template <class SourceRow, class Loop>
+void YuvFromRgb::ConvertRows(const SourceRow& sourceRow, Loop storing, Loop adding, int32_t top,
+                             int32_t end, AVFrame* frame) {
     auto lumaRow = [&](int32_t y) { return frame->data[0] + size_t(y) * size_t(frame->linesize[0]); };
     const int32_t samples = (width_ + subsampleX_ - 1) / subsampleX_;
     for (int32_t y = top; y < end; y += subsampleY_) {
-        lumaStoring_(sourceRow(y), width_, weights_, lumaRow(y), red_.data(), green_.data(),
-                     blue_.data());
+        storing(sourceRow(y), width_, weights_, lumaRow(y), red_.data(), green_.data(),
+                blue_.data());
         if (subsampleY_ == 2) {
             // A last row without a partner is counted twice.
             const int32_t second = std::min(y + 1, end - 1);
-            lumaAdding_(sourceRow(second), width_, weights_, lumaRow(second), red_.data(),
-                        green_.data(), blue_.data());
+            adding(sourceRow(second), width_, weights_, lumaRow(second), red_.data(),
+                   green_.data(), blue_.data());
         }
         if (subsampleX_ == 2 && (width_ & 1)) {
             red_[size_t(width_)] = red_[size_t(width_) - 1];
@@ -113,6 +113,32 @@ void YuvFromRgb::ConvertBand(const uint8_t* bottomUpRows, int32_t stride, int32_
         uint8_t* u = frame->data[1] + size_t(cy) * size_t(frame->linesize[1]);
         uint8_t* v = frame->data[2] + size_t(cy) * size_t(frame->linesize[2]);
         chroma_(red_.data(), green_.data(), blue_.data(), samples, weights_, u, v);
+    }
+}
+
+void YuvFromRgb::ConvertBand(const uint8_t* bottomUpRows, int32_t stride, int32_t top,
+                             int32_t rows, AVFrame* frame) {
+    const int32_t end = top + rows;
+    const auto sourceRow = [&](int32_t y) {
+        return bottomUpRows + size_t(end - 1 - y) * size_t(stride);
+    };
+    ConvertRows(sourceRow, lumaStoring_, lumaAdding_, top, end, frame);
+}
+
+void YuvFromRgb::ConvertPixels(const uint32_t* topDownPixels, int32_t stridePixels,
+                               int32_t height, AVFrame* frame) {
+    const auto sourceRow = [&](int32_t y) {
+        return topDownPixels + size_t(y) * size_t(stridePixels);
+    };
+    if (subsampleY_ == 2) {
+        ConvertRows(sourceRow, lumaPixelsStoring_, lumaPixelsAdding_, 0, height, frame);
+        return;
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        const auto row = [&](int plane) {
+            return frame->data[plane] + size_t(y) * size_t(frame->linesize[plane]);
+        };
+        lumaChromaPixels_(sourceRow(y), width_, weights_, row(0), row(1), row(2));
     }
 }
 

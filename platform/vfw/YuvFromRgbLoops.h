@@ -12,12 +12,29 @@ namespace {
 
 inline uint8_t Clamp(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
-template <bool Add>
-void LumaRow(const uint8_t* __restrict bgr, int32_t width, const Weights& w, uint8_t* __restrict luma,
-             int32_t* __restrict red, int32_t* __restrict green, int32_t* __restrict blue) {
+// A row of blue, green and red bytes.
+struct Bgr24 {
+    using Pixel = uint8_t;
+    static int32_t Blue(const uint8_t* row, int32_t x) { return row[3 * x]; }
+    static int32_t Green(const uint8_t* row, int32_t x) { return row[3 * x + 1]; }
+    static int32_t Red(const uint8_t* row, int32_t x) { return row[3 * x + 2]; }
+};
+
+// A row of 32-bit pixels 0x00RRGGBB.
+struct Pixels32 {
+    using Pixel = uint32_t;
+    static int32_t Blue(const uint32_t* row, int32_t x) { return int32_t(row[x] & 0xFF); }
+    static int32_t Green(const uint32_t* row, int32_t x) { return int32_t(row[x] >> 8 & 0xFF); }
+    static int32_t Red(const uint32_t* row, int32_t x) { return int32_t(row[x] >> 16 & 0xFF); }
+};
+
+template <class Row, bool Add>
+void LumaRow(const typename Row::Pixel* __restrict row, int32_t width, const Weights& w,
+             uint8_t* __restrict luma, int32_t* __restrict red, int32_t* __restrict green,
+             int32_t* __restrict blue) {
     const int32_t yr = w.yr, yg = w.yg, yb = w.yb, offset = w.yOffset;
     for (int32_t x = 0; x < width; ++x) {
-        const int32_t b = bgr[3 * x], g = bgr[3 * x + 1], r = bgr[3 * x + 2];
+        const int32_t b = Row::Blue(row, x), g = Row::Green(row, x), r = Row::Red(row, x);
         luma[x] = uint8_t((yr * r + yg * g + yb * b + offset) >> 16);
         if constexpr (Add) {
             red[x] += r;
@@ -51,8 +68,43 @@ void ChromaRow(const int32_t* __restrict red, const int32_t* __restrict green,
     }
 }
 
-constexpr RowLoops kRowLoops = {LumaRow<false>, LumaRow<true>, ChromaRow<1, 1>, ChromaRow<2, 1>,
-                                ChromaRow<2, 2>};
+// LumaRow and ChromaRow<Across, 1> in one pass over the row, keeping no sums.
+template <class Row, int Across>
+void LumaChromaRow(const typename Row::Pixel* __restrict row, int32_t width, const Weights& w,
+                   uint8_t* __restrict luma, uint8_t* __restrict u, uint8_t* __restrict v) {
+    constexpr int kShift = 16 + (Across == 2);
+    constexpr int32_t kOffset = (128 << kShift) + (1 << (kShift - 1));
+    const int32_t yr = w.yr, yg = w.yg, yb = w.yb, offset = w.yOffset;
+    const int32_t ur = w.ur, ug = w.ug, ub = w.ub, vr = w.vr, vg = w.vg, vb = w.vb;
+    const int32_t whole = width / Across;
+    for (int32_t s = 0; s < whole; ++s) {
+        int32_t r = 0, g = 0, b = 0;
+        for (int i = 0; i < Across; ++i) {
+            const int32_t x = Across * s + i;
+            const int32_t pb = Row::Blue(row, x), pg = Row::Green(row, x), pr = Row::Red(row, x);
+            luma[x] = uint8_t((yr * pr + yg * pg + yb * pb + offset) >> 16);
+            r += pr;
+            g += pg;
+            b += pb;
+        }
+        u[s] = Clamp((ur * r + ug * g + ub * b + kOffset) >> kShift);
+        v[s] = Clamp((vr * r + vg * g + vb * b + kOffset) >> kShift);
+    }
+    if (whole * Across < width) {
+        // An odd last pixel stands in for its missing neighbour.
+        const int32_t x = width - 1;
+        const int32_t pb = Row::Blue(row, x), pg = Row::Green(row, x), pr = Row::Red(row, x);
+        luma[x] = uint8_t((yr * pr + yg * pg + yb * pb + offset) >> 16);
+        u[whole] = Clamp((ur * 2 * pr + ug * 2 * pg + ub * 2 * pb + kOffset) >> kShift);
+        v[whole] = Clamp((vr * 2 * pr + vg * 2 * pg + vb * 2 * pb + kOffset) >> kShift);
+    }
+}
+
+constexpr RowLoops kRowLoops = {LumaRow<Bgr24, false>,   LumaRow<Bgr24, true>,
+                                LumaRow<Pixels32, false>, LumaRow<Pixels32, true>,
+                                ChromaRow<1, 1>,          ChromaRow<2, 1>,
+                                ChromaRow<2, 2>,
+                                LumaChromaRow<Pixels32, 1>, LumaChromaRow<Pixels32, 2>};
 
 }  // namespace
 

@@ -17,6 +17,13 @@ struct Weights {
 
 using LumaLoop = void (*)(const uint8_t* bgr, int32_t width, const Weights& w, uint8_t* luma,
                           int32_t* red, int32_t* green, int32_t* blue);
+// The same from a row of 32-bit pixels 0x00RRGGBB.
+using LumaPixelsLoop = void (*)(const uint32_t* pixels, int32_t width, const Weights& w,
+                                uint8_t* luma, int32_t* red, int32_t* green, int32_t* blue);
+// Luma and chroma of one row of 32-bit pixels at once, for formats whose every row has its own
+// chroma row (4:4:4, 4:2:2): the same bytes as a luma loop and a chroma loop over the row.
+using LumaChromaPixelsLoop = void (*)(const uint32_t* pixels, int32_t width, const Weights& w,
+                                      uint8_t* luma, uint8_t* u, uint8_t* v);
 using ChromaLoop = void (*)(const int32_t* red, const int32_t* green, const int32_t* blue,
                             int32_t samples, const Weights& w, uint8_t* u, uint8_t* v);
 
@@ -24,8 +31,11 @@ using ChromaLoop = void (*)(const int32_t* red, const int32_t* green, const int3
 struct RowLoops {
     // Luma of one row; the row's red, green and blue are stored in the sums, or added to them.
     LumaLoop lumaStoring, lumaAdding;
+    LumaPixelsLoop lumaPixelsStoring, lumaPixelsAdding;
     // One row of each chroma component from the sums: 4:4:4, 4:2:2 and 4:2:0.
     ChromaLoop chroma444, chroma422, chroma420;
+    // Both at once, 4:4:4 and 4:2:2.
+    LumaChromaPixelsLoop lumaChroma444Pixels, lumaChroma422Pixels;
 };
 
 extern const RowLoops kPlainRows;

@@ -452,6 +452,9 @@ TEST(StreamWriting, ARefusalNamesWhatTheFormatNeeds) {
         {"CLJR", 102, 76, 40, "in multiples of 4 (such as 104 x 76)"},
         {"Y41P", 101, 75, 40, "in multiples of 4 (such as 104 x 76)"},
         {"AMVF", 101, 75, 40, "in multiples of 8 (such as 104 x 80)"},
+        // Large enough for the encoder's threads, which the trial does without.
+        {"AMVF", 321, 241, 40, "in multiples of 16 (such as 336 x 256)"},
+        {"H263", 642, 482, 40, "in multiples of 4 (such as 644 x 484)"},
         {"AV01", 176, 48, 40, "it needs pictures of at least 64 x 64 pixels"},
         {"MJPG", 1, 65535, 40, "it takes at most 65,500 pixels on a side"},
         {"H261", 100, 100, 40, "H.261 cannot compress pictures of 100 x 100 pixels: The "

@@ -45,4 +45,23 @@ TEST_P(PixelRowPaths, ConvertEveryPixelAndNoMore) {
     }
 }
 
+// A row that ends its buffer is read no further than its end (the sanitizer build sees any byte
+// past it), whatever its length and alignment.
+TEST_P(PixelRowPaths, ReadNothingPastTheRow) {
+    const PixelRowLoops& loops = PixelRowLoopsFor(GetParam());
+    std::mt19937 rng(25);
+    for (int32_t count : {1, 8, 9, 10, 16, 17, 24, 1920, 1921}) {
+        for (int offset = 0; offset < 8; ++offset) {
+            SCOPED_TRACE(testing::Message() << count << " pixels at offset " << offset);
+            std::vector<uint8_t> bgr(size_t(3 * count));
+            for (uint8_t& b : bgr) b = uint8_t(rng());
+            std::vector<uint32_t> pixels(size_t(count) + 8);
+            loops.pixelsFromBgr24(bgr.data(), count, pixels.data() + offset);
+            const uint8_t* last = bgr.data() + 3 * (count - 1);
+            EXPECT_EQ(pixels[size_t(offset + count - 1)],
+                      uint32_t(last[2]) << 16 | uint32_t(last[1]) << 8 | last[0]);
+        }
+    }
+}
+
 INSTANTIATE_EVERY_INSTRUCTION_SET(PixelRowPaths);

@@ -276,3 +276,36 @@ TEST(BmpDecoder, LoadsFromAFileWhatItsBytesGive) {
     Bytes cut(big.begin(), big.end() - 1000);
     EXPECT_EQ(Load(path, cut), Picture{});
 }
+
+// Pictures of a frame's size take the pixel blocks of the pictures deleted before them: a
+// picture whose runs leave pixels unset shows its colour 0 there, never what the white picture
+// before it left in the block, whether that colour is black (a cleared block) or not (a block
+// filled with it).
+TEST(BmpDecoder, APictureInARecycledBlockShowsNothingOfThePictureBefore) {
+    constexpr int32_t kWidth = 1024, kHeight = 256;  // 1 MiB of pixels: a recycled block
+    File white;
+    white.width = kWidth;
+    white.height = kHeight;
+    white.pixels = Rows24(Picture(kHeight, std::vector<uint32_t>(kWidth, 0xFFFFFF)));
+    // Each row: colour 1 over its first 768 pixels, then an end of line.
+    File runs;
+    runs.width = kWidth;
+    runs.height = kHeight;
+    runs.bpp = 8;
+    runs.compression = 1;
+    for (int32_t y = 0; y < kHeight; ++y)
+        runs.pixels.insert(runs.pixels.end(), {255, 1, 255, 1, 255, 1, 3, 1, 0, 0});
+    runs.pixels.insert(runs.pixels.end(), {0, 1});
+    for (const uint32_t colour0 : {0x000000u, 0x123456u}) {
+        SCOPED_TRACE(testing::Message() << "colour 0 " << std::hex << colour0);
+        ASSERT_EQ(Decode(Build(white)).size(), size_t(kHeight));
+        runs.palette = {colour0, 0x00FF00};
+        const Picture picture = Decode(Build(runs));
+        ASSERT_EQ(picture.size(), size_t(kHeight));
+        int wrong = 0;
+        for (const std::vector<uint32_t>& row : picture)
+            for (int32_t x = 0; x < kWidth; ++x)
+                wrong += row[size_t(x)] != (x < 768 ? 0x00FF00u : colour0);
+        EXPECT_EQ(wrong, 0);
+    }
+}

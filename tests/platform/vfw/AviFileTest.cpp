@@ -309,19 +309,37 @@ TEST(AviFile, FrameThreadedEncodersTakeEveryFrameWithManyThreads) {
         GTEST_SKIP() << "no frame-threaded compressor here";
 }
 
-// A frame given a band of rows at a time makes the file that the same frame given whole makes,
-// whether the encoder takes bands (a frame-threaded YUV encoder, also on a machine of many
-// processors) or not (one thread, or no encoder at all), and every row is asked for once.
-TEST(AviFile, FramesGivenInRowsMakeTheFileThatWholeFramesMake) {
+// A frame given a band of rows at a time, or as the top-left part of larger 32-bit pixels,
+// makes the file that the same frame given whole makes, whether the encoder takes bands (a
+// frame-threaded YUV encoder, also on a machine of many processors) or not (one thread, or no
+// encoder at all). Every row is asked for once; given pixels, an encoder that takes them asks
+// for none.
+TEST(AviFile, FramesGivenInRowsOrPixelsMakeTheFileThatWholeFramesMake) {
     constexpr int32_t kSide = 256;  // the smallest picture that is compressed on threads
     constexpr int32_t kFrames = 6;
+    // The pixels reach past the frame on the right and at the bottom, with other noise there.
+    constexpr int32_t kPixelsStride = kSide + 5;
     const std::vector<std::vector<uint8_t>> frames = NumberedNoise(kFrames, kSide);
     const size_t stride = size_t(gdi::DibStride(kSide, 24));
+    std::mt19937 rng(27);
+    std::vector<std::vector<uint32_t>> pixels;
+    for (const std::vector<uint8_t>& frame : frames) {
+        std::vector<uint32_t>& top = pixels.emplace_back(size_t(kPixelsStride) * (kSide + 3));
+        for (uint32_t& pixel : top)
+            pixel = rng() & 0xFFFFFF;
+        for (int32_t y = 0; y < kSide; ++y)
+            for (int32_t x = 0; x < kSide; ++x) {
+                const uint8_t* bgr = frame.data() + size_t(kSide - 1 - y) * stride + size_t(3 * x);
+                top[size_t(y) * kPixelsStride + size_t(x)] =
+                    uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[2]) << 16;
+            }
+    }
     struct Case {
         const char* handler;
         int32_t forced;      // SetEncoderThreads
         int32_t processors;  // processors reported, 0: this machine's
     } cases[] = {{"MJPG", 0, 0}, {"MJPG", 0, 64}, {"MJPG", 1, 0}, {"DIB ", 0, 0}};
+    enum Given { Whole, Rows, Pixels };
     for (const Case& c : cases) {
         const std::string what =
             std::string(c.handler) + " with " + std::to_string(c.forced) + " threads, " +
@@ -331,16 +349,16 @@ TEST(AviFile, FramesGivenInRowsMakeTheFileThatWholeFramesMake) {
             continue;
         }
         const MachineOfThreads machine(c.forced, c.processors);
-        QByteArray files[2];
-        for (const bool inRows : {false, true}) {
-            const QString path = Scratch(inRows ? "rows.avi" : "whole.avi");
+        QByteArray files[3];
+        for (const Given given : {Whole, Rows, Pixels}) {
+            const QString path = Scratch(QStringLiteral("given%1.avi").arg(int(given)));
             Writer writer;
             ASSERT_GE(writer.Open(path), 0);
             ASSERT_GE(writer.MakeStreams(c.handler), 0);
             ASSERT_GE(writer.SetFormat24(kSide, kSide), 0) << AVILastErrorReason().toStdString();
             for (int32_t i = 0; i < kFrames; ++i) {
                 const std::vector<uint8_t>& frame = frames[size_t(i)];
-                if (!inRows) {
+                if (given == Whole) {
                     ASSERT_GE(writer.Write(i, frame), 0) << what;
                     continue;
                 }
@@ -351,17 +369,24 @@ TEST(AviFile, FramesGivenInRowsMakeTheFileThatWholeFramesMake) {
                     std::memcpy(bits, frame.data() + size_t(startLine) * stride,
                                 size_t(lines) * stride);
                 };
-                ASSERT_GE(AVIStreamWriteRows(writer.compressed, i, rows), 0) << what;
-                EXPECT_EQ(asked, std::vector<int>(size_t(kSide), 1)) << what << ", frame " << i;
+                FramePixels framePixels;
+                if (given == Pixels)
+                    framePixels = {pixels[size_t(i)].data(), kPixelsStride};
+                ASSERT_GE(AVIStreamWriteRows(writer.compressed, i, rows, framePixels), 0) << what;
+                if (given == Rows || asked.front() != 0)
+                    EXPECT_EQ(asked, std::vector<int>(size_t(kSide), 1)) << what << ", frame " << i;
+                else
+                    EXPECT_EQ(asked, std::vector<int>(size_t(kSide), 0)) << what << ", frame " << i;
             }
             writer.Release();
             EXPECT_FALSE(AVICheckAndClearDataLost()) << what;
             QFile written(path);
             ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-            files[inRows] = written.readAll();
+            files[given] = written.readAll();
         }
-        EXPECT_FALSE(files[0].isEmpty()) << what;
-        EXPECT_TRUE(files[0] == files[1]) << what;
+        EXPECT_FALSE(files[Whole].isEmpty()) << what;
+        EXPECT_TRUE(files[Whole] == files[Rows]) << what << ": rows";
+        EXPECT_TRUE(files[Whole] == files[Pixels]) << what << ": pixels";
     }
 }
 

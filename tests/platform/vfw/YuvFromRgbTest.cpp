@@ -12,6 +12,7 @@ extern "C" {
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,21 @@ void ExpectSamePixels(const AVFrame* expected, const AVFrame* got) {
                                      got->data[plane] + y * got->linesize[plane], size_t(width)))
                 << "plane " << plane << ", row " << y;
     }
+}
+
+// Expects `second` to fill a frame of `format` and size with the bytes that `first` fills one
+// with.
+void ExpectSameFrames(AVPixelFormat format, int width, int height,
+                      const std::function<void(AVFrame*)>& first,
+                      const std::function<void(AVFrame*)>& second) {
+    AVFrame* expected = NewFrame(format, width, height);
+    AVFrame* got = NewFrame(format, width, height);
+    ASSERT_TRUE(expected && got);
+    first(expected);
+    second(got);
+    ExpectSamePixels(expected, got);
+    av_frame_free(&expected);
+    av_frame_free(&got);
 }
 
 class YuvFromRgbPaths : public EveryInstructionSet {};
@@ -164,14 +180,11 @@ TEST_P(YuvFromRgbPaths, GiveThePlainPathsBytes) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
         auto plain = YuvFromRgb::For(format, false, kWidth, platform::simd::InstructionSet::Plain);
         auto path = YuvFromRgb::For(format, false, kWidth, GetParam());
-        AVFrame* expected = NewFrame(format, kWidth, kHeight);
-        AVFrame* got = NewFrame(format, kWidth, kHeight);
-        ASSERT_TRUE(plain && path && expected && got);
-        plain->Convert(rows.data(), kStride, kHeight, expected);
-        path->Convert(rows.data(), kStride, kHeight, got);
-        ExpectSamePixels(expected, got);
-        av_frame_free(&expected);
-        av_frame_free(&got);
+        ASSERT_TRUE(plain && path);
+        ExpectSameFrames(
+            format, kWidth, kHeight,
+            [&](AVFrame* frame) { plain->Convert(rows.data(), kStride, kHeight, frame); },
+            [&](AVFrame* frame) { path->Convert(rows.data(), kStride, kHeight, frame); });
     }
 }
 
@@ -202,6 +215,38 @@ TEST_P(YuvFromRgbPaths, BandsGiveTheWholeFramesBytes) {
             av_frame_free(&expected);
             av_frame_free(&got);
         }
+    }
+}
+
+// Top-down 32-bit pixels, their rows further apart than the width, give the bytes of the same
+// pixels as bottom-up 24-bit rows: a width that leaves every loop a tail, an odd height.
+TEST_P(YuvFromRgbPaths, PixelsGiveTheBytesOfTheirRows) {
+    constexpr int kWidth = 1923, kHeight = 7, kStride = int(platform::gdi::DibStride(kWidth, 24));
+    constexpr int kPixelsStride = kWidth + 9;
+    const std::vector<uint8_t> rows = NoiseRows(kStride, kHeight, 17);
+    // The fourth byte of each pixel is noise too: only the colour bytes count.
+    std::vector<uint32_t> pixels(size_t(kPixelsStride) * kHeight);
+    std::mt19937 rng(18);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kPixelsStride; ++x) {
+            uint32_t& pixel = pixels[size_t(y) * kPixelsStride + size_t(x)];
+            pixel = uint32_t(rng());
+            if (x >= kWidth)
+                continue;
+            const uint8_t* bgr = rows.data() + size_t(kHeight - 1 - y) * kStride + size_t(3 * x);
+            pixel = (pixel & 0xFF000000u) | uint32_t(bgr[0]) | uint32_t(bgr[1]) << 8 |
+                    uint32_t(bgr[2]) << 16;
+        }
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P}) {
+        SCOPED_TRACE(av_get_pix_fmt_name(format));
+        auto converter = YuvFromRgb::For(format, false, kWidth, GetParam());
+        ASSERT_TRUE(converter);
+        ExpectSameFrames(
+            format, kWidth, kHeight,
+            [&](AVFrame* frame) { converter->Convert(rows.data(), kStride, kHeight, frame); },
+            [&](AVFrame* frame) {
+                converter->ConvertPixels(pixels.data(), kPixelsStride, kHeight, frame);
+            });
     }
 }
 
