@@ -2,6 +2,7 @@
 // program ends when the window is gone.
 #include "app/EndingSignals.h"
 #include "app/frmReelkin.h"
+#include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ void ScreenshotAndCloseWhenAsked(frmReelkin* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::ReturnLargeBlocksToTheSystem();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Reelkin"));
     QGuiApplication::setDesktopFileName(QStringLiteral(REELKIN_APP_ID));

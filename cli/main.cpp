@@ -10,6 +10,7 @@
 #include "forms/PathHelpers.h"
 #include "palette/cPalette.h"
 #include "platform/core/FileNames.h"
+#include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
 #include "platform/vfw/CompressorTable.h"
 
@@ -140,6 +141,7 @@ int Create(const CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::ReturnLargeBlocksToTheSystem();
     // No window is ever shown: the run needs Qt's picture readers, not a display.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reelkin-cli"));

@@ -8,7 +8,7 @@ work turns a folder of photographs of 1920 x 1080 into a Motion JPEG AVI at the 
 the catalogue's MJPG entry (qscale 2, 4:2:2, full range), once with each tool:
 
 - COUNT JPEG photographs (Debian's mate-backgrounds, scaled, cropped and varied), which
-  reelkin-cli first converts to temporary .bmp copies;
+  reelkin-cli decodes straight into its frames;
 - the same photographs as 24-bit BMP files;
 - both again with SMALL pictures, to show whether peak memory grows with the number of
   pictures.
