@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 #endif
 
@@ -69,7 +70,7 @@ bool HeldOutput::WaitUntilHeld(const QProcess& cli) {
         QFile file(calls);
         if (!file.open(QIODevice::ReadOnly)) return false;
         if (file.readAll().startsWith("1 0x1 ")) return true;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
