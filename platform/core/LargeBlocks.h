@@ -1,11 +1,13 @@
 #pragma once
 
-// How the C library's allocator treats the large blocks that a creation run takes and frees
-// frame after frame (libavcodec's frames and packets among them). By default glibc raises its
-// threshold for giving a block pages of its own each time such a block is freed; from then on
-// those blocks come from the heap, whose pages stay with the process (about 3 MiB more at the
-// peak of a 1080p run). Called once at the start, before any thread: blocks of 4 MiB or more
-// then always get pages of their own, which go back to the system when the block is freed.
+// How the C library's allocator gives back the memory that a creation run takes and frees frame
+// after frame (libavcodec's frames and packets among them). By default glibc raises its
+// threshold for giving a block pages of its own each time such a block is freed, and with it
+// its threshold for handing the free top of a heap back to the system; the pages of a run's
+// freed buffers then stay with the process (about 3 MiB more at the peak of a 1080p run).
+// Called once at the start, before any thread: fixing the first threshold at 4 MiB keeps both
+// where they are, so blocks of 4 MiB or more get pages of their own and a heap's free top
+// beyond 128 KiB goes back to the system. It costs about 0.15 s of system time on 200 frames.
 
 namespace platform {
 
