@@ -270,7 +270,7 @@ int64_t JpegDecoder::WorkingBytes() const {
     return bytes;
 }
 
-bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) {
+bool JpegDecoder::Decode(const RowAddress& row, QString* reason) {
     State& s = *state_;
     const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
     // Set before the jump point: the vector must not be made between it and a jump.
@@ -279,11 +279,10 @@ bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) 
         *reason = s.Reason();
         return false;
     }
-    s.cinfo.out_color_space = cmyk ? JCS_CMYK : pixels == Pixels::Bgr ? JCS_EXT_BGR : JCS_EXT_BGRX;
+    s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     // A single scan is read only as rows are asked for, so the flag is first seen there.
     OnProgress(reinterpret_cast<j_common_ptr>(&s.cinfo));
     jpeg_start_decompress(&s.cinfo);
-    const int step = int(pixels);
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
         uint8_t* const out = row(int32_t(s.cinfo.output_scanline));
         JSAMPROW rows[1] = {cmyk ? cmykRow.data() : out};
@@ -292,7 +291,7 @@ bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) 
             // Adobe's CMYK is stored inverted: each channel times black gives the colour.
             const uint8_t* in = cmykRow.data();
             uint8_t* pixel = out;
-            for (int32_t x = 0; x < width_; ++x, in += 4, pixel += step) {
+            for (int32_t x = 0; x < width_; ++x, in += 4, pixel += 4) {
                 const unsigned k = in[3];
                 pixel[0] = uint8_t(in[2] * k / 255);
                 pixel[1] = uint8_t(in[1] * k / 255);
@@ -300,8 +299,7 @@ bool JpegDecoder::Decode(Pixels pixels, const RowAddress& row, QString* reason) 
             }
         }
         // The fourth byte, while the row is still in the cache.
-        if (pixels == Pixels::Bgr0)
-            for (int32_t x = 0; x < width_; ++x) out[4 * size_t(x) + 3] = 0;
+        for (int32_t x = 0; x < width_; ++x) out[4 * size_t(x) + 3] = 0;
     }
     jpeg_abort_decompress(&s.cinfo);
     return true;

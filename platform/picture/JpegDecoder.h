@@ -23,9 +23,6 @@ namespace platform::picture {
 
 class JpegDecoder {
 public:
-    // How decoded pixels are laid out: blue, green, red, and with 4 bytes a pixel a zero byte,
-    // as device pixels have it.
-    enum class Pixels { Bgr = 3, Bgr0 = 4 };
     // The address of picture row `y` (0 is the top row).
     using RowAddress = std::function<uint8_t*(int32_t y)>;
 
@@ -55,8 +52,9 @@ public:
     // The bytes that the decoder itself holds while it decodes (beyond the rows it writes).
     int64_t WorkingBytes() const;
 
-    // Decodes every row into the addresses `row` gives; false, with `reason`, on failure.
-    bool Decode(Pixels pixels, const RowAddress& row, QString* reason);
+    // Decodes every row into the addresses `row` gives, as device pixels: blue, green, red and
+    // a zero byte; false, with `reason`, on failure.
+    bool Decode(const RowAddress& row, QString* reason);
 
 private:
     struct State;

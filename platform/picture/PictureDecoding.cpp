@@ -116,7 +116,7 @@ gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason,
         return nullptr;
     }
     auto row = [&](int32_t y) { return reinterpret_cast<uint8_t*>(pixels + size_t(y) * size_t(stride)); };
-    if (!jpeg.Decode(JpegDecoder::Pixels::Bgr0, row, reason)) {
+    if (!jpeg.Decode(row, reason)) {
         gdi::DeleteObject(bitmap);
         return nullptr;
     }

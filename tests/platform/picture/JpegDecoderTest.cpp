@@ -137,9 +137,9 @@ TEST(JpegDecoder, GivesUpPartWayOnceAbandoned) {
             jpeg.AbandonWhen(&abandon);
             QString reason;
             ASSERT_TRUE(jpeg.ReadHeader(&reason)) << reason.toStdString();
-            std::vector<uint8_t> row(64 * 3);
+            std::vector<uint8_t> row(64 * 4);
             int lastRow = -1;
-            const bool decoded = jpeg.Decode(JpegDecoder::Pixels::Bgr, [&](int32_t y) {
+            const bool decoded = jpeg.Decode([&](int32_t y) {
                 lastRow = y;
                 if (y == abandonAtRow) abandon = true;
                 return row.data();
