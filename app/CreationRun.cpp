@@ -25,7 +25,6 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     frameTotal_ = 0;
     folder_ = folder;
     jpgNames_.clear();
-    jpgFrameNames_.clear();
     state_ = State::Preparing;
 
     // Whatever way the run ends, the picture loaded ahead is waited for.
@@ -61,7 +60,6 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
     view_.PreparingStarted(converting ? int32_t(jpgNames.size()) : 0);
     if (!converting) return Outcome::Created;
     jpgNames_ = jpgNames;
-    jpgFrameNames_ = JpgFrameNames(folder, jpgNames);
     const QDir dir(folder);
     for (int k = 0; k < jpgNames.size(); ++k) {
         // Its header, with the size that its frame will need: a file that is no picture, or
@@ -137,8 +135,9 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     const QDir dir(folder_);
     for (const QString& name : platform::ListPictures(folder_, platform::PictureKind::Bmp))
         named.push_back({name, {dir.filePath(name), false}});
+    const QStringList jpgFrameNames = JpgFrameNames(folder_, jpgNames_);
     for (int k = 0; k < jpgNames_.size(); ++k)
-        named.push_back({jpgFrameNames_[k], {dir.filePath(jpgNames_[k]), true}});
+        named.push_back({jpgFrameNames[k], {dir.filePath(jpgNames_[k]), true}});
     std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
         const int order = platform::CompareNatural(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;

@@ -75,7 +75,6 @@ private:
     int32_t framesWritten_ = 0;
     int32_t frameTotal_ = 0;
     QString folder_;
-    QStringList jpgNames_;       // the .jpg pictures that take part in the run under way
-    QStringList jpgFrameNames_;  // ... and the names they are ordered by
+    QStringList jpgNames_;  // the .jpg pictures that take part in the run under way
     FrameReader frames_;
 };

@@ -13,6 +13,7 @@ QString StemOf(const QString& name) {
 }  // namespace
 
 QStringList JpgFrameNames(const QString& folder, const QStringList& jpgNames) {
+    if (jpgNames.isEmpty()) return {};
     QSet<QString> taken;
     for (const QString& entry : platform::FolderNames(folder)) taken.insert(entry.toCaseFolded());
     QStringList names;
