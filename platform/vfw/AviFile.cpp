@@ -163,8 +163,7 @@ public:
     }
     // The same for a frame given as 32-bit pixels.
     bool EncodePixels(const FramePixels& pixels, int64_t position) {
-        return encoder->EncodePixels(pixels.pixels, pixels.stride, position,
-                                     [this](AVPacket* packet) { return Send(packet); });
+        return encoder->EncodePixels(pixels, position, [this](AVPacket* packet) { return Send(packet); });
     }
     // Writes the frames the encoder still holds.
     bool Flush() {

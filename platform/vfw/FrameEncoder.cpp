@@ -487,7 +487,7 @@ bool FrameEncoder::TakesBands() const {
     return yuv_ && input_.bitCount == 24 && (context_->active_thread_type & FF_THREAD_FRAME);
 }
 
-bool FrameEncoder::EncodeBands(const RowSource& rows, int64_t position, const PacketSink& sink) {
+bool FrameEncoder::EncodeBands(const FrameRows& rows, int64_t position, const PacketSink& sink) {
     AVFrame* frame = FreeFrame();
     if (!frame)
         return false;
@@ -501,12 +501,12 @@ bool FrameEncoder::EncodeBands(const RowSource& rows, int64_t position, const Pa
     return SendFrame(frame, position, sink);
 }
 
-bool FrameEncoder::EncodePixels(const uint32_t* topDownPixels, int32_t stridePixels,
-                                int64_t position, const PacketSink& sink) {
+bool FrameEncoder::EncodePixels(const FramePixels& pixels, int64_t position,
+                                const PacketSink& sink) {
     AVFrame* frame = FreeFrame();
     if (!frame)
         return false;
-    yuv_->ConvertPixels(topDownPixels, stridePixels, input_.height, frame);
+    yuv_->ConvertPixels(pixels.pixels, pixels.stride, input_.height, frame);
     return SendFrame(frame, position, sink);
 }
 

@@ -5,6 +5,7 @@
 // Uncompressed frames ("DIB ") pass through as they are.
 
 #include "platform/gdi/Gdi.h"
+#include "platform/vfw/AviFile.h"
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/YuvFromRgb.h"
 
@@ -79,21 +80,16 @@ public:
     // sink fails.
     bool Encode(const uint8_t* bottomUpRows, int64_t position, const PacketSink& sink);
 
-    // Fills `bits` with `lines` bottom-up rows of a frame (FrameBytes() / height bytes each),
-    // starting at row `startLine` counted from the frame's bottom.
-    using RowSource = std::function<void(int32_t startLine, int32_t lines, uint8_t* bits)>;
     // Whether EncodeBands and EncodePixels take this input: 24-bit frames converted straight
     // into YUV, for an encoder whose own threads queue the frames given to it, so that a caller
     // handing frames straight to it goes on while they are compressed.
     bool TakesBands() const;
     // Encode for a frame whose rows `rows` gives a band at a time, each band converted while it
     // is still in the cache: no copy of the whole frame in its rows is made. Needs TakesBands().
-    bool EncodeBands(const RowSource& rows, int64_t position, const PacketSink& sink);
-    // Encode for a frame that is the top-left part of rows of 32-bit pixels 0x00RRGGBB stored
-    // top row first, `stridePixels` apart: converted from them without a pass through 24-bit
-    // rows, to the same bytes. Needs TakesBands().
-    bool EncodePixels(const uint32_t* topDownPixels, int32_t stridePixels, int64_t position,
-                      const PacketSink& sink);
+    bool EncodeBands(const FrameRows& rows, int64_t position, const PacketSink& sink);
+    // Encode for a frame given as the pixels of a device bitmap that covers it: converted from
+    // them without a pass through 24-bit rows, to the same bytes. Needs TakesBands().
+    bool EncodePixels(const FramePixels& pixels, int64_t position, const PacketSink& sink);
     // Sends the frames the encoder still holds.
     bool Flush(const PacketSink& sink);
 
