@@ -4,7 +4,6 @@
 #include "platform/vfw/CompressorCache.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QDir>
 #include <QDirIterator>
@@ -36,39 +35,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         qFatal("cannot write %s", qPrintable(path));
     }
-}
-
-QByteArray JpegClaiming(int width, int height) {
-    QByteArray jpeg;
-    {
-        QImage small(16, 16, QImage::Format_RGB32);
-        small.fill(Qt::gray);
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        small.save(&buffer, "JPG");
-    }
-    // The start-of-frame segment: FF C0, length, precision, then height and width.
-    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
-    if (sof < 0) qFatal("no start-of-frame segment in the test JPEG");
-    jpeg[sof + 5] = char(height >> 8);
-    jpeg[sof + 6] = char(height & 0xFF);
-    jpeg[sof + 7] = char(width >> 8);
-    jpeg[sof + 8] = char(width & 0xFF);
-    return jpeg;
-}
-
-QByteArray JpegCutInItsPixels() {
-    QImage noise(64, 64, QImage::Format_RGB32);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * y) & 0xFF, (x ^ y) * 4 & 0xFF));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    noise.save(&buffer, "JPG", 95);
-    const qsizetype scan = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
-    if (scan < 0) qFatal("no start-of-scan segment in the test JPEG");
-    return jpeg.left(scan + (jpeg.size() - scan) / 2);
 }
 
 QStringList NumberedNames(int count, const QString& extension, const QString& stem) {

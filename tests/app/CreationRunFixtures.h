@@ -20,10 +20,6 @@ namespace runfixtures {
 void WritePictures(const QString& folder, const QStringList& names, QSize size = QSize(32, 24));
 // Writes `bytes` as the file `path`.
 void WriteFile(const QString& path, const QByteArray& bytes);
-// A JPEG of a plain grey picture whose header claims `width` x `height` pixels.
-QByteArray JpegClaiming(int width, int height);
-// A JPEG of 64 x 64 pixels whose coded pixels end half way: its header reads, its pixels do not.
-QByteArray JpegCutInItsPixels();
 // "img1.bmp", "img2.bmp", ... "img<count>.bmp" (or another extension).
 QStringList NumberedNames(int count, const QString& extension, const QString& stem = "img");
 // Every file of `folder` (hidden ones too) with its bytes.

@@ -6,6 +6,7 @@
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/app/RunWindow.h"
+#include "tests/platform/picture/JpegFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QColor>
@@ -189,6 +190,13 @@ struct BrokenCase {
 };
 void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.title; }
 
+// A JPEG whose coded pixels end half way: its header reads, its pixels do not.
+QByteArray JpegCutInItsPixels() {
+    const QByteArray jpeg = jpegfixture::Encode({64, 64, 3}, jpegfixture::Pattern);
+    const qsizetype data = jpegfixture::FirstScanData(jpeg);
+    return jpeg.left(data + (jpeg.size() - data) / 2);
+}
+
 class RunBrokenPictureTest : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNothing) {
@@ -223,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, RunBrokenPictureTest,
     ::testing::Values(BrokenCase{"bmp_met_while_writing", "5.bmp", "BM this is no bitmap"},
                       BrokenCase{"jpg_met_while_preparing", "2.jpg", "\xFF\xD8 cut short"},
-                      BrokenCase{"jpg_met_while_writing", "5.jpg", runfixtures::JpegCutInItsPixels()}),
+                      BrokenCase{"jpg_met_while_writing", "5.jpg", JpegCutInItsPixels()}),
     [](const auto& info) { return std::string(info.param.title); });
 
 TEST(CreationRunWindow, TakesMoreJpgPicturesThanAFixedTableWouldHold) {
@@ -281,7 +289,7 @@ TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeConvertingAnything
 TEST(CreationRunWindow, AJpgOverThePictureLimitFailsBeforeTheFileIsBegun) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg"});
-    runfixtures::WriteFile(folder + QStringLiteral("/3.jpg"), runfixtures::JpegClaiming(20000, 20000));
+    runfixtures::WriteFile(folder + QStringLiteral("/3.jpg"), jpegfixture::DeclaringSize(jpegfixture::Encode({}, jpegfixture::Pattern), 20000, 20000));
     const auto before = FolderContents(folder);
     RunWindow run(folder);
 

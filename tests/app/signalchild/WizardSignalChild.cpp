@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     window->Load();
     EndingSignals::CatchFor(window);
 
+    QString said;  // the last phase printed, while the run yields
     if (arguments.size() < 4) {
         QTimer::singleShot(0, window, [] { Say("Ready"); });
     } else {
@@ -48,8 +49,7 @@ int main(int argc, char** argv) {
         // the run in that phase however fast the machine is; the next yield lets the window
         // answer it.
         const QString hold = arguments[3];
-        ui.OnYield([window, hold](int) {
-            static QString said;
+        ui.OnYield([window, hold, &said](int) {
             QString phase;
             if (window->cmdCreate()->text() == QLatin1String("Cancel"))
                 phase = QStringLiteral("Writing");
