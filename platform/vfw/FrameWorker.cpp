@@ -54,18 +54,15 @@ bool FrameWorker::Wait() {
 }
 
 bool FrameWorker::RunHere(const std::function<bool()>& job) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !pending_ && !busy_; });
-    if (failed_)
+    // The frames come from the caller's thread alone: once Wait has seen them all done, the
+    // worker stays idle until the next is handed over.
+    if (!Wait())
         return false;
-    busy_ = true;
-    lock.unlock();
     const bool done = job();
-    lock.lock();
-    failed_ = !done;
-    busy_ = false;
-    lock.unlock();
-    changed_.notify_all();
+    if (!done) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        failed_ = true;
+    }
     return done;
 }
 

@@ -2,7 +2,7 @@
 
 // Compresses and writes one frame at a time on a thread of its own, so that the caller can
 // prepare the next frames meanwhile. One frame is worked on and at most one more waits: memory
-// stays at a few frames.
+// stays at a few frames. Frames are handed over from one thread.
 
 #include <condition_variable>
 #include <cstdint>
