@@ -2,7 +2,6 @@
 #include "app/frmReelkin.h"
 
 #include "app/AccessibleNames.h"
-#include "app/AfterFirstPaint.h"
 #include "app/DropDownLists.h"
 #include "app/ElidedLines.h"
 #include "app/MainPageRules.h"
@@ -10,6 +9,7 @@
 #include "avi/cAVICreator.h"
 #include "codecs/cVideoHandlers.h"
 #include "forms/ControlLayout.h"
+#include "forms/FirstEvents.h"
 #include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
 #include "imaging/cMemDC.h"

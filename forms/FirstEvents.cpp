@@ -1,5 +1,6 @@
 #include "forms/FirstEvents.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -38,4 +39,11 @@ void WhenFirstShown(QWidget* control, std::function<void()> work) {
         return;
     }
     OnFirstEvent(control, QEvent::Show, std::move(work));
+}
+
+void AfterFirstPaint(QWidget* window, std::function<void()> work) {
+    OnFirstEvent(window, QEvent::Paint, [window, work = std::move(work)]() mutable {
+        // The timer fires once this paint, and the rest of the window's, is on the screen.
+        QTimer::singleShot(0, window, std::move(work));
+    });
 }

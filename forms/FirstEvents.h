@@ -17,3 +17,8 @@ void OnFirstEvent(QWidget* control, QEvent::Type type, std::function<void()> wor
 
 // Runs `work` once, the first time `control` is shown (at once where it is visible already).
 void WhenFirstShown(QWidget* control, std::function<void()> work);
+
+// Runs `work` once after the first paint of `window`, as soon as the event loop has a moment
+// (never, if the window is never painted): for work that the window's first appearance need not
+// wait for.
+void AfterFirstPaint(QWidget* window, std::function<void()> work);
