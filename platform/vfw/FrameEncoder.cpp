@@ -139,7 +139,10 @@ FrameEncoder::~FrameEncoder() {
     // Some encoders' threads wait for a frame and the end of the stream before they let go
     // (SVT-AV1 hangs when closed without them): an encoder left without is given a black frame
     // and flushed, the packets dropped.
-    if (context_ && Ffmpeg().avcodec_is_open(context_) && !flushed_) {
+    // Where our own coder took the frames, libavcodec's context never had one.
+    const bool contextUsed = !ownJpeg_;
+    ownJpeg_.reset();
+    if (contextUsed && context_ && Ffmpeg().avcodec_is_open(context_) && !flushed_) {
         const PacketSink drop = [](AVPacket*) { return true; };
         if (!sentFrame_) {
             if (AVFrame* frame = FreeFrame()) {
@@ -200,22 +203,18 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
                                                      "from RGB frames");
         return false;
     }
-    context_ = Ffmpeg().avcodec_alloc_context3(encoder_);
-    context_->width = input_.width;
-    context_->height = input_.height;
-    context_->pix_fmt = format;
-    context_->time_base = timeBase_;
-    context_->framerate = av_inv_q(timeBase_);
-    context_->sample_aspect_ratio = AVRational{1, 1};
     if (threads == 0)
         threads = ThreadsFor(input_.width, input_.height);
-    context_->thread_count = threads;
-    AVDictionary* options = nullptr;
-    Ffmpeg().av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
-    const int opened = Ffmpeg().avcodec_open2(context_, encoder_, &options);
-    Ffmpeg().av_dict_free(&options);
-    if (opened < 0)
+    // Our own Motion JPEG coder may take the frames: libavcodec's then needs no threads.
+    const bool mayOwn = encoder_->id == AV_CODEC_ID_MJPEG &&
+                        (format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P);
+    if (!OpenContext(format, mayOwn ? 1 : threads))
         return false;
+    if (mayOwn) {
+        TakeOwnMotionJpeg(threads);
+        if (!ownJpeg_ && threads > 1 && !OpenContext(format, threads))
+            return false;
+    }
     // 8-bit frames reach the encoder as the 24-bit frames of their colours (Encode expands
     // them), so that an encoder that takes RGB keeps every colour exactly.
     if (input_.bitCount == 8)
@@ -240,6 +239,32 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
         return false;
     }
     return true;
+}
+
+bool FrameEncoder::OpenContext(AVPixelFormat format, int32_t threads) {
+    Ffmpeg().avcodec_free_context(&context_);
+    context_ = Ffmpeg().avcodec_alloc_context3(encoder_);
+    context_->width = input_.width;
+    context_->height = input_.height;
+    context_->pix_fmt = format;
+    context_->time_base = timeBase_;
+    context_->framerate = av_inv_q(timeBase_);
+    context_->sample_aspect_ratio = AVRational{1, 1};
+    context_->thread_count = threads;
+    AVDictionary* options = nullptr;
+    Ffmpeg().av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
+    const int opened = Ffmpeg().avcodec_open2(context_, encoder_, &options);
+    Ffmpeg().av_dict_free(&options);
+    return opened >= 0;
+}
+
+void FrameEncoder::TakeOwnMotionJpeg(int32_t threads) {
+    if (context_->color_range != AVCOL_RANGE_JPEG || !(context_->flags & AV_CODEC_FLAG_QSCALE))
+        return;
+    uint8_t steps[64];
+    mjpeg::QuantiserSteps((context_->global_quality + FF_QP2LAMBDA / 2) / FF_QP2LAMBDA, steps);
+    ownJpeg_ = std::make_unique<mjpeg::MotionJpegThreads>(input_.width, input_.height, steps,
+                                                          threads);
 }
 
 bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input,
@@ -438,19 +463,29 @@ bool FrameEncoder::FillBlack(AVFrame* frame) const {
                                         context_->color_range, frame->width, frame->height) >= 0;
 }
 
+bool FrameEncoder::SendPacket(const uint8_t* bytes, size_t size, int64_t position,
+                              const PacketSink& sink) {
+    Ffmpeg().av_packet_unref(packet_);
+    packet_->data = const_cast<uint8_t*>(bytes);
+    packet_->size = int(size);
+    packet_->pts = packet_->dts = position;
+    packet_->duration = 1;
+    packet_->flags = AV_PKT_FLAG_KEY;
+    const bool written = sink(packet_);
+    packet_->data = nullptr;
+    packet_->size = 0;
+    return written;
+}
+
+mjpeg::MotionJpegThreads::Sink FrameEncoder::PictureSink(const PacketSink& sink) {
+    return [this, &sink](const mjpeg::ByteBuffer& picture, int64_t position) {
+        return SendPacket(picture.Data(), picture.Size(), position, sink);
+    };
+}
+
 bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const PacketSink& sink) {
-    if (!context_) {
-        Ffmpeg().av_packet_unref(packet_);
-        packet_->data = const_cast<uint8_t*>(bottomUpRows);
-        packet_->size = FrameBytes();
-        packet_->pts = packet_->dts = position;
-        packet_->duration = 1;
-        packet_->flags = AV_PKT_FLAG_KEY;
-        const bool written = sink(packet_);
-        packet_->data = nullptr;
-        packet_->size = 0;
-        return written;
-    }
+    if (!context_)
+        return SendPacket(bottomUpRows, size_t(FrameBytes()), position, sink);
     AVFrame* frame = FreeFrame();
     if (!frame)
         return false;
@@ -484,7 +519,9 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
 }
 
 bool FrameEncoder::TakesBands() const {
-    return yuv_ && input_.bitCount == 24 && (context_->active_thread_type & FF_THREAD_FRAME);
+    if (!yuv_ || input_.bitCount != 24)
+        return false;
+    return ownJpeg_ ? ownJpeg_->Queues() : (context_->active_thread_type & FF_THREAD_FRAME) != 0;
 }
 
 bool FrameEncoder::EncodeBands(const FrameRows& rows, int64_t position, const PacketSink& sink) {
@@ -526,6 +563,8 @@ void FrameEncoder::ExpandColours(const uint8_t* bottomUpRows) {
 
 bool FrameEncoder::SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink) {
     sentFrame_ = true;
+    if (ownJpeg_)
+        return ownJpeg_->Send(frame, position, PictureSink(sink));
     frame->pts = position;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     // A fixed quantiser is read from each frame by some encoders (Snow, ASUS V1/V2): without
@@ -555,6 +594,8 @@ bool FrameEncoder::Flush(const PacketSink& sink) {
     if (!context_ || flushed_)
         return true;
     flushed_ = true;
+    if (ownJpeg_)
+        return ownJpeg_->Flush(PictureSink(sink));
     if (Ffmpeg().avcodec_send_frame(context_, nullptr) < 0)
         return false;
     return Drain(sink);

@@ -7,6 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/vfw/AviFile.h"
 #include "platform/vfw/CompressorTable.h"
+#include "platform/vfw/MotionJpegThreads.h"
 #include "platform/vfw/YuvFromRgb.h"
 
 #include <QString>
@@ -102,6 +103,12 @@ private:
     // False when the encoder refuses the input: with `*refusal` when the reason is known here,
     // else with it empty (Refusal finds it).
     bool OpenEncoder(int32_t threads, QString* refusal);
+    // Opens `context_` for frames of `format` on `threads` threads: false when the encoder
+    // refuses.
+    bool OpenContext(AVPixelFormat format, int32_t threads);
+    // Where the context is libavcodec's Motion JPEG encoder at a fixed quantiser for 4:2:2
+    // full-range frames, the frames go to our own coder at the same steps, on `threads` threads.
+    void TakeOwnMotionJpeg(int32_t threads);
     // Why the compressor refuses `input` (a size or a rate that its format cannot hold), found
     // by trying it at other sizes and rates; `said` is what the encoder logged.
     static QString Refusal(const CompressorEntry& compressor, const Input& input,
@@ -115,6 +122,10 @@ private:
     bool FillBlack(AVFrame* frame) const;
     // Hands a filled frame to the encoder and the packets it gives to `sink`.
     bool SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink);
+    // Hands `bytes` to `sink` as the packet of one key frame at `position`.
+    bool SendPacket(const uint8_t* bytes, size_t size, int64_t position, const PacketSink& sink);
+    // SendPacket for each picture of our own coder.
+    mjpeg::MotionJpegThreads::Sink PictureSink(const PacketSink& sink);
     bool Drain(const PacketSink& sink);
     // Whether a decoder reads `packets` back as frames of the input's size.
     bool DecodesAtItsSize(const std::vector<AVPacket*>& packets) const;
@@ -127,6 +138,8 @@ private:
     AVCodecContext* context_ = nullptr;
     SwsContext* scaler_ = nullptr;
     std::unique_ptr<YuvFromRgb> yuv_;  // the direct path into YUV, where there is one
+    // Compresses the frames in place of the context, where it can (TakeOwnMotionJpeg).
+    std::unique_ptr<mjpeg::MotionJpegThreads> ownJpeg_;
     AVPacket* packet_ = nullptr;
     std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
     uint32_t palette_[256] = {};    // the colour table of 8-bit frames (0xAARRGGBB)

@@ -1,0 +1,88 @@
+#pragma once
+
+// Compresses frames of 4:2:2 planar YUV (full range, BT.601) into baseline JPEG pictures, as a
+// Motion JPEG stream holds them: quantised at fixed steps, with Huffman tables made for each
+// picture from its own symbols. One coder compresses one frame at a time; it keeps what it needs
+// between frames (a band of coefficients, the picture's symbols) so that a stream of frames
+// allocates nothing more.
+
+#include "platform/simd/CpuFeatures.h"
+#include "platform/vfw/MotionJpegBlockPaths.h"
+#include "platform/vfw/MotionJpegHuffman.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform::vfw::mjpeg {
+
+// Bytes that grow without being cleared.
+class ByteBuffer {
+public:
+    uint8_t* Reserve(size_t size);  // at least `size` bytes, their contents undefined
+    const uint8_t* Data() const { return bytes_.get(); }
+    size_t Size() const { return size_; }
+    void SetSize(size_t size) { size_ = size; }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes_;
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+};
+
+// The planes of one frame: luma, blue-difference and red-difference chroma; each chroma plane
+// half the width of the luma plane (rounded up), all of the frame's height.
+struct YuvPlanes {
+    const uint8_t* plane[3];
+    ptrdiff_t stride[3];
+};
+
+// The steps of libavcodec's Motion JPEG encoder at the fixed quantiser `qscale` (1 to 31), in
+// the usual order: MPEG-1's intra matrix times qscale / 8, and 8 for DC.
+void QuantiserSteps(int32_t qscale, uint8_t steps[64]);
+
+class MotionJpegCoder {
+public:
+    // For frames of `width` x `height` (at most 65535 each), every component quantised at
+    // `steps` (in the usual order: by row, then column). Its block loop is that of `widest`, or
+    // of the widest set below it that the processor has.
+    MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
+                    simd::InstructionSet widest = simd::Preferred());
+
+    // The JPEG picture of `frame`, in `*picture`.
+    void Compress(const YuvPlanes& frame, ByteBuffer* picture);
+
+private:
+    // One component's geometry.
+    struct Component {
+        int32_t width, height;  // of its plane
+        int32_t blocksAcross;   // in a row of blocks, whole MCUs
+    };
+    // Transforms and quantises the blocks of component `c` in MCU row `mcuRow`.
+    void QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mcuRow);
+    // The symbols of one block, its DC coefficient coded against `*previousDc`.
+    void AddBlockSymbols(const int16_t* coefficients, uint64_t nonzero, int32_t tableClass,
+                         int32_t* previousDc);
+    // The headers and the scan of the picture, from the symbols.
+    void WritePicture(ByteBuffer* picture);
+
+    int32_t width_, height_;
+    int32_t mcusAcross_, mcuRows_;
+    Component components_[3];
+    BlockRowLoop blockRow_;
+    uint8_t zigzagSteps_[64];
+    Quantiser quantiser_;
+    // The coefficients and nonzero masks of one MCU row, a component after the other.
+    std::vector<int16_t> coefficients_[3];
+    std::vector<uint64_t> nonzero_[3];
+    std::vector<uint8_t> band_;  // 8 rows of a plane, widened or lengthened to whole blocks
+    // The picture's symbols as they come (each with its table, and its extra bits), their
+    // counts for each table, and the number of extra bits.
+    std::unique_ptr<uint32_t[]> symbols_;
+    size_t symbolCount_ = 0;
+    uint32_t frequencies_[4][kHuffmanSymbols];
+    uint64_t extraBits_ = 0;
+};
+
+}  // namespace platform::vfw::mjpeg

@@ -1,0 +1,152 @@
+#include "platform/vfw/MotionJpegThreads.h"
+
+#include "platform/vfw/FfmpegLibraries.h"
+
+#include <algorithm>
+
+namespace platform::vfw::mjpeg {
+
+namespace {
+
+YuvPlanes PlanesOf(const AVFrame* frame) {
+    YuvPlanes planes;
+    for (int32_t p = 0; p < 3; ++p) {
+        planes.plane[p] = frame->data[p];
+        planes.stride[p] = frame->linesize[p];
+    }
+    return planes;
+}
+
+}  // namespace
+
+struct MotionJpegThreads::Slot {
+    enum class State { Free, Waiting, Working, Done };
+    AVFrame* frame = Ffmpeg().av_frame_alloc();  // a reference to the frame while it is in hand
+    int64_t position = 0;
+    uint64_t sequence = 0;
+    State state = State::Free;
+    ByteBuffer picture;
+};
+
+MotionJpegThreads::MotionJpegThreads(int32_t width, int32_t height, const uint8_t steps[64],
+                                     int32_t threads)
+    : width_(width), height_(height) {
+    std::copy(steps, steps + 64, steps_);
+    if (threads <= 1) {
+        callerCoder_ = std::make_unique<MotionJpegCoder>(width, height, steps);
+        return;
+    }
+    for (int32_t i = 0; i < threads; ++i)
+        slots_.push_back(std::make_unique<Slot>());
+    for (int32_t i = 0; i < threads; ++i)
+        threads_.emplace_back([this] { Run(); });
+}
+
+MotionJpegThreads::~MotionJpegThreads() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+    for (const std::unique_ptr<Slot>& slot : slots_)
+        Ffmpeg().av_frame_free(&slot->frame);
+}
+
+void MotionJpegThreads::Run() {
+    MotionJpegCoder coder(width_, height_, steps_);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        Slot* next = nullptr;
+        changed_.wait(lock, [&] {
+            for (const std::unique_ptr<Slot>& slot : slots_)
+                if (slot->state == Slot::State::Waiting &&
+                    (!next || slot->sequence < next->sequence))
+                    next = slot.get();
+            return stopping_ || next;
+        });
+        if (stopping_)
+            return;
+        next->state = Slot::State::Working;
+        lock.unlock();
+        coder.Compress(PlanesOf(next->frame), &next->picture);
+        Ffmpeg().av_frame_unref(next->frame);
+        lock.lock();
+        next->state = Slot::State::Done;
+        changed_.notify_all();
+    }
+}
+
+bool MotionJpegThreads::Send(const AVFrame* frame, int64_t position, const Sink& sink) {
+    if (callerCoder_) {
+        callerCoder_->Compress(PlanesOf(frame), &callerPicture_);
+        return sink(callerPicture_, position);
+    }
+    if (!HandOn(sink, false))
+        return false;
+    const auto free = [this] {
+        const auto found = std::find_if(slots_.begin(), slots_.end(), [](const auto& slot) {
+            return slot->state == Slot::State::Free;
+        });
+        return found == slots_.end() ? nullptr : found->get();
+    };
+    Slot* slot;
+    {
+        const std::lock_guard lock(mutex_);
+        slot = free();
+    }
+    if (!slot) {
+        if (!HandOn(sink, true))
+            return false;
+        const std::lock_guard lock(mutex_);
+        slot = free();
+    }
+    if (Ffmpeg().av_frame_ref(slot->frame, frame) < 0)
+        return false;
+    {
+        const std::lock_guard lock(mutex_);
+        slot->position = position;
+        slot->sequence = sent_++;
+        slot->state = Slot::State::Waiting;
+    }
+    changed_.notify_all();
+    return true;
+}
+
+bool MotionJpegThreads::HandOn(const Sink& sink, bool waiting) {
+    for (;;) {
+        Slot* oldest = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            for (const std::unique_ptr<Slot>& slot : slots_)
+                if (slot->state != Slot::State::Free && slot->sequence == handedOn_)
+                    oldest = slot.get();
+            if (!oldest)
+                return true;
+            if (oldest->state != Slot::State::Done) {
+                if (!waiting)
+                    return true;
+                changed_.wait(lock, [&] { return oldest->state == Slot::State::Done; });
+            }
+        }
+        const bool handed = sink(oldest->picture, oldest->position);
+        {
+            const std::lock_guard lock(mutex_);
+            oldest->state = Slot::State::Free;
+            ++handedOn_;
+        }
+        waiting = false;
+        if (!handed)
+            return false;
+    }
+}
+
+bool MotionJpegThreads::Flush(const Sink& sink) {
+    while (handedOn_ < sent_)
+        if (!HandOn(sink, true))
+            return false;
+    return true;
+}
+
+}  // namespace platform::vfw::mjpeg
