@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace platform::vfw::mjpeg {
 
@@ -126,14 +127,6 @@ void QuantiserSteps(int32_t qscale, uint8_t steps[64]) {
         steps[k] = uint8_t(std::clamp(kIntraMatrix[k] * qscale >> 3, 1, 255));
 }
 
-uint8_t* ByteBuffer::Reserve(size_t size) {
-    if (size > capacity_) {
-        bytes_.reset(new uint8_t[size]);
-        capacity_ = size;
-    }
-    return bytes_.get();
-}
-
 MotionJpegCoder::MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
                                  simd::InstructionSet widest)
     : width_(width), height_(height), mcusAcross_((width + 15) / 16), mcuRows_((height + 7) / 8) {
@@ -150,22 +143,31 @@ MotionJpegCoder::MotionJpegCoder(int32_t width, int32_t height, const uint8_t st
             float(1.0 / (steps[k] * 8.0 * TransformScale(down) * TransformScale(across)));
         quantiser_.rounding[index] = k == 0 ? kDcRounding : kAcRounding;
     }
-    size_t blocks = 0;
+}
+
+bool MotionJpegCoder::Compress(const YuvPlanes& frame, ByteBuffer* picture) {
+    try {
+        CompressBlocks(frame);
+        WritePicture(picture);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void MotionJpegCoder::CompressBlocks(const YuvPlanes& frame) {
+    size_t blocksInMcuRow = 0;
     for (int32_t c = 0; c < kComponents; ++c) {
         coefficients_[c].resize(size_t(components_[c].blocksAcross) * kBlockCoefficients);
         nonzero_[c].resize(size_t(components_[c].blocksAcross));
-        blocks += size_t(components_[c].blocksAcross) * size_t(mcuRows_);
+        blocksInMcuRow += size_t(components_[c].blocksAcross);
     }
-    // Pages of the symbols are touched only as far as a picture needs them.
-    symbols_.reset(new uint32_t[blocks * kLargestSymbolsPerBlock]);
-}
-
-void MotionJpegCoder::Compress(const YuvPlanes& frame, ByteBuffer* picture) {
-    symbolCount_ = 0;
+    symbols_.SetSize(0);
     extraBits_ = 0;
     std::memset(frequencies_, 0, sizeof frequencies_);
     int32_t previousDc[kComponents] = {};
     for (int32_t mcuRow = 0; mcuRow < mcuRows_; ++mcuRow) {
+        symbols_.Reserve(symbols_.Size() + blocksInMcuRow * kLargestSymbolsPerBlock);
         for (int32_t c = 0; c < kComponents; ++c)
             QuantiseBand(frame, c, mcuRow);
         // An MCU: two luma blocks side by side, then one block of each chroma component.
@@ -178,7 +180,6 @@ void MotionJpegCoder::Compress(const YuvPlanes& frame, ByteBuffer* picture) {
                                 nonzero_[c][size_t(mcu)], 1, &previousDc[c]);
         }
     }
-    WritePicture(picture);
 }
 
 void MotionJpegCoder::QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mcuRow) {
@@ -208,7 +209,7 @@ void MotionJpegCoder::AddBlockSymbols(const int16_t* coefficients, uint64_t nonz
     const uint32_t dcTable = uint32_t(2 * tableClass), acTable = dcTable + 1;
     uint32_t* dcCounts = frequencies_[dcTable];
     uint32_t* acCounts = frequencies_[acTable];
-    uint32_t* out = symbols_.get() + symbolCount_;
+    uint32_t* out = symbols_.Data() + symbols_.Size();
     uint64_t extraBits = 0;
     // A value's symbol: its size in bits after the run of zeros before it; then the bits.
     const auto add = [&](uint32_t table, uint32_t* counts, int32_t run, int32_t value) {
@@ -243,7 +244,7 @@ void MotionJpegCoder::AddBlockSymbols(const int16_t* coefficients, uint64_t nonz
         ++acCounts[kEndOfBlock];
         *out++ = SymbolEntry(acTable, kEndOfBlock, 0, 0);
     }
-    symbolCount_ = size_t(out - symbols_.get());
+    symbols_.SetSize(size_t(out - symbols_.Data()));
     extraBits_ += extraBits;
 }
 
@@ -260,6 +261,7 @@ void MotionJpegCoder::WritePicture(ByteBuffer* picture) {
         }
     }
     // Every byte of the scan may need a 0 byte after it.
+    picture->SetSize(0);
     uint8_t* const start = picture->Reserve(kLargestHeaders + 2 * ((scanBits + 7) / 8));
     uint8_t* out = start;
 
@@ -305,8 +307,8 @@ void MotionJpegCoder::WritePicture(ByteBuffer* picture) {
     *out++ = 0;   // no successive approximation
 
     ScanWriter scan(out);
-    const uint32_t* symbols = symbols_.get();
-    for (size_t i = 0; i < symbolCount_; ++i) {
+    const uint32_t* symbols = symbols_.Data();
+    for (size_t i = 0; i < symbols_.Size(); ++i) {
         const uint32_t entry = symbols[i];
         const uint32_t code = codes[entry >> 28][(entry >> 20) & 0xFF];
         const int32_t size = int32_t((entry >> 16) & 0xF);

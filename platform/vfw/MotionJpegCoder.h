@@ -10,6 +10,7 @@
 #include "platform/vfw/MotionJpegBlockPaths.h"
 #include "platform/vfw/MotionJpegHuffman.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,19 +18,32 @@
 
 namespace platform::vfw::mjpeg {
 
-// Bytes that grow without being cleared.
-class ByteBuffer {
+// Room for values that grows, keeping the first Size() of them, without clearing the rest.
+template <class Value>
+class GrowingBuffer {
 public:
-    uint8_t* Reserve(size_t size);  // at least `size` bytes, their contents undefined
-    const uint8_t* Data() const { return bytes_.get(); }
+    // Room for at least `count` values; throws std::bad_alloc.
+    Value* Reserve(size_t count) {
+        if (count > capacity_) {
+            const size_t capacity = std::max(count, 2 * capacity_);
+            std::unique_ptr<Value[]> values(new Value[capacity]);
+            std::copy(values_.get(), values_.get() + size_, values.get());
+            values_ = std::move(values);
+            capacity_ = capacity;
+        }
+        return values_.get();
+    }
+    const Value* Data() const { return values_.get(); }
+    Value* Data() { return values_.get(); }
     size_t Size() const { return size_; }
     void SetSize(size_t size) { size_ = size; }
 
 private:
-    std::unique_ptr<uint8_t[]> bytes_;
+    std::unique_ptr<Value[]> values_;
     size_t capacity_ = 0;
     size_t size_ = 0;
 };
+using ByteBuffer = GrowingBuffer<uint8_t>;
 
 // The planes of one frame: luma, blue-difference and red-difference chroma; each chroma plane
 // half the width of the luma plane (rounded up), all of the frame's height.
@@ -50,8 +64,8 @@ public:
     MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
                     simd::InstructionSet widest = simd::Preferred());
 
-    // The JPEG picture of `frame`, in `*picture`.
-    void Compress(const YuvPlanes& frame, ByteBuffer* picture);
+    // The JPEG picture of `frame`, in `*picture`; false when there is no memory for it.
+    bool Compress(const YuvPlanes& frame, ByteBuffer* picture);
 
 private:
     // One component's geometry.
@@ -59,6 +73,8 @@ private:
         int32_t width, height;  // of its plane
         int32_t blocksAcross;   // in a row of blocks, whole MCUs
     };
+    // The picture's symbols.
+    void CompressBlocks(const YuvPlanes& frame);
     // Transforms and quantises the blocks of component `c` in MCU row `mcuRow`.
     void QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mcuRow);
     // The symbols of one block, its DC coefficient coded against `*previousDc`.
@@ -79,8 +95,7 @@ private:
     std::vector<uint8_t> band_;  // 8 rows of a plane, widened or lengthened to whole blocks
     // The picture's symbols as they come (each with its table, and its extra bits), their
     // counts for each table, and the number of extra bits.
-    std::unique_ptr<uint32_t[]> symbols_;
-    size_t symbolCount_ = 0;
+    GrowingBuffer<uint32_t> symbols_;
     uint32_t frequencies_[4][kHuffmanSymbols];
     uint64_t extraBits_ = 0;
 };

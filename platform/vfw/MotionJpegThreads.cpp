@@ -26,6 +26,7 @@ struct MotionJpegThreads::Slot {
     uint64_t sequence = 0;
     State state = State::Free;
     ByteBuffer picture;
+    bool made = false;  // the picture, once Done: false when there was no memory for it
 };
 
 MotionJpegThreads::MotionJpegThreads(int32_t width, int32_t height, const uint8_t steps[64],
@@ -70,7 +71,7 @@ void MotionJpegThreads::Run() {
             return;
         next->state = Slot::State::Working;
         lock.unlock();
-        coder.Compress(PlanesOf(next->frame), &next->picture);
+        next->made = coder.Compress(PlanesOf(next->frame), &next->picture);
         Ffmpeg().av_frame_unref(next->frame);
         lock.lock();
         next->state = Slot::State::Done;
@@ -80,8 +81,8 @@ void MotionJpegThreads::Run() {
 
 bool MotionJpegThreads::Send(const AVFrame* frame, int64_t position, const Sink& sink) {
     if (callerCoder_) {
-        callerCoder_->Compress(PlanesOf(frame), &callerPicture_);
-        return sink(callerPicture_, position);
+        return callerCoder_->Compress(PlanesOf(frame), &callerPicture_) &&
+               sink(callerPicture_, position);
     }
     if (!HandOn(sink, false))
         return false;
@@ -130,7 +131,7 @@ bool MotionJpegThreads::HandOn(const Sink& sink, bool waiting) {
                 changed_.wait(lock, [&] { return oldest->state == Slot::State::Done; });
             }
         }
-        const bool handed = sink(oldest->picture, oldest->position);
+        const bool handed = oldest->made && sink(oldest->picture, oldest->position);
         {
             const std::lock_guard lock(mutex_);
             oldest->state = Slot::State::Free;

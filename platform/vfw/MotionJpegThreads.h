@@ -32,7 +32,8 @@ public:
     MotionJpegThreads& operator=(const MotionJpegThreads&) = delete;
 
     // Takes a reference to `frame` (4:2:2 planes) until its picture is made, then hands `sink`
-    // every picture that is done, in order. False when the sink fails.
+    // every picture that is done, in order. False when the sink fails, or a frame could not be
+    // compressed for want of memory.
     bool Send(const AVFrame* frame, int64_t position, const Sink& sink);
     // Waits for every frame and hands their pictures to `sink`, in order.
     bool Flush(const Sink& sink);
