@@ -3,6 +3,7 @@
 #include "platform/vfw/FfmpegLibraries.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace platform::vfw::mjpeg {
 
@@ -33,14 +34,19 @@ MotionJpegThreads::MotionJpegThreads(int32_t width, int32_t height, const uint8_
                                      int32_t threads)
     : width_(width), height_(height) {
     std::copy(steps, steps + 64, steps_);
-    if (threads <= 1) {
-        callerCoder_ = std::make_unique<MotionJpegCoder>(width, height, steps);
-        return;
+    if (threads > 1) {
+        for (int32_t i = 0; i < threads; ++i)
+            slots_.push_back(std::make_unique<Slot>());
+        // Where the system gives fewer threads than asked, those that started take the frames;
+        // where it gives none, the caller's thread does.
+        try {
+            for (int32_t i = 0; i < threads; ++i)
+                threads_.emplace_back([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
     }
-    for (int32_t i = 0; i < threads; ++i)
-        slots_.push_back(std::make_unique<Slot>());
-    for (int32_t i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { Run(); });
+    if (threads_.empty())
+        callerCoder_ = std::make_unique<MotionJpegCoder>(width, height, steps);
 }
 
 MotionJpegThreads::~MotionJpegThreads() {
@@ -103,7 +109,7 @@ bool MotionJpegThreads::Send(const AVFrame* frame, int64_t position, const Sink&
         const std::lock_guard lock(mutex_);
         slot = free();
     }
-    if (Ffmpeg().av_frame_ref(slot->frame, frame) < 0)
+    if (!slot->frame || Ffmpeg().av_frame_ref(slot->frame, frame) < 0)
         return false;
     {
         const std::lock_guard lock(mutex_);

@@ -2,7 +2,11 @@
 #include "platform/vfw/MotionJpegCoder.h"
 #include "platform/vfw/MotionJpegHuffman.h"
 #include "platform/vfw/MotionJpegThreads.h"
+#include "platform/vfw/FfmpegLibraries.h"
 #include "tests/support/InstructionSets.h"
+#include "tests/support/Unprivileged.h"
+
+#include <QTemporaryDir>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -471,6 +475,39 @@ TEST(MotionJpegThreads, PicturesComeInOrderWhateverTheThreads) {
             }
         }
     }
+}
+
+// A user at the limit of their processes gets no more threads: the frames are then compressed
+// on the caller's thread, each to the same picture.
+TEST(MotionJpegThreads, WithoutThreadsTheCallerCompressesTheFrames) {
+    constexpr int32_t kWidth = 64, kHeight = 32, kFrames = 5;
+    const Frame source = Picture(Content::Photo, kWidth, kHeight);
+    const ByteBuffer expected = Compressed(source);
+    platform::vfw::Ffmpeg();  // opened before the child is made
+    QTemporaryDir sandbox;
+    ASSERT_TRUE(sandbox.isValid());
+    const int status = testenv::RunUnprivileged(sandbox.path(), [&] {
+        const rlimit none{1, 1};  // this process, and no other of this user
+        if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+            return 3;
+        MotionJpegThreads coder(kWidth, kHeight, Steps().data(), 8);
+        if (coder.Queues())
+            return 4;  // threads were started after all
+        int32_t handed = 0;
+        const MotionJpegThreads::Sink sink = [&](const ByteBuffer& picture, int64_t position) {
+            const bool same = position == handed && picture.Size() == expected.Size() &&
+                              std::memcmp(picture.Data(), expected.Data(), picture.Size()) == 0;
+            ++handed;
+            return same;
+        };
+        AVFrame* frame = FrameOf(source);
+        bool sent = true;
+        for (int32_t i = 0; i < kFrames && sent; ++i)
+            sent = coder.Send(frame, i, sink);
+        av_frame_free(&frame);
+        return sent && coder.Flush(sink) && handed == kFrames ? 0 : 5;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace
