@@ -1,7 +1,8 @@
-// Compares libavcodec's Motion JPEG encoder, as the MJPG entry of the catalogue uses it (qscale
-// 2, 4:2:2, full range, fed by our own RGB to YUV converter), with libjpeg-turbo's encoder at
-// matched settings: per frame, the processor time of one thread (conversion included), the bytes
-// and the PSNR over RGB against the source picture. Every frame is decoded twice: by
+// Compares libavcodec's Motion JPEG encoder (qscale 2, 4:2:2, full range, fed by our own RGB to
+// YUV converter) with our own coder at the same steps, as the MJPG entry of the catalogue now
+// compresses, and with libjpeg-turbo's encoder at matched settings: per frame, the processor
+// time of one thread (conversion included), the bytes and the PSNR over RGB against the source
+// picture. Every frame is decoded twice: by
 // libjpeg-turbo for the PSNR, and by libavcodec's decoder, which must read it at its size.
 //
 //   jpeg_encoder_bench PICTURE.bmp ...      (24-bit bottom-up BMP files, as ffmpeg writes them)
@@ -17,6 +18,7 @@
 // through the library's internal forward-DCT hook (jpegint.h): the DCT quantises with a step of
 // 1 and the hook quantises the result again.
 
+#include "platform/vfw/MotionJpegCoder.h"
 #include "platform/vfw/YuvFromRgb.h"
 
 extern "C" {
@@ -90,7 +92,42 @@ bool LoadBmp(const char* path, Picture* picture) {
     return true;
 }
 
-// ---- libavcodec, as the catalogue's MJPG entry ----
+// ---- our own coder, as the catalogue's MJPG entry now compresses ----
+
+struct Ours {
+    AVFrame* frame = nullptr;
+    std::unique_ptr<platform::vfw::YuvFromRgb> yuv;
+    std::unique_ptr<platform::vfw::mjpeg::MotionJpegCoder> coder;
+    platform::vfw::mjpeg::ByteBuffer picture;
+
+    explicit Ours(const Picture& source) {
+        frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_YUV422P;
+        frame->width = source.width;
+        frame->height = source.height;
+        av_frame_get_buffer(frame, 0);
+        yuv = platform::vfw::YuvFromRgb::For(AV_PIX_FMT_YUV422P, true, source.width);
+        uint8_t steps[64];
+        platform::vfw::mjpeg::QuantiserSteps(kQscale, steps);
+        coder = std::make_unique<platform::vfw::mjpeg::MotionJpegCoder>(source.width,
+                                                                        source.height, steps);
+    }
+    ~Ours() { av_frame_free(&frame); }
+
+    std::vector<uint8_t> Encode(const Picture& source) {
+        yuv->Convert(source.rows.data(), source.stride, source.height, frame);
+        platform::vfw::mjpeg::YuvPlanes planes{};
+        for (int p = 0; p < 3; ++p) {
+            planes.plane[p] = frame->data[p];
+            planes.stride[p] = frame->linesize[p];
+        }
+        if (!coder->Compress(planes, &picture))
+            return {};
+        return std::vector<uint8_t>(picture.Data(), picture.Data() + picture.Size());
+    }
+};
+
+// ---- libavcodec, as the catalogue's MJPG entry used to ----
 
 struct Lavc {
     AVCodecContext* context = nullptr;
@@ -370,20 +407,24 @@ int main(int argc, char** argv) {
         {"quant+huff", true, Variant::Optimal},
         {"quant+prevhuff", true, Variant::PreviousFrame},
     };
-    std::vector<Totals> totals(1 + std::size(variants));
+    std::vector<Totals> totals(2 + std::size(variants));
     std::vector<Turbo> turbos(std::begin(variants), std::end(variants));
     std::unique_ptr<Lavc> lavc;
+    std::unique_ptr<Ours> ours;
     for (int i = 1; i < argc; ++i) {
         Picture picture;
         if (!LoadBmp(argv[i], &picture)) {
             std::fprintf(stderr, "%s: not a 24-bit BMP file\n", argv[i]);
             return 1;
         }
-        if (!lavc)
+        if (!lavc) {
             lavc = std::make_unique<Lavc>(picture);
+            ours = std::make_unique<Ours>(picture);
+        }
         Count(totals[0], [&] { return lavc->Encode(picture); }, picture);
+        Count(totals[1], [&] { return ours->Encode(picture); }, picture);
         for (size_t v = 0; v < turbos.size(); ++v)
-            Count(totals[v + 1], [&] { return turbos[v].Encode(picture); }, picture);
+            Count(totals[v + 2], [&] { return turbos[v].Encode(picture); }, picture);
     }
     std::printf("%d pictures; processor time of one thread per frame (conversion included), "
                 "least of %d\n",
@@ -395,7 +436,9 @@ int main(int argc, char** argv) {
         std::sort(t.milliseconds.begin(), t.milliseconds.end());
         const double psnr = t.psnrSum / t.frames;
         std::printf("| %s | %.1f (%.1f-%.1f) | %lld | %+.1f%% | %.3f | %+.3f | %s |\n",
-                    v == 0 ? "libavcodec qscale 2" : turbos[v - 1].variant.name,
+                    v == 0   ? "libavcodec qscale 2"
+                    : v == 1 ? "our coder, libavcodec's steps"
+                             : turbos[v - 2].variant.name,
                     t.milliseconds[t.milliseconds.size() / 2], t.milliseconds.front(),
                     t.milliseconds.back(), static_cast<long long>(t.bytes),
                     100.0 * double(t.bytes - totals[0].bytes) / double(totals[0].bytes), psnr,
