@@ -49,11 +49,7 @@ namespace {
 constexpr int kQscale = 2;
 constexpr int kRepeats = 3;  // each frame is compressed this often, the least time kept
 
-// libavcodec's default intra matrix (MPEG-1), in natural order, and its zig-zag order.
-constexpr unsigned kIntraMatrix[64] = {
-    8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37, 19, 22, 26, 27, 29, 34,
-    34, 38, 22, 22, 26, 27, 29, 34, 37, 40, 22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32,
-    35, 40, 48, 58, 26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83};
+// The zig-zag order of a block's coefficients.
 constexpr int kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
                              12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
                              35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
@@ -239,8 +235,9 @@ struct Turbo {
     JHUFF_TBL previousDc[2] = {}, previousAc[2] = {};
 
     explicit Turbo(Variant v) : variant(v) {
-        for (int i = 0; i < 64; ++i)
-            table[i] = i == 0 ? 8 : std::clamp((kIntraMatrix[i] * kQscale) >> 3, 1u, 255u);
+        uint8_t steps[64];
+        platform::vfw::mjpeg::QuantiserSteps(kQscale, steps);
+        std::copy(std::begin(steps), std::end(steps), table);
     }
 
     std::vector<uint8_t> Encode(const Picture& picture) {

@@ -64,13 +64,18 @@ MotionJpegThreads::~MotionJpegThreads() {
 void MotionJpegThreads::Run() {
     MotionJpegCoder coder(width_, height_, steps_);
     std::unique_lock lock(mutex_);
+    const auto oldestWaiting = [this] {
+        Slot* oldest = nullptr;
+        for (const std::unique_ptr<Slot>& slot : slots_)
+            if (slot->state == Slot::State::Waiting &&
+                (!oldest || slot->sequence < oldest->sequence))
+                oldest = slot.get();
+        return oldest;
+    };
     for (;;) {
         Slot* next = nullptr;
         changed_.wait(lock, [&] {
-            for (const std::unique_ptr<Slot>& slot : slots_)
-                if (slot->state == Slot::State::Waiting &&
-                    (!next || slot->sequence < next->sequence))
-                    next = slot.get();
+            next = oldestWaiting();
             return stopping_ || next;
         });
         if (stopping_)
