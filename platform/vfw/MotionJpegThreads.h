@@ -24,9 +24,10 @@ public:
     using Sink = std::function<bool(const ByteBuffer& picture, int64_t position)>;
 
     // For frames of `width` x `height` quantised at `steps` (MotionJpegCoder), on `threads`
-    // threads; with one, each frame is compressed on the caller's thread as it comes.
+    // threads (or as many as the system gives); with one, or none given, each frame is
+    // compressed on the caller's thread as it comes.
     MotionJpegThreads(int32_t width, int32_t height, const uint8_t steps[64], int32_t threads);
-    // Waits for the frames in hand and drops their pictures.
+    // Waits for the frames being compressed; drops every picture not yet handed on.
     ~MotionJpegThreads();
     MotionJpegThreads(const MotionJpegThreads&) = delete;
     MotionJpegThreads& operator=(const MotionJpegThreads&) = delete;
