@@ -3,7 +3,8 @@
 // Compresses uncompressed frames (bottom-up rows of 24-bit BGR, or 8-bit indexes into a colour
 // table) with one compressor of the table, converting them to the encoder's pixel format.
 // Uncompressed frames ("DIB ") pass through as they are. Motion JPEG at a fixed quantiser is
-// compressed by our own coder (MotionJpegThreads.h) at libavcodec's steps, in half its time.
+// compressed by our own coder (MotionJpegThreads.h) at libavcodec's steps, in little more than
+// half its processor time.
 
 #include "platform/gdi/Gdi.h"
 #include "platform/vfw/AviFile.h"
