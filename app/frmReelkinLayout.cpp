@@ -103,7 +103,7 @@ void frmReelkin::CreateControls() {
 void frmReelkin::CreateFrameControls() {
     picWizard_ = MakeControl<platform::PictureBox>(this, QStringLiteral("picWizard"), 60, 60,
                                                    1515, 3255);
-    picWizard_->SetPicture(artwork::WizardPicture(picWizard_->size()).toImage());
+    picWizard_->SetPicture(artwork::WizardPicture(picWizard_->size()));
 
     lblStage_ = MakeLabel(this, QStringLiteral("lblStage"), QStringLiteral(" Main AVI Options"),
                           1620, 60, 5535, 255);

@@ -1,6 +1,7 @@
 #include "forms/Artwork.h"
 
 #include "forms/ControlLayout.h"
+#include "forms/PictureCache.h"
 #include "forms/WindowColours.h"
 
 #include <QLinearGradient>
@@ -13,6 +14,8 @@
 
 namespace artwork {
 namespace {
+
+constexpr QSize kAboutSize(24, 24);
 const QColor kInk(40, 40, 90);
 const QColor kStageBlue = ColourFromColorRef(forms::kStageBlue);
 
@@ -207,9 +210,7 @@ void DrawFilm(QPainter& p, const QRectF& box) {
     DrawFilmStrip(p, strip, strip.width() * 0.8, 2);
     p.restore();
 }
-}  // namespace
-
-QPixmap WizardPicture(QSize size) {
+QPixmap DrawWizardPicture(QSize size) {
     QPixmap pixmap(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -264,7 +265,7 @@ QPixmap WizardPicture(QSize size) {
     return pixmap;
 }
 
-QPixmap Decoration(Motif motif, QSize size) {
+QPixmap DrawDecoration(Motif motif, QSize size) {
     QPixmap pixmap = Transparent(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -281,8 +282,8 @@ QPixmap Decoration(Motif motif, QSize size) {
     return pixmap;
 }
 
-QIcon AboutIcon() {
-    QPixmap pixmap = Transparent(QSize(24, 24));
+QPixmap DrawAboutPicture() {
+    QPixmap pixmap = Transparent(kAboutSize);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(kInk, 1.2));
@@ -295,18 +296,44 @@ QIcon AboutIcon() {
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QStringLiteral("i"));
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+QPixmap DrawWindowIconPicture(int side) {
+    QPixmap pixmap = Transparent(QSize(side, side));
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawReel(p, QRectF(0, 0, side, side));
+    return pixmap;
+}
+
+}  // namespace
+
+// Each picture is drawn once per build of the program; later starts read it back.
+
+QImage WizardPicture(QSize size) {
+    return CachedPicture(QStringLiteral("wizard"), size,
+                         [size] { return DrawWizardPicture(size).toImage(); });
+}
+
+QPixmap Decoration(Motif motif, QSize size) {
+    return QPixmap::fromImage(
+        CachedPicture(QStringLiteral("decoration %1").arg(int(motif)), size,
+                      [motif, size] { return DrawDecoration(motif, size).toImage(); }));
+}
+
+QIcon AboutIcon() {
+    return QIcon(QPixmap::fromImage(CachedPicture(QStringLiteral("about"), kAboutSize, [] {
+        return DrawAboutPicture().toImage();
+    })));
 }
 
 QIcon WindowIcon() {
     QIcon icon;
     for (int side : {16, 32, 48}) {
-        QPixmap pixmap = Transparent(QSize(side, side));
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        DrawReel(p, QRectF(0, 0, side, side));
-        p.end();
-        icon.addPixmap(pixmap);
+        icon.addPixmap(QPixmap::fromImage(
+            CachedPicture(QStringLiteral("window icon"), QSize(side, side),
+                          [side] { return DrawWindowIconPicture(side).toImage(); })));
     }
     return icon;
 }

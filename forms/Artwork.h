@@ -1,16 +1,18 @@
 #pragma once
 
 // The window's pictures, drawn by the program itself: the large wizard picture, the small
-// decorative pictures of the pages, the About button's picture and the window icon.
+// decorative pictures of the pages, the About button's picture and the window icon. Each is
+// drawn once for a build of the program and kept in the user's cache (PictureCache.h).
 
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 
 namespace artwork {
 
 // A tall picture: a strip of film running past a camera, for the wizard's left side.
-QPixmap WizardPicture(QSize size);
+QImage WizardPicture(QSize size);
 
 // Small decorative pictures on a transparent background.
 enum class Motif { Reel, Clapper, Palette, Monitor, Photos, Folder, Film };

@@ -1,5 +1,6 @@
 #include "tests/app/CreationRunFixtures.h"
 
+#include "forms/PictureCache.h"
 #include "palette/cPalette.h"
 #include "platform/vfw/CompressorCache.h"
 #include "tests/support/TestEnvironment.h"
@@ -63,12 +64,14 @@ QStringList LeftByRuns() {
                              QDirIterator::Subdirectories);
         while (entries.hasNext()) {
             const QFileInfo entry(entries.next());
-            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile()) continue;
+            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile() ||
+                entry.absoluteFilePath() == artwork::PictureCacheFile())
+                continue;
             left << root.relativeFilePath(entry.absoluteFilePath()) +
                         (entry.isDir() && !entry.isSymLink() ? QStringLiteral("/") : QString());
         }
     }
-    // The catalogue's own folder, and the runtime folder that Qt makes for a window when the
+    // The caches' own folder, and the runtime folder that Qt makes for a window when the
     // session has none.
     left.removeAll(QStringLiteral("reelkin/"));
     left.removeIf([](const QString& path) { return path.startsWith(QStringLiteral("runtime-")); });
