@@ -74,6 +74,14 @@ protected:
     }
     // As a new start of the program would find the file.
     void Restart() { artwork::SetPictureCacheFile(file_); }
+    // Writes the cache, then asks for every sample as the next start: how many were drawn.
+    int DrawnAtNextStart() {
+        artwork::WritePictureCache();
+        Restart();
+        int drawn = 0;
+        Ask(&drawn);
+        return drawn;
+    }
 
     QTemporaryDir folder_;
     QString file_;
@@ -86,12 +94,8 @@ TEST_F(PictureCache, PicturesComeBackFromTheFileAsDrawn) {
     int drawn = 0;
     Ask(&drawn);
     EXPECT_EQ(drawn, 3);
-    artwork::WritePictureCache();
-    ASSERT_TRUE(QFile::exists(file_));
-    Restart();
-    drawn = 0;
-    Ask(&drawn);
-    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(DrawnAtNextStart(), 0);
+    EXPECT_TRUE(QFile::exists(file_));
 
     const QSize wizard(101, 217), decoration(53, 64);
     const QImage first = artwork::WizardPicture(wizard);
@@ -148,11 +152,7 @@ TEST_F(PictureCache, AFileThatCannotBeReadWholeIsDrawnAgainAndReplaced) {
         drawn = 0;
         Ask(&drawn);
         EXPECT_EQ(drawn, 3) << c.what;
-        artwork::WritePictureCache();
-        Restart();
-        drawn = 0;
-        Ask(&drawn);
-        EXPECT_EQ(drawn, 0) << c.what << ": not written anew";
+        EXPECT_EQ(DrawnAtNextStart(), 0) << c.what << ": not written anew";
     }
 }
 
@@ -164,12 +164,8 @@ TEST_F(PictureCache, WithoutACacheFolderThePicturesAreDrawn) {
     blocker.close();
     int drawn = 0;
     Ask(&drawn);
-    artwork::WritePictureCache();
+    EXPECT_EQ(DrawnAtNextStart(), 3);
     EXPECT_FALSE(QFile::exists(file_));
-    Restart();
-    drawn = 0;
-    Ask(&drawn);
-    EXPECT_EQ(drawn, 3);
 }
 
 }  // namespace
