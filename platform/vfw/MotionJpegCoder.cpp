@@ -127,6 +127,18 @@ void QuantiserSteps(int32_t qscale, uint8_t steps[64]) {
         steps[k] = uint8_t(std::clamp(kIntraMatrix[k] * qscale >> 3, 1, 255));
 }
 
+Quantiser QuantiserFor(const uint8_t steps[64]) {
+    Quantiser quantiser;
+    for (int32_t k = 0; k < 64; ++k) {
+        const int32_t down = k / 8, across = k % 8;
+        const int32_t index = LoopIndex(k);
+        quantiser.reciprocal[index] =
+            float(1.0 / (steps[k] * 8.0 * TransformScale(down) * TransformScale(across)));
+        quantiser.rounding[index] = k == 0 ? kDcRounding : kAcRounding;
+    }
+    return quantiser;
+}
+
 MotionJpegCoder::MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
                                  simd::InstructionSet widest)
     : width_(width), height_(height), mcusAcross_((width + 15) / 16), mcuRows_((height + 7) / 8) {
@@ -135,14 +147,9 @@ MotionJpegCoder::MotionJpegCoder(int32_t width, int32_t height, const uint8_t st
     components_[1] = components_[2] = {chromaWidth, height, mcusAcross_};
     blockRow_ = simd::Usable(widest) >= simd::InstructionSet::Avx2 ? kAvx2BlockRow
                                                                    : kPlainBlockRow;
-    for (int32_t k = 0; k < 64; ++k) {
+    quantiser_ = QuantiserFor(steps);
+    for (int32_t k = 0; k < 64; ++k)
         zigzagSteps_[k] = steps[kZigzag[k]];
-        const int32_t down = k / 8, across = k % 8;
-        const int32_t index = LoopIndex(k);
-        quantiser_.reciprocal[index] =
-            float(1.0 / (steps[k] * 8.0 * TransformScale(down) * TransformScale(across)));
-        quantiser_.rounding[index] = k == 0 ? kDcRounding : kAcRounding;
-    }
 }
 
 bool MotionJpegCoder::Compress(const YuvPlanes& frame, ByteBuffer* picture) {
@@ -211,15 +218,18 @@ void MotionJpegCoder::AddBlockSymbols(const int16_t* coefficients, uint64_t nonz
     uint32_t* acCounts = frequencies_[acTable];
     uint32_t* out = symbols_.Data() + symbols_.Size();
     uint64_t extraBits = 0;
+    const auto put = [&](uint32_t table, uint32_t* counts, uint32_t symbol, uint32_t size,
+                         uint32_t bits) {
+        ++counts[symbol];
+        extraBits += size;
+        *out++ = SymbolEntry(table, symbol, size, bits);
+    };
     // A value's symbol: its size in bits after the run of zeros before it; then the bits.
     const auto add = [&](uint32_t table, uint32_t* counts, int32_t run, int32_t value) {
         const uint32_t magnitude = uint32_t(value < 0 ? -value : value);
         const uint32_t size = uint32_t(std::bit_width(magnitude));
         const uint32_t bits = uint32_t(value < 0 ? value - 1 : value) & ((1u << size) - 1);
-        const uint32_t symbol = uint32_t(run) << 4 | size;
-        ++counts[symbol];
-        extraBits += size;
-        *out++ = SymbolEntry(table, symbol, size, bits);
+        put(table, counts, uint32_t(run) << 4 | size, size, bits);
     };
 
     const int32_t dc = coefficients[0];
@@ -233,17 +243,13 @@ void MotionJpegCoder::AddBlockSymbols(const int16_t* coefficients, uint64_t nonz
     for (; zigzag; zigzag &= zigzag - 1) {
         const int32_t k = std::countr_zero(zigzag);
         int32_t run = k - last - 1;
-        for (; run >= 16; run -= 16) {
-            ++acCounts[kZeroRun];
-            *out++ = SymbolEntry(acTable, kZeroRun, 0, 0);
-        }
+        for (; run >= 16; run -= 16)
+            put(acTable, acCounts, kZeroRun, 0, 0);
         add(acTable, acCounts, run, coefficients[kOrders.loopOfZigzag[k]]);
         last = k;
     }
-    if (last != 63) {
-        ++acCounts[kEndOfBlock];
-        *out++ = SymbolEntry(acTable, kEndOfBlock, 0, 0);
-    }
+    if (last != 63)
+        put(acTable, acCounts, kEndOfBlock, 0, 0);
     symbols_.SetSize(size_t(out - symbols_.Data()));
     extraBits_ += extraBits;
 }

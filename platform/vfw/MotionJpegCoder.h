@@ -56,6 +56,10 @@ struct YuvPlanes {
 // the usual order: MPEG-1's intra matrix times qscale / 8, and 8 for DC.
 void QuantiserSteps(int32_t qscale, uint8_t steps[64]);
 
+// `steps` (in the usual order) as the block loops apply them, with the coder's rounding: DC to
+// the nearest step, the others down from 5/8 of a step.
+Quantiser QuantiserFor(const uint8_t steps[64]);
+
 class MotionJpegCoder {
 public:
     // For frames of `width` x `height` (at most 65535 each), every component quantised at

@@ -164,6 +164,21 @@ ByteBuffer Compressed(const Frame& frame, InstructionSet set = platform::simd::P
     return picture;
 }
 
+// The frame as an AVFrame of libavcodec's 4:2:2 full-range format; freed with av_frame_free.
+AVFrame* FrameOf(const Frame& source) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = AV_PIX_FMT_YUVJ422P;
+    frame->width = source.width;
+    frame->height = source.height;
+    EXPECT_GE(av_frame_get_buffer(frame, 0), 0);
+    for (int32_t p = 0; p < 3; ++p)
+        for (int32_t y = 0; y < source.height; ++y)
+            std::memcpy(frame->data[p] + y * frame->linesize[p],
+                        source.planes[p].data() + size_t(y) * size_t(source.strides[p]),
+                        size_t(source.PlaneWidth(p)));
+    return frame;
+}
+
 // --- The block transform -------------------------------------------------------------------
 
 class MotionJpegBlocks : public EveryInstructionSet {};
@@ -174,14 +189,7 @@ class MotionJpegBlocks : public EveryInstructionSet {};
 // The nonzero masks match the coefficients.
 TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
     const std::vector<uint8_t> steps = Steps();
-    Quantiser quantiser;
-    for (int32_t k = 0; k < 64; ++k) {
-        const int32_t down = k / 8, across = k % 8;
-        const int32_t index = across * 8 + down;
-        quantiser.reciprocal[index] = float(
-            1.0 / (steps[size_t(k)] * 8.0 * TransformScale(down) * TransformScale(across)));
-        quantiser.rounding[index] = k == 0 ? 0.5f : 0.375f;
-    }
+    const Quantiser quantiser = QuantiserFor(steps.data());
     const BlockRowLoop loop =
         platform::simd::Usable(GetParam()) >= InstructionSet::Avx2 ? kAvx2BlockRow : kPlainBlockRow;
     constexpr int32_t kBlocks = 6;
@@ -378,16 +386,7 @@ TEST(MotionJpegCoder, MatchesLibavcodecInSizeAndQuality) {
         context->flags |= AV_CODEC_FLAG_QSCALE;
         context->global_quality = qscale * FF_QP2LAMBDA;
         ASSERT_GE(avcodec_open2(context, encoder, nullptr), 0);
-        AVFrame* input = av_frame_alloc();
-        input->format = AV_PIX_FMT_YUVJ422P;
-        input->width = kWidth;
-        input->height = kHeight;
-        ASSERT_GE(av_frame_get_buffer(input, 0), 0);
-        for (int32_t p = 0; p < 3; ++p)
-            for (int32_t y = 0; y < kHeight; ++y)
-                std::memcpy(input->data[p] + y * input->linesize[p],
-                            frame.planes[p].data() + size_t(y) * size_t(frame.strides[p]),
-                            size_t(frame.PlaneWidth(p)));
+        AVFrame* input = FrameOf(frame);
         input->quality = context->global_quality;
         AVPacket* packet = av_packet_alloc();
         ASSERT_GE(avcodec_send_frame(context, input), 0);
@@ -414,20 +413,6 @@ TEST(MotionJpegCoder, MatchesLibavcodecInSizeAndQuality) {
 }
 
 // --- Threads ----------------------------------------------------------------------------------
-
-AVFrame* FrameOf(const Frame& source) {
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUVJ422P;
-    frame->width = source.width;
-    frame->height = source.height;
-    EXPECT_GE(av_frame_get_buffer(frame, 0), 0);
-    for (int32_t p = 0; p < 3; ++p)
-        for (int32_t y = 0; y < source.height; ++y)
-            std::memcpy(frame->data[p] + y * frame->linesize[p],
-                        source.planes[p].data() + size_t(y) * size_t(source.strides[p]),
-                        size_t(source.PlaneWidth(p)));
-    return frame;
-}
 
 // Whatever the threads, each frame's picture is the one a lone coder makes, handed on in the
 // order the frames came; the frame given is free for the caller again once its picture is made.
