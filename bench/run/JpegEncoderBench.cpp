@@ -18,7 +18,7 @@
 // through the library's internal forward-DCT hook (jpegint.h): the DCT quantises with a step of
 // 1 and the hook quantises the result again.
 
-#include "platform/vfw/MotionJpegCoder.h"
+#include "platform/vfw/MotionJpegThreads.h"
 #include "platform/vfw/YuvFromRgb.h"
 
 extern "C" {
@@ -112,12 +112,7 @@ struct Ours {
 
     std::vector<uint8_t> Encode(const Picture& source) {
         yuv->Convert(source.rows.data(), source.stride, source.height, frame);
-        platform::vfw::mjpeg::YuvPlanes planes{};
-        for (int p = 0; p < 3; ++p) {
-            planes.plane[p] = frame->data[p];
-            planes.stride[p] = frame->linesize[p];
-        }
-        if (!coder->Compress(planes, &picture))
+        if (!coder->Compress(platform::vfw::mjpeg::PlanesOf(frame), &picture))
             return {};
         return std::vector<uint8_t>(picture.Data(), picture.Data() + picture.Size());
     }

@@ -7,8 +7,6 @@
 
 namespace platform::vfw::mjpeg {
 
-namespace {
-
 YuvPlanes PlanesOf(const AVFrame* frame) {
     YuvPlanes planes;
     for (int32_t p = 0; p < 3; ++p) {
@@ -17,8 +15,6 @@ YuvPlanes PlanesOf(const AVFrame* frame) {
     }
     return planes;
 }
-
-}  // namespace
 
 struct MotionJpegThreads::Slot {
     enum class State { Free, Waiting, Working, Done };

@@ -18,6 +18,9 @@ struct AVFrame;
 
 namespace platform::vfw::mjpeg {
 
+// The planes of `frame`, a frame of a planar YUV format.
+YuvPlanes PlanesOf(const AVFrame* frame);
+
 class MotionJpegThreads {
 public:
     // Receives each picture with the position its frame was given.
