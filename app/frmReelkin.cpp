@@ -166,17 +166,19 @@ void frmReelkin::RestoreChoices() {
     txtName_->setText(aviName.isEmpty() ? QStringLiteral("MyAvi") : aviName);
     txtFrameDuration_->setText(Setting(QStringLiteral("FPS"), QStringLiteral("50")));
 
-    // Compressor, then depth; a changed depth selects its own suggested compressor.
-    if (const auto handler =
-            StoredListPosition(Setting(QStringLiteral("Handler"), QStringLiteral("0")),
-                               cboHandler(), true)) {
-        cboHandler()->setCurrentIndex(*handler);
-    }
+    // Compressor, then depth. A changed depth selects its own suggested compressor, but the
+    // stored compressor wins again when it takes the restored depth: the suggestion is for the
+    // user who changes the depth.
+    const QString storedHandler = Setting(QStringLiteral("Handler"));
+    const auto handler = StoredListPosition(
+        storedHandler.isEmpty() ? QStringLiteral("0") : storedHandler, cboHandler(), true);
+    if (handler) cboHandler()->setCurrentIndex(*handler);
     if (const auto depth =
             StoredListPosition(Setting(QStringLiteral("BitsPerPixel"), QStringLiteral("1")),
                                cboBitsPerPixel(), false)) {
         cboBitsPerPixel()->setCurrentIndex(*depth);
     }
+    if (handler && !storedHandler.isEmpty()) videoPage_->RestoreHandler(*handler);
 
     // The picture folder: the command line, else the stored one, else the camera program's
     // picture folder.
