@@ -150,16 +150,15 @@ void frmReelkin::RestoreWindowPosition() {
 }
 
 void frmReelkin::RestoreChoices() {
-    // The output file: the stored one while it exists, else MyAvi.avi in the VaneAvi folder.
+    // The output file: the stored one while its folder exists (the file itself may not: a run
+    // that was stopped, or never made), else MyAvi.avi in the VaneAvi folder.
     const QString vaneAvi = platform::VaneAviFolder();
     if (!FolderExists(vaneAvi)) QDir().mkpath(vaneAvi);
     const QString targetPath = Setting(QStringLiteral("TargetPath"));
-    if (!targetPath.isEmpty()) {
-        txtAVIFile_->setText(targetPath);
-        if (!FileExists(txtAVIFile_->text())) txtAVIFile_->clear();
-    } else {
-        txtAVIFile_->setText(vaneAvi + QStringLiteral("/MyAvi.avi"));
-    }
+    const bool folderExists =
+        !targetPath.trimmed().isEmpty() &&
+        FolderExists(ExtractPath(CompleteAviFileName(targetPath, vaneAvi)));
+    txtAVIFile_->setText(folderExists ? targetPath : vaneAvi + QStringLiteral("/MyAvi.avi"));
 
     // The hidden name box and the frame duration, as stored.
     const QString aviName = Setting(QStringLiteral("AviName"));

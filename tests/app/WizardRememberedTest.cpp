@@ -60,5 +60,37 @@ TEST_F(RememberedTest, ChangingTheDepthStillSelectsItsSuggestion) {
     EXPECT_EQ(window.cboHandler()->currentText(), "MJPG (Motion JPEG)");
 }
 
+TEST_F(RememberedTest, TheFileNameComesBackWhileItsFolderExists) {
+    const QString films = testenv::MakeFolder("films");
+    const QString defaultFile = VaneAvi() + "/MyAvi.avi";
+    struct Case {
+        const char* what;
+        QString typed;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"a file never made, in a folder that exists", films + "/never made.avi",
+         films + "/never made.avi"},
+        {"a file that exists", films + "/made.avi", films + "/made.avi"},
+        {"a bare name (it goes into VaneAvi)", "holiday", "holiday"},
+        {"a folder that is gone", testenv::Sandbox() + "/gone/clip.avi", defaultFile},
+        {"an empty box", "", defaultFile},
+        {"a box of blanks", "   ", defaultFile}};
+    QFile(films + "/made.avi").open(QIODevice::WriteOnly);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmReelkin& first = Start();
+        first.txtAVIFile()->setText(c.typed);
+        first.cmdCancel()->click();
+        frmReelkin& next = Start();
+        EXPECT_EQ(next.txtAVIFile()->text(), c.expected);
+
+        // Next takes the name as it came back, without "Must choose a file name to write to.".
+        next.txtFrameDuration()->setText("50");
+        next.cmdNext()->click();
+        EXPECT_EQ(next.State().currentPage, 1) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace wizardtest

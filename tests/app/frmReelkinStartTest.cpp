@@ -126,14 +126,19 @@ TEST_F(StartTest, ChoosesThePictureFolder) {
     }
 }
 
-TEST_F(StartTest, KeepsAStoredOutputFileOnlyWhileItExists) {
+TEST_F(StartTest, KeepsAStoredOutputFileWhileItsFolderExists) {
     const QString existing = testenv::MakeFolder("films") + "/clip.avi";
     QFile(existing).open(QIODevice::WriteOnly);
     StoreSetting("TargetPath", existing);
     EXPECT_EQ(Start().txtAVIFile()->text(), existing);
 
+    // A file that is not there (a run stopped, or never made) in a folder that is.
     StoreSetting("TargetPath", testenv::Sandbox() + "/films/gone.avi");
-    EXPECT_EQ(Start().txtAVIFile()->text(), "");
+    EXPECT_EQ(Start().txtAVIFile()->text(), testenv::Sandbox() + "/films/gone.avi");
+
+    // A folder that is gone: the default, never an empty box.
+    StoreSetting("TargetPath", testenv::Sandbox() + "/gone/clip.avi");
+    EXPECT_EQ(Start().txtAVIFile()->text(), VaneAvi() + "/MyAvi.avi");
 }
 
 TEST_F(StartTest, RestoresTheCompressorAndTheDepth) {
