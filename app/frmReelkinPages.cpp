@@ -8,6 +8,7 @@
 #include "platform/core/ProgramInfo.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/vfw/AviOutput.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -85,7 +86,21 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
         return false;
     }
 
+    if (IsBlankFileName(txtAVIFile_->text())) {
+        message = QStringLiteral("The file name is only blanks: type a name for the AVI file.");
+        control = txtAVIFile_;
+        return false;
+    }
+
     txtAVIFile_->setText(CompleteAviFileName(txtAVIFile_->text(), platform::VaneAviFolder()));
+    // What would fail only at Create (or after the last frame) is said here.
+    if (const QString reason = platform::vfw::AviOutput::WhyNotWritable(txtAVIFile_->text());
+        !reason.isEmpty()) {
+        message = QStringLiteral("The AVI cannot be written: ") + reason + QStringLiteral(".") +
+                  kCrLf + QStringLiteral("Choose another file name or folder.");
+        control = txtAVIFile_;
+        return false;
+    }
     const QString name = ExtractFile(txtAVIFile_->text());
     aviWriter().SetFilename(txtAVIFile_->text());
     aviWriter().SetName(name);
