@@ -3,6 +3,7 @@
 #include "app/frmReelkin.h"
 #include "app/mMain.h"
 #include "dialogs/cCommonDialog.h"
+#include "platform/core/FileNames.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/UserInterface.h"
 
@@ -33,8 +34,23 @@ void frmReelkin::Command1_Click() {
     if (mMain::IsOnline()) mMain::ShellOpen(QString());
 }
 
+namespace {
+// Opens `target` with the desktop's default action; when the desktop does not take it, says so,
+// naming the target (`what` says what it is) and why.
+void OpenOrSayWhy(QWidget* owner, const QString& what, const QString& target) {
+    if (platform::Ui().OpenWithDesktop(QUrl::fromLocalFile(target))) return;
+    const QString why = platform::KindOf(target) == platform::PathKind::Missing
+                            ? QStringLiteral("it does not exist.")
+                            : QStringLiteral("the desktop has no program set to open it.");
+    platform::Ui().MessageBox(
+        owner, QStringLiteral("The %1 \"%2\" could not be opened: ").arg(what, target) + why,
+        platform::ApplicationTitle(), platform::MessageButtons::Ok,
+        platform::MessageIcon::Exclamation);
+}
+}  // namespace
+
 void frmReelkin::cmdView_Click() {
-    platform::Ui().OpenWithDesktop(QUrl::fromLocalFile(txtAVIFile_->text()));
+    OpenOrSayWhy(this, QStringLiteral("video"), txtAVIFile_->text());
 }
 
 void frmReelkin::cmdExplore_Click() {
@@ -42,7 +58,7 @@ void frmReelkin::cmdExplore_Click() {
     const int separator = file.lastIndexOf(QLatin1Char('/'));
     if (separator < 0) return;  // a bare name has no folder to open
     const QString folder = separator == 0 ? QStringLiteral("/") : file.left(separator);
-    platform::Ui().OpenWithDesktop(QUrl::fromLocalFile(folder));
+    OpenOrSayWhy(this, QStringLiteral("folder"), folder);
 }
 
 void frmReelkin::cmdPick_Click() {
