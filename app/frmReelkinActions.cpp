@@ -18,7 +18,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void frmReelkin::Command1_Click() {
     const QString text =
-        QStringLiteral("Reelkin v1.0 - turns your pictures into a video") + kCrLf + kCrLf +
+        windowTitle() + QStringLiteral(" - turns your pictures into a video") + kCrLf + kCrLf +
         QStringLiteral("A simple to use picture (bitmap jpg or bmp) to AVI video tool! ") + kCrLf +
         kCrLf +
         QStringLiteral("This tool is given as it is, without any warranty: you use it at your "
@@ -42,10 +42,11 @@ void OpenOrSayWhy(QWidget* owner, const QString& what, const QString& target) {
     const QString why = platform::KindOf(target) == platform::PathKind::Missing
                             ? QStringLiteral("it does not exist.")
                             : QStringLiteral("the desktop has no program set to open it.");
-    platform::Ui().MessageBox(
-        owner, QStringLiteral("The %1 \"%2\" could not be opened: ").arg(what, target) + why,
-        platform::ApplicationTitle(), platform::MessageButtons::Ok,
-        platform::MessageIcon::Exclamation);
+    platform::Ui().MessageBox(owner,
+                              QStringLiteral("The %1 \"%2\" could not be opened: ").arg(what, target) +
+                                  why,
+                              platform::ApplicationTitle(), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Exclamation);
 }
 }  // namespace
 

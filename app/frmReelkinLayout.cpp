@@ -6,6 +6,7 @@
 #include "forms/WindowColours.h"
 #include "pages/SourceImagesPage.h"
 #include "pages/VideoColourPage.h"
+#include "platform/core/ProgramInfo.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/UserInterface.h"
 
@@ -80,7 +81,7 @@ constexpr int kColorButtonHighlight = 20;
 }  // namespace
 
 void frmReelkin::CreateControls() {
-    setWindowTitle(QStringLiteral("Reelkin v1.0"));
+    setWindowTitle(QStringLiteral("Reelkin v") + platform::ProgramVersion());
     setWindowIcon(artwork::WindowIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
