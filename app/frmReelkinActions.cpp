@@ -75,7 +75,11 @@ void frmReelkin::cmdPick_Click() {
     save.DefaultExt = QStringLiteral("avi");
     save.Owner = this;
     cCommonDialog dialog;
-    if (!dialog.VBGetSaveFileName(save)) {
+    const bool chosen = dialog.VBGetSaveFileName(save);
+    // A window manager may leave the window inactive once the dialog and its replace question
+    // are gone, and the window's keys (Alt+N) would do nothing until a click.
+    activateWindow();
+    if (!chosen) {
         // A cancel says nothing; a name the dialog's record cannot hold is not dropped silently.
         if (uint32_t(dialog.ExtendedError()) == platform::dialogs::FNERR_BUFFERTOOSMALL) {
             platform::Ui().MessageBox(

@@ -31,6 +31,8 @@ void frmReelkin::ChangePage(int32_t direction) {
             platform::Ui().MessageBox(this, message, platform::ApplicationTitle(),
                                       platform::MessageButtons::Ok,
                                       platform::MessageIcon::Information);
+            // Where the box's closing left it, the focus goes back to the control to mend.
+            if (control) control->setFocus();
             return;
         }
         newPage = state_.currentPage + 1;
@@ -119,7 +121,9 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
         aviWriter().SetReplaceExisting(true);
         return true;
     }
+    // The name is what to change: the focus goes there (not to where Next was pressed from).
     state_.renameRequested = true;
+    control = txtAVIFile_;
     return false;
 }
 
