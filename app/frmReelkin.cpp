@@ -4,6 +4,7 @@
 #include "app/AccessibleNames.h"
 #include "app/DropDownLists.h"
 #include "app/ElidedLines.h"
+#include "app/EnterPressesNext.h"
 #include "app/MainPageRules.h"
 #include "app/WizardKeyboard.h"
 #include "avi/cAVICreator.h"
@@ -71,6 +72,7 @@ frmReelkin::frmReelkin(const QString& commandLine,
     memDC_->Create();
     CreateControls();
     InstallWizardKeyboard(*this);
+    InstallEnterPressesNext(*this);
     SetAccessibleNames(*this);
     for (QComboBox* list : findChildren<QComboBox*>()) FitDropDownList(list);
     ElideLinesInTheMiddle(lblSummary_);

@@ -27,7 +27,7 @@ void frmReelkin::Command1_Click() {
         QStringLiteral("You may use it and pass it on freely, but you may not sell it.") + kCrLf +
         kCrLf + QStringLiteral("Made by Mirrowen.") + kCrLf + kCrLf +
         QStringLiteral("You have used this tool ") + QString::number(state_.useCounter) +
-        QStringLiteral(" times.");
+        (state_.useCounter == 1 ? QStringLiteral(" time.") : QStringLiteral(" times."));
     platform::Ui().MessageBox(this, text, QStringLiteral("About Reelkin"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Information);
     // An empty target is the maker's home page; Reelkin has none, so nothing opens.

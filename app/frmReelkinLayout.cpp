@@ -1,4 +1,5 @@
 // The controls of the window frame and of pages 0 and 3, at their places in twips.
+#include "app/CreationRun.h"
 #include "app/frmReelkin.h"
 #include "forms/Artwork.h"
 #include "forms/ControlLayout.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 void SetTextColour(QWidget* control, const QColor& colour) {
@@ -95,6 +98,7 @@ void frmReelkin::CreateControls() {
                                                      platform::Ui());
     connect(sourcePage_.get(), &SourceImagesPage::ImagesChecked, this,
             [this] { state_.imagesChecked = true; });
+    sourcePage_->SetPictureCount(&CreationRun::PictureCount);
     CreatePage3Controls();
 
     // The button row above everything the pages hold.
@@ -226,4 +230,7 @@ void frmReelkin::CreatePage3Controls() {
     for (QWidget* inside : {static_cast<QWidget*>(lblPercent_), static_cast<QWidget*>(lbltodo_)}) {
         inside->move(inside->pos() + QPoint(picPercent_->InnerOffset(), picPercent_->InnerOffset()));
     }
+    // The bar starts empty (its design width is a pixel, a sliver beside the frame) and stays
+    // inside the frame's inner area.
+    lblPercent_->resize(0, std::min(lblPercent_->height(), picPercent_->InnerHeight()));
 }

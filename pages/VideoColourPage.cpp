@@ -39,7 +39,7 @@ VideoColourPage::~VideoColourPage() = default;
 
 void VideoColourPage::CreateControls(QWidget* picTab1) {
     auto* handlerLabel = MakeControl<QLabel>(picTab1, QStringLiteral("lblInfo(3)"), 60, 240, 915, 255);
-    handlerLabel->setText(QStringLiteral("&Handler"));
+    handlerLabel->setText(QStringLiteral("&Handler:"));
     cboHandler_ = MakeControl<QComboBox>(picTab1, QStringLiteral("cboHandler"), 1080, 180, 4455, 315);
     handlerLabel->setBuddy(cboHandler_);
 
