@@ -111,7 +111,7 @@ QString WhyNameTooLong(const QString& absolutePath) {
     const QByteArray path = EncodeFileName(absolutePath);
     // PATH_MAX counts the terminating NUL.
     if (path.size() >= PATH_MAX) {
-        return QStringLiteral("the path is %1 bytes long, and a path may have at most %2")
+        return QStringLiteral("the path is %1 bytes long, and a path may have at most %2 bytes")
             .arg(path.size())
             .arg(PATH_MAX - 1);
     }
@@ -120,7 +120,8 @@ QString WhyNameTooLong(const QString& absolutePath) {
                               _PC_NAME_MAX);
     if (nameMax <= 0) nameMax = NAME_MAX;
     if (nameLength > nameMax) {
-        return QStringLiteral("the name is %1 bytes long, and names there may have at most %2")
+        return QStringLiteral(
+                   "the name is %1 bytes long, and a name there may have at most %2 bytes")
             .arg(nameLength)
             .arg(nameMax);
     }

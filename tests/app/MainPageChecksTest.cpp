@@ -24,11 +24,11 @@ TEST_F(MainPageChecksTest, NamesThatWouldFailLaterAreRefusedWithTheReason) {
         {"a folder that does not exist", testenv::Sandbox() + "/nowhere/clip.avi",
          "the folder \"" + testenv::Sandbox() + "/nowhere\" does not exist"},
         {"a name of 304 bytes", films + "/" + QString(300, QLatin1Char('n')),
-         "the name is 304 bytes long, and names there may have at most 255"},
+         "the name is 304 bytes long, and a name there may have at most 255 bytes"},
         {"200 characters of two bytes each", films + "/" + QString(200, QChar(0xE9)),
-         "the name is 404 bytes long, and names there may have at most 255"},
+         "the name is 404 bytes long, and a name there may have at most 255 bytes"},
         {"a path longer than a path may be", deepFolder + "/clip.avi",
-         QString("the path is %1 bytes long, and a path may have at most 4095")
+         QString("the path is %1 bytes long, and a path may have at most 4095 bytes")
              .arg(deepFolder.toUtf8().size() + 9)},
         {"a folder where the file would go", films, "\"" + films + ".avi\" is a folder"},
         {"a name of 255 bytes", films + "/" + QString(251, QLatin1Char('n')) + ".avi", ""},
