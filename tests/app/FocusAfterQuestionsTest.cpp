@@ -34,8 +34,12 @@ TEST_F(FocusAfterQuestionsTest, AfterThePickerTheWindowIsActiveAgain) {
     // The activation reaches the window through the window system's events.
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::activeWindow(), &window);
-    // The keys go to the window again, where the focus was.
+    // The keys go to the window again, where the focus was, and Alt+N goes on. (A mnemonic
+    // presses its button as an animated click, which ends in the event loop.)
     EXPECT_EQ(QApplication::focusWidget(), window.cmdPick());
+    ui_.QueueAnswer(platform::MessageAnswer::Yes);  // Next asks again, as it should
+    QTest::keyClick(window.cmdPick(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.State().currentPage == 1; }));
 }
 
 TEST_F(FocusAfterQuestionsTest, DecliningToOverwriteFocusesTheNameBox) {
@@ -50,8 +54,8 @@ TEST_F(FocusAfterQuestionsTest, DecliningToOverwriteFocusesTheNameBox) {
     });
     window.cmdPick()->setFocus();
     ui_.QueueAnswer(platform::MessageAnswer::No);
-    window.cmdNext()->click();  // as Alt+N does: the focus stays where it was
-    ASSERT_EQ(MessageTexts().size(), 2u);
+    QTest::keyClick(window.cmdPick(), Qt::Key_N, Qt::AltModifier);  // the focus stays on "..."
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MessageTexts().size() == 2; }));
     EXPECT_EQ(MessageTexts()[1], "Please change the filename.");
     EXPECT_EQ(before, window.txtAVIFile());  // already while "Please change the filename." shows
     EXPECT_EQ(QApplication::focusWidget(), window.txtAVIFile());
