@@ -56,7 +56,7 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
     }
     const QStringList jpgNames = platform::ListPictures(folder, platform::PictureKind::Jpg);
     // One or two .jpg pictures are left alone; three or more take part.
-    const bool converting = jpgNames.size() > 2;
+    const bool converting = jpgNames.size() >= kFewestJpgPictures;
     view_.PreparingStarted(converting ? int32_t(jpgNames.size()) : 0);
     if (!converting) return Outcome::Created;
     jpgNames_ = jpgNames;
@@ -113,6 +113,12 @@ CreationRun::Outcome CreationRun::Fail(const QString& description) {
     writer_.StreamDiscard();
     view_.Finished(Outcome::Failed, description);
     return Outcome::Failed;
+}
+
+int32_t CreationRun::PictureCount(const QString& folder) {
+    const qsizetype jpg = platform::ListPictures(folder, platform::PictureKind::Jpg).size();
+    return int32_t(platform::ListPictures(folder, platform::PictureKind::Bmp).size() +
+                   (jpg >= kFewestJpgPictures ? jpg : 0));
 }
 
 void CreationRun::Cancel() {

@@ -157,7 +157,8 @@ TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOr
     Page().CheckIt();
 
     EXPECT_EQ(statusDuringScan, "Checking images...Please wait...");
-    EXPECT_EQ(Page().Label2()->text(), "");
+    // Then the count of pictures a run takes (the one .jpg takes no part).
+    EXPECT_EQ(Page().Label2()->text(), "5 pictures");
     EXPECT_EQ(ui.YieldCount(), 2);
     EXPECT_EQ(ui.Pointers(),
               (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
