@@ -98,9 +98,21 @@ HRESULT AVIFileCheckPath(const QString& path);
 // stays as it was. Frames still held back are not written.
 void AVIFileDiscard(PAVIFILE file);
 
+// How long each frame of a video stream is shown, in one record: the duration itself, exact,
+// and the rate that the stream header stores for it (rate / scale frames a second, which may
+// be rounded).
+struct FrameTiming {
+    int32_t milliseconds = 0;
+    uint32_t scale = 0;
+    uint32_t rate = 0;
+};
+
 // Makes the file's video stream from `info` (type, handler, rate dwRate/dwScale, frame
 // rectangle, name). The file holds one video stream; a second one is refused.
-HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info);
+// With `timing`, whose rate must be info's, the encoder is told timing's duration; without,
+// each frame lasts exactly dwScale / dwRate seconds.
+HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info,
+                            const FrameTiming* timing = nullptr);
 
 // A stream over `source` whose frames are compressed with the compressor of
 // options->fccHandler (AVIERR_NOCOMPRESSOR when none has that code).
