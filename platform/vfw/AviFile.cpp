@@ -1,5 +1,6 @@
 #include "platform/vfw/AviFile.h"
 
+#include "platform/vfw/AviChunkMeasure.h"
 #include "platform/vfw/AviHeaderLayout.h"
 #include "platform/vfw/AviHeaderRecords.h"
 #include "platform/vfw/AviOutput.h"
@@ -53,6 +54,8 @@ public:
     AVISTREAMINFOA info{};
     AVRational frameDuration{1, 1};  // seconds a frame is shown, as the encoder is told
     AviHeaderLayout layout;          // once the header is written
+    AviChunkMeasure measure;         // of the frames' chunks
+    uint32_t uncompressedImageSize = 0;  // of uncompressed frames: rows padded to 4 bytes
     bool headerWritten = false;
     bool replaceExisting = true;
     bool discarded = false;
@@ -87,6 +90,17 @@ public:
             LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
     }
 
+    // Writes one packet of the video stream as its next chunk, and measures it.
+    bool Write(AVPacket* packet) {
+        const int64_t index = packet->dts;
+        const int64_t size = packet->size;
+        const int64_t before = Position();
+        if (Ffmpeg().av_write_frame(format, packet) < 0)
+            return false;
+        measure.Written(index, size, Position() - before);
+        return true;
+    }
+
     // Remembers where the header's records lie, once the muxer has written it.
     bool FindHeaderRecords() {
         Ffmpeg().avio_flush(format->pb);
@@ -95,17 +109,32 @@ public:
     }
 
 private:
+    int64_t Position() const { return Ffmpeg().avio_seek(format->pb, 0, SEEK_CUR); }
+
     // The fields that the muxer leaves as it has them, completed: it writes the rate in lowest
-    // terms and a zero handler for uncompressed frames.
+    // terms and a zero handler for uncompressed frames, and knows nothing of what was measured
+    // while the frames were written.
     bool PatchHeaders() {
+        using avirecord::MainHeader;
         using avirecord::StreamHeader;
+        using avirecord::VideoFormat;
         Ffmpeg().avio_flush(format->pb);
+        const auto main = [this](size_t field) { return layout.mainHeader + int64_t(field); };
         const auto stream = [this](size_t field) { return layout.streamHeader + int64_t(field); };
         const auto frame = [this](size_t field) { return layout.format + int64_t(field); };
         bool patched =
             PatchField(stream(offsetof(StreamHeader, fccHandler)), uint32_t(info.fccHandler)) &&
             PatchField(stream(offsetof(StreamHeader, dwScale)), info.dwScale) &&
-            PatchField(stream(offsetof(StreamHeader, dwRate)), info.dwRate);
+            PatchField(stream(offsetof(StreamHeader, dwRate)), info.dwRate) &&
+            PatchField(main(offsetof(MainHeader, dwMaxBytesPerSec)),
+                       measure.MostBytesInASecond()) &&
+            PatchField(main(offsetof(MainHeader, dwSuggestedBufferSize)),
+                       measure.LargestChunk());
+        if (patched && measure.FirstRiffChunks() >= 0)
+            patched = PatchField(main(offsetof(MainHeader, dwTotalFrames)),
+                                 uint32_t(measure.FirstRiffChunks()));
+        if (patched && uncompressedImageSize > 0)
+            patched = PatchField(frame(offsetof(VideoFormat, biSizeImage)), uncompressedImageSize);
         if (patched && !colourTable.empty())
             patched = output.Patch(frame(avirecord::kColourTableOffset), colourTable.data(),
                                    int32_t(colourTable.size() * sizeof(gdi::RGBQUAD)));
@@ -162,7 +191,7 @@ public:
     bool Send(AVPacket* packet) {
         packet->stream_index = file->stream->index;
         Ffmpeg().av_packet_rescale_ts(packet, encoder->TimeBase(), file->stream->time_base);
-        return Ffmpeg().av_write_frame(file->format, packet) >= 0;
+        return file->Write(packet);
     }
 };
 
@@ -226,6 +255,7 @@ HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMIN
     file->info = *info;
     file->frameDuration = timing ? AVRational{timing->milliseconds, 1000}
                                  : AVRational{int(info->dwScale), int(info->dwRate)};
+    file->measure = AviChunkMeasure(info->dwScale, info->dwRate);
     file->stream->time_base = AVRational{int(info->dwScale), int(info->dwRate)};
     const QString name = StreamName(*info);
     if (!name.isEmpty())
@@ -290,8 +320,11 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
         return Fail(AVIERR_BADFORMAT, reason);
     stream->encoder->FillParameters(file->stream->codecpar);
     file->stream->avg_frame_rate = av_inv_q(file->stream->time_base);
-    if (stream->compressor->encoderName.isEmpty() && input.bitCount == 8)
-        file->colourTable = input.colours;
+    if (stream->compressor->encoderName.isEmpty()) {
+        file->uncompressedImageSize = uint32_t(stream->encoder->FrameBytes());
+        if (input.bitCount == 8)
+            file->colourTable = input.colours;
+    }
 
     AVDictionary* options = nullptr;
     Ffmpeg().av_dict_set(&options, "flipped_raw_rgb", "1", 0);

@@ -7,6 +7,10 @@
 // Calls return an HRESULT: negative is a failure. After a failure, AVILastErrorReason() tells
 // what went wrong in words a user can read (empty when there is nothing to add).
 //
+// The stream keeps the caller's rate and scale. The main header's most bytes in one second and
+// largest chunk, the first RIFF's frame count of a file past 1 GiB, and the size of an
+// uncompressed frame are those of the chunks as they were written.
+//
 // A file is written to a temporary file beside its target and takes the target's place when its
 // last reference is released; until then an existing file of that name is left as it was, and
 // a file that cannot be completed never replaces it.

@@ -4,6 +4,7 @@
 #include "platform/vfw/FrameEncoder.h"
 
 #include "tests/platform/vfw/support/AviProbe.h"
+#include "tests/platform/vfw/support/RiffWalk.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -203,6 +204,28 @@ TEST(AviFile, TheEncoderIsToldTheFrameDurationGivenWithTheRate) {
         EXPECT_EQ(aviprobe::ProbeVideoStream(path).value("nb_read_frames").toString(), "3")
             << c.what;
     }
+}
+
+// A skipped position is an empty chunk, one frame of the stream's time: the most bytes in one
+// second of the main header count those that do begin within it, at 3 frames a second.
+TEST(AviFile, SkippedPositionsTakeTheirTimeInTheMostBytesOfASecond) {
+    const QString path = Scratch("skipped.avi");
+    Writer writer;
+    ASSERT_GE(writer.Open(path), 0);
+    ASSERT_GE(writer.MakeStreams("DIB ", 1, 3), 0);
+    ASSERT_GE(writer.SetFormat24(8, 8), 0);
+    for (const int32_t position : {0, 1, 2, 4, 9, 10})
+        ASSERT_GE(writer.Write(position, std::vector<uint8_t>(8 * 24, uint8_t(position))), 0);
+    writer.Release();
+    ASSERT_FALSE(AVICheckAndClearDataLost());
+    const riffwalk::AviFileChunks chunks = riffwalk::Walk(path);
+    ASSERT_TRUE(chunks.walked);
+    std::vector<int64_t> expected;
+    for (const int32_t position : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+        expected.push_back(position == 3 || (position > 4 && position < 9) ? 0 : 8 * 24);
+    EXPECT_EQ(chunks.frameChunks, expected);
+    EXPECT_EQ(riffwalk::MostBytesInASecond(chunks), 3 * (8 + 8 * 24));
+    EXPECT_EQ(chunks.maxBytesPerSec, uint32_t(3 * (8 + 8 * 24)));
 }
 
 TEST(AviFile, WritingRefusesWhatTheFileCannotHold) {
