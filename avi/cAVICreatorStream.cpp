@@ -143,8 +143,11 @@ void cAVICreator::StreamAdd(const cBmp& cImage) {
 
 void cAVICreator::StreamClose() {
     ReleaseStream();
-    if (vfw::AVICheckAndClearDataLost())
-        RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
+    switch (vfw::AVICheckAndClearLoss()) {
+    case vfw::DataLost::Nothing: break;
+    case vfw::DataLost::Frames: RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
+    case vfw::DataLost::File: RaiseError(ErrorCompletingFile, vfw::AVILastErrorReason());
+    }
 }
 
 void cAVICreator::StreamDiscard() {

@@ -25,11 +25,14 @@ namespace platform::vfw {
 namespace {
 
 thread_local QString lastReason;
-thread_local bool dataLost = false;
+thread_local DataLost dataLost = DataLost::Nothing;
 
-void LoseData(const QString& reason) {
+// A loss of the file outweighs one of frames, and keeps its reason.
+void LoseData(DataLost what, const QString& reason) {
+    if (what < dataLost)
+        return;
     lastReason = reason;
-    dataLost = true;
+    dataLost = what;
 }
 
 HRESULT Fail(HRESULT result, const QString& reason) {
@@ -83,11 +86,13 @@ public:
         if (!completed)
             output.Discard();
         if (completed && !output.CommitFailure().isEmpty())
-            LoseData(QStringLiteral("the AVI file cannot be put in place: %1; the new file was "
+            LoseData(DataLost::File,
+                     QStringLiteral("the AVI file cannot be put in place: %1; the new file was "
                                     "not kept")
                          .arg(output.CommitFailure()));
         else if (!writeFailureReported)
-            LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
+            LoseData(DataLost::File,
+                     QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
     }
 
     // Writes one packet of the video stream as its next chunk, and measures it.
@@ -424,7 +429,7 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
     stream->worker.reset();  // after the frame in hand
     const bool heldBackWritten = !stream->encoder || discarded || stream->Flush();
     if (!discarded && (!framesWritten || !heldBackWritten) && !stream->failureReported)
-        LoseData(stream->FrameFailure());
+        LoseData(DataLost::Frames, stream->FrameFailure());
     if (stream->source)
         AVIStreamRelease(stream->source);
     else
@@ -437,8 +442,12 @@ QString AVILastErrorReason() {
     return lastReason;
 }
 
+DataLost AVICheckAndClearLoss() {
+    return std::exchange(dataLost, DataLost::Nothing);
+}
+
 bool AVICheckAndClearDataLost() {
-    return std::exchange(dataLost, false);
+    return AVICheckAndClearLoss() != DataLost::Nothing;
 }
 
 }  // namespace platform::vfw

@@ -160,11 +160,15 @@ uint32_t AVIFileRelease(PAVIFILE file);
 // Why the last failing call of this thread failed, for people to read; empty when unknown.
 QString AVILastErrorReason();
 
-// True when a release of this thread found frames it could not write, or a file it could not
-// complete, since the last call (AVILastErrorReason() then says why); clears the mark.
+// What the releases of this thread lost since the last call (AVILastErrorReason() then says
+// why), and clears the mark: frames handed over that could not be written, or the file, which
+// could not be completed or put in place (what frames went with it is then not told apart).
 // A loss already returned by a write is not marked again: once a write has returned that a
 // stream's frames failed, the frames after the failed one are known lost, and the file as well
 // when the write named the file as the cause.
+enum class DataLost { Nothing, Frames, File };
+DataLost AVICheckAndClearLoss();
+// Whether anything was lost: AVICheckAndClearLoss() but for what.
 bool AVICheckAndClearDataLost();
 
 }  // namespace platform::vfw
