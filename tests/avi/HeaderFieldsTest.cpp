@@ -5,6 +5,7 @@
 #include "imaging/cBmp.h"
 #include "palette/cPalette.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/vfw/FrameEncoder.h"
 #include "tests/avi/AviTestSupport.h"
 #include "tests/avi/Pictures.h"
 #include "tests/platform/vfw/support/AviProbe.h"
@@ -25,12 +26,14 @@ struct Case {
     int32_t height;
     int32_t duration;
     int32_t frames;
+    int32_t threads = 0;  // the encoder's, as on a machine of that many processors (0: this one)
 };
 
 std::string Title(const Case& c) {
     return std::string(c.handler) + " " + std::to_string(c.bits) + " bits " +
            std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
-           std::to_string(c.duration) + " ms";
+           std::to_string(c.duration) + " ms" +
+           (c.threads ? " on " + std::to_string(c.threads) + " threads" : std::string());
 }
 
 // Chunks of different sizes within every second: a changing picture, and for the coders of
@@ -40,6 +43,8 @@ const Case kCases[] = {
     {"DIB ", 8, 101, 75, 1, 30},     {"DIB ", 24, 64, 48, 1000, 3},
     {"FMP4", 24, 64, 48, 40, 40},   {"FFV1", 8, 33, 17, 250, 9},
     {"MSVC", 8, 64, 48, 17, 70},    {"H264", 24, 35, 21, 10070, 2},
+    // Frames compressed on many threads at once reach the file, and its measure, in order.
+    {"MJPG", 24, 384, 288, 40, 40, 64},
 };
 
 class HeaderFields : public ::testing::Test {
@@ -52,6 +57,7 @@ protected:
             if (!avitest::Installed(c.handler))
                 continue;
             const QString path = avitest::Scratch(QString::fromStdString(Title(c)) + ".avi");
+            platform::vfw::SetEncoderThreads(c.threads);
             cAVICreator writer;
             avitest::Configure(writer, path, c.handler, c.bits, c.duration);
             writer.SetPalette(palette);
@@ -64,6 +70,7 @@ protected:
                     writer.StreamAdd(*picture);
             }
             writer.StreamClose();
+            platform::vfw::SetEncoderThreads(0);
             files_->emplace(Title(c), path);
         }
     }
