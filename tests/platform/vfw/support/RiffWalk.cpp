@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -10,13 +11,9 @@ namespace riffwalk {
 
 namespace {
 
-uint32_t Le32(const QByteArray& bytes, qsizetype at) {
-    if (at < 0 || at + 4 > bytes.size())
-        return 0;
-    uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | uint8_t(bytes[at + i]);
-    return value;
+// The little-endian value at `at` of a record's data (zero past its end).
+uint32_t Field(const QByteArray& record, qsizetype at) {
+    return at + 4 <= record.size() ? qFromLittleEndian<uint32_t>(record.constData() + at) : 0;
 }
 
 bool Is(const char* id, const char* expected) {
@@ -59,26 +56,27 @@ public:
     }
 
 private:
+    // Keeps the fields of the header record `id` whose data are `d`.
     void Record(const char* id, const QByteArray& d) {
         if (Is(id, "avih")) {
-            out_.maxBytesPerSec = Le32(d, 4);
-            out_.totalFrames = Le32(d, 16);
-            out_.suggestedBufferSize = Le32(d, 28);
-        } else if (Is(id, "strh") && Le32(d, 0) == Le32(QByteArray("vids"), 0)) {
-            out_.scale = Le32(d, 20);
-            out_.rate = Le32(d, 24);
-            out_.length = Le32(d, 32);
-            out_.streamBufferSize = Le32(d, 36);
+            out_.maxBytesPerSec = Field(d, 4);
+            out_.totalFrames = Field(d, 16);
+            out_.suggestedBufferSize = Field(d, 28);
+        } else if (Is(id, "strh") && d.startsWith("vids")) {
+            out_.scale = Field(d, 20);
+            out_.rate = Field(d, 24);
+            out_.length = Field(d, 32);
+            out_.streamBufferSize = Field(d, 36);
             inVideo_ = true;
         } else if (Is(id, "strf") && inVideo_) {
-            out_.width = int32_t(Le32(d, 4));
-            out_.height = int32_t(Le32(d, 8));
-            out_.bitCount = uint16_t(Le32(d, 14) & 0xFFFF);
-            out_.compression = Le32(d, 16);
-            out_.sizeImage = Le32(d, 20);
+            out_.width = int32_t(Field(d, 4));
+            out_.height = int32_t(Field(d, 8));
+            out_.bitCount = uint16_t(Field(d, 14) & 0xFFFF);
+            out_.compression = Field(d, 16);
+            out_.sizeImage = Field(d, 20);
             inVideo_ = false;
         } else if (Is(id, "dmlh")) {
-            out_.extendedFrames = Le32(d, 0);
+            out_.extendedFrames = Field(d, 0);
         }
     }
 
@@ -90,7 +88,7 @@ private:
         if (!ReadAt(at, header, 8))
             return false;
         std::memcpy(id, header, 4);
-        *size = Le32(QByteArray(header + 4, 4), 0);
+        *size = qFromLittleEndian<uint32_t>(header + 4);
         return true;
     }
     QByteArray Read(int64_t at, uint32_t size) {
