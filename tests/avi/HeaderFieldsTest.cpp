@@ -47,49 +47,44 @@ const Case kCases[] = {
     {"MJPG", 24, 384, 288, 40, 40, 64},
 };
 
-class HeaderFields : public ::testing::Test {
-protected:
-    // Each case's file, written once for all the tests here.
-    static void SetUpTestSuite() {
-        auto palette = std::make_shared<cPalette>();
-        palette->Create16Colour();
-        for (const Case& c : kCases) {
-            if (!avitest::Installed(c.handler))
-                continue;
-            const QString path = avitest::Scratch(QString::fromStdString(Title(c)) + ".avi");
-            platform::vfw::SetEncoderThreads(c.threads);
-            cAVICreator writer;
-            avitest::Configure(writer, path, c.handler, c.bits, c.duration);
-            writer.SetPalette(palette);
-            for (int32_t i = 0; i < c.frames; ++i) {
-                // Every fifth picture is busier than the others.
-                const auto picture = pictures::TestCard(c.width, c.height, i % 5 == 0 ? 7 * i : 1);
-                if (i == 0)
-                    writer.StreamCreate(*picture);
-                else
-                    writer.StreamAdd(*picture);
-            }
-            writer.StreamClose();
-            platform::vfw::SetEncoderThreads(0);
-            files_->emplace(Title(c), path);
+// Each installed case's file, by its title, written into the test's sandbox.
+std::map<std::string, QString> WriteFiles() {
+    std::map<std::string, QString> files;
+    auto palette = std::make_shared<cPalette>();
+    palette->Create16Colour();
+    for (const Case& c : kCases) {
+        if (!avitest::Installed(c.handler))
+            continue;
+        const QString path = avitest::Scratch(QString::fromStdString(Title(c)) + ".avi");
+        platform::vfw::SetEncoderThreads(c.threads);
+        cAVICreator writer;
+        avitest::Configure(writer, path, c.handler, c.bits, c.duration);
+        writer.SetPalette(palette);
+        for (int32_t i = 0; i < c.frames; ++i) {
+            // Every fifth picture is busier than the others.
+            const auto picture = pictures::TestCard(c.width, c.height, i % 5 == 0 ? 7 * i : 1);
+            if (i == 0)
+                writer.StreamCreate(*picture);
+            else
+                writer.StreamAdd(*picture);
         }
+        writer.StreamClose();
+        platform::vfw::SetEncoderThreads(0);
+        files.emplace(Title(c), path);
     }
+    return files;
+}
 
-    static std::map<std::string, QString>* files_;
-};
-
-std::map<std::string, QString>* HeaderFields::files_ = new std::map<std::string, QString>;
-
-TEST_F(HeaderFields, MaxBytesPerSecIsTheMostBytesInAnySecondOfTheStream) {
-    for (const auto& [title, path] : *files_) {
+TEST(HeaderFields, MaxBytesPerSecIsTheMostBytesInAnySecondOfTheStream) {
+    for (const auto& [title, path] : WriteFiles()) {
         const riffwalk::AviFileChunks chunks = riffwalk::Walk(path);
         ASSERT_TRUE(chunks.walked) << title;
         EXPECT_EQ(int64_t(chunks.maxBytesPerSec), riffwalk::MostBytesInASecond(chunks)) << title;
     }
 }
 
-TEST_F(HeaderFields, TheMainHeadersBufferSizeIsTheLargestChunkAsTheStreamHeaders) {
-    for (const auto& [title, path] : *files_) {
+TEST(HeaderFields, TheMainHeadersBufferSizeIsTheLargestChunkAsTheStreamHeaders) {
+    for (const auto& [title, path] : WriteFiles()) {
         const riffwalk::AviFileChunks chunks = riffwalk::Walk(path);
         ASSERT_TRUE(chunks.walked) << title;
         EXPECT_EQ(int64_t(chunks.suggestedBufferSize), riffwalk::LargestFrameChunk(chunks))
@@ -98,11 +93,12 @@ TEST_F(HeaderFields, TheMainHeadersBufferSizeIsTheLargestChunkAsTheStreamHeaders
     }
 }
 
-TEST_F(HeaderFields, AnUncompressedFramesImageSizeCountsItsRowPadding) {
+TEST(HeaderFields, AnUncompressedFramesImageSizeCountsItsRowPadding) {
+    const std::map<std::string, QString> files = WriteFiles();
     for (const Case& c : kCases) {
         if (std::string(c.handler) != "DIB ")
             continue;
-        const riffwalk::AviFileChunks chunks = riffwalk::Walk(files_->at(Title(c)));
+        const riffwalk::AviFileChunks chunks = riffwalk::Walk(files.at(Title(c)));
         ASSERT_TRUE(chunks.walked) << Title(c);
         const int64_t stride = platform::gdi::DibStride(c.width, c.bits);
         EXPECT_EQ(int64_t(chunks.sizeImage), stride * c.height) << Title(c);
@@ -112,11 +108,12 @@ TEST_F(HeaderFields, AnUncompressedFramesImageSizeCountsItsRowPadding) {
 
 // The fields completed at the end leave the file as readable as before: frame counts, rate and
 // size as ffprobe and mediainfo read them.
-TEST_F(HeaderFields, ReadersStillAgreeOnTheFile) {
+TEST(HeaderFields, ReadersStillAgreeOnTheFile) {
+    const std::map<std::string, QString> files = WriteFiles();
     for (const Case& c : kCases) {
-        if (!files_->count(Title(c)))
+        if (!files.count(Title(c)))
             continue;
-        const QString& path = files_->at(Title(c));
+        const QString& path = files.at(Title(c));
         const riffwalk::AviFileChunks chunks = riffwalk::Walk(path);
         EXPECT_EQ(chunks.frameChunks.size(), size_t(c.frames)) << Title(c);
         EXPECT_EQ(chunks.totalFrames, uint32_t(c.frames)) << Title(c);
