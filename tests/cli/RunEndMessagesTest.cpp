@@ -14,9 +14,13 @@
 
 #include <csignal>
 #include <functional>
+#include <vector>
 
 #ifdef Q_OS_UNIX
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using clitest::Configure;
 using clitest::Output;
@@ -39,6 +43,22 @@ void LimitFileSize(QProcess& cli, qint64 limit) {
     });
 }
 
+// The tool's output folder becomes, for the tool alone, a file system of `bytes` (a tmpfs in a
+// mount namespace of its own): a disk that is really full. Needs root; the tool ends with 97
+// where it cannot be had.
+void OnASmallDisk(QProcess& cli, const QString& output, qint64 bytes) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(output).absolutePath());
+    const QByteArray options = "size=" + QByteArray::number(bytes);
+    cli.setChildProcessModifier([folder, options] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", folder.constData(), "tmpfs", 0, options.constData()) != 0)
+            ::_exit(97);
+    });
+}
+
+constexpr qint64 kPage = 4096;  // a tmpfs holds whole pages
+
 struct Case {
     const char* title;
     // Starts `cli` on a run into `output`, the size of whose complete file is `whole`, and
@@ -49,8 +69,10 @@ struct Case {
 };
 
 TEST(RunEndMessages, TheEndOfAFileHasAPrefixOfItsOwn) {
+    // Frames larger than a page: a disk that is a page short of the whole file fails only the
+    // last frame and the end.
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
-    WritePictures(folder, NumberedNames(30, QStringLiteral("bmp")));
+    WritePictures(folder, NumberedNames(30, QStringLiteral("bmp")), QSize(48, 40));
     const QStringList dib{QStringLiteral("-c"), QStringLiteral("DIB ")};
     const QString whole = Output();
     ASSERT_EQ(RunCli(dib + QStringList{QStringLiteral("-o"), whole, folder}).status, 0);
@@ -85,7 +107,31 @@ TEST(RunEndMessages, TheEndOfAFileHasAPrefixOfItsOwn) {
          },
          kCompletingFile, "exists by now"},
     };
-    for (const Case& c : cases) {
+    const Case onFullDisks[] = {
+        {"a full disk in the middle",
+         [&](QProcess& cli, const QString& output, qint64 size) {
+             Configure(cli, dib + QStringList{QStringLiteral("-o"), output, folder});
+             OnASmallDisk(cli, output, size / 3 / kPage * kPage);
+             cli.start();
+             cli.waitForFinished(-1);
+         },
+         kAddingImage, "the file cannot be written (is the disk full?)"},
+        {"a disk that is full at the end",
+         [&](QProcess& cli, const QString& output, qint64 size) {
+             Configure(cli, dib + QStringList{QStringLiteral("-o"), output, folder});
+             OnASmallDisk(cli, output, (size - 1) / kPage * kPage);
+             cli.start();
+             cli.waitForFinished(-1);
+         },
+         kCompletingFile, "the AVI file cannot be completed (is the disk full?)"},
+    };
+    std::vector<const Case*> all;
+    for (const Case& c : cases) all.push_back(&c);
+    // Only root can make a file system of its own; the file size limit stands in elsewhere.
+    if (clitest::RunningAsRoot())
+        for (const Case& c : onFullDisks) all.push_back(&c);
+    for (const Case* each : all) {
+        const Case& c = *each;
         const QString output = Output();
         QProcess cli;
         c.run(cli, output, wholeSize);
