@@ -174,7 +174,7 @@ TEST(ReelkinCli, AFileThatCannotBeCompletedIsAFailedRunNotASuccess) {
 
     EXPECT_EQ(cli.exitCode(), 1) << QString::fromLocal8Bit(cli.readAllStandardOutput()).toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("An error occurred whilst creating the AVI: Failed to "
-                                            "add image to the AVI Stream.")))
+                                            "complete the AVI file.")))
         << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(cut));
     EXPECT_EQ(QDir(QFileInfo(whole).absolutePath())
