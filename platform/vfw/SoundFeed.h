@@ -1,0 +1,25 @@
+#pragma once
+
+// The samples of a soundtrack as the AVI file library takes them: 16-bit signed samples,
+// interleaved by channel, at one rate, asked for a little at a time while the frames are
+// written. The library asks from the thread that writes the file.
+
+#include <QString>
+
+#include <cstdint>
+
+namespace platform::vfw {
+
+class SoundFeed {
+public:
+    virtual ~SoundFeed() = default;
+    virtual int SampleRate() const = 0;
+    virtual int Channels() const = 0;
+    // Fills `into` with up to `frames` sample frames (Channels() samples each): the number
+    // filled, fewer only at the end of the sound (0 once it is over), -1 when the sound cannot
+    // be read on, and Failure() then says why.
+    virtual int64_t Read(int16_t* into, int64_t frames) = 0;
+    virtual QString Failure() const = 0;
+};
+
+}  // namespace platform::vfw
