@@ -10,6 +10,7 @@ packages=(
   libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   ffmpeg mediainfo
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps
   clang libclang-rt-14-dev libjpeg-turbo-progs python3
   fonts-dejavu-core
   python3-pil imagemagick

@@ -42,7 +42,7 @@ extern "C" {
     F(avcodec_parameters_free) F(avcodec_parameters_from_context)                             \
     F(avcodec_parameters_to_context) F(av_packet_alloc) F(av_packet_free) F(av_packet_unref)  \
     F(av_packet_clone) F(av_packet_rescale_ts) F(avcodec_get_name)                           \
-    F(avcodec_flush_buffers)
+    F(avcodec_flush_buffers) F(av_new_packet)
 
 #define REELKIN_AVFORMAT_FUNCTIONS(F)                                                         \
     F(avformat_version) F(avformat_get_riff_video_tags) F(av_codec_get_tag) F(av_codec_get_id) \
