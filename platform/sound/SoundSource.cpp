@@ -135,13 +135,15 @@ struct SoundSource::Decoding {
             reason->clear();
             return false;
         }
-        const AVCodec* decoder = nullptr;
-        streamIndex = ffmpeg.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        if (streamIndex < 0 && streamIndex != AVERROR_DECODER_NOT_FOUND) {
+        // The stream first, then its decoder: a sound that no decoder here takes is told apart
+        // from a file without sound.
+        streamIndex = ffmpeg.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (streamIndex < 0) {
             *reason = QStringLiteral("it holds no sound");
             return false;
         }
         const AVCodecParameters* parameters = format->streams[streamIndex]->codecpar;
+        const AVCodec* decoder = ffmpeg.avcodec_find_decoder(parameters->codec_id);
         if (!decoder) {
             *reason = QStringLiteral("its sound (%1) cannot be decoded here")
                           .arg(QString::fromUtf8(ffmpeg.avcodec_get_name(parameters->codec_id)));

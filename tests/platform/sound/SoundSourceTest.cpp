@@ -154,3 +154,24 @@ TEST(SoundSourceStop, AStopEndsTheOpeningWithoutAReason) {
 }
 
 }  // namespace
+
+// Every input kept from the sound fuzz target is refused with a reason, or read to its end.
+TEST(SoundSourceFuzzFindings, AreReadWithoutHarm) {
+    const QDir folder(QStringLiteral(REELKIN_FUZZ_REGRESSIONS "/sound_fuzzer"));
+    const QStringList names = folder.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QString reason;
+        auto sound = SoundSource::FromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                             size_t(bytes.size()), &reason);
+        if (!sound) {
+            EXPECT_FALSE(reason.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(ReadAll(*sound, 1000), sound->Length());
+    }
+}
