@@ -32,6 +32,7 @@ struct Job {
     ScaleTarget target;
     ScalingSide columns;
     ScalingSide rows;
+    const ScalingLoops& loops;
 };
 
 // Whether one thread's work goes on: asked after each piece of work, it looks at the flags once
@@ -168,14 +169,13 @@ using RowMaker = bool (*)(const Job&, int64_t, int64_t, Progress&);
 
 template <typename Sum, typename Total>
 bool ScaleRows(const Job& job, int64_t begin, int64_t end, Progress& progress) {
-    static const ScalingLoops& loops = ScalingLoopsFor(simd::Preferred());
     const StripLoops<Sum, Total>* chosen = nullptr;
     if constexpr (sizeof(Total) == 4) {
-        chosen = &loops.narrow;
+        chosen = &job.loops.narrow;
     } else if constexpr (sizeof(Sum) == 4) {
-        chosen = &loops.mixed;
+        chosen = &job.loops.mixed;
     } else {
-        chosen = &loops.wide;
+        chosen = &job.loops.wide;
     }
     StripScaler<Sum, Total> scaler(job, *chosen);
     return scaler.MakeRows(begin, end, progress);
@@ -209,12 +209,16 @@ int ThreadsFor(const Job& job, int asked) {
 
 ScaleOutcome ScaleRegion(const SourcePixels& source, const ScaledRegion& region,
                          const ScaleTarget& target, const std::atomic<bool>* abandon,
-                         int threads) {
+                         const ScaleSettings& settings) {
     if (region.width <= 0 || region.height <= 0) return ScaleOutcome::Done;
-    const Job job{source, region, target, ScalingSide(source.width, region.scaledWidth),
-                  ScalingSide(source.height, region.scaledHeight)};
+    const Job job{source,
+                  region,
+                  target,
+                  ScalingSide(source.width, region.scaledWidth),
+                  ScalingSide(source.height, region.scaledHeight),
+                  ScalingLoopsFor(std::min(settings.widest, simd::Preferred()))};
     const RowMaker makeRows = RowMakerFor(job);
-    const int parts = ThreadsFor(job, threads);
+    const int parts = ThreadsFor(job, settings.threads);
 
     std::atomic<bool> failed{false};
     std::vector<ScaleOutcome> outcomes(size_t(parts), ScaleOutcome::Done);

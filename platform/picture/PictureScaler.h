@@ -9,6 +9,8 @@
 // The work is shared out over threads by rows, and given up within a band of rows once the
 // run that asked for it no longer wants it.
 
+#include "platform/simd/CpuFeatures.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -45,11 +47,17 @@ struct ScaleTarget {
 
 enum class ScaleOutcome { Done, Abandoned, NoMemory };
 
+struct ScaleSettings {
+    // At most this many threads (0: as many as the machine has and the work is worth).
+    int threads = 0;
+    // The widest instruction set whose loops may be used (no wider than simd::Preferred()).
+    simd::InstructionSet widest = simd::InstructionSet::Avx512;
+};
+
 // Writes the scaled pixels of `region` of `source` to `target`. Abandoned, part way, once
-// `*abandon` (when given) turns true. `threads`: at most this many (0: as many as the machine
-// has and the work is worth).
+// `*abandon` (when given) turns true.
 ScaleOutcome ScaleRegion(const SourcePixels& source, const ScaledRegion& region,
                          const ScaleTarget& target, const std::atomic<bool>* abandon = nullptr,
-                         int threads = 0);
+                         const ScaleSettings& settings = {});
 
 }  // namespace platform::picture
