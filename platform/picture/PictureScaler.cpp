@@ -23,6 +23,8 @@ constexpr int64_t kStripColumns = 2048;
 constexpr int64_t kBandWork = int64_t(1) << 16;
 // The least work worth a thread of its own.
 constexpr int64_t kWorkPerThread = int64_t(1) << 18;
+// The fewest rows handed to a thread at a time.
+constexpr int64_t kLeastBandRows = 8;
 
 constexpr int kLanes = kScalingLanes;
 
@@ -54,6 +56,27 @@ private:
     const std::atomic<bool>* abandon_;
     const std::atomic<bool>& failed_;
     int64_t done_ = 0;
+};
+
+// The region's rows, handed out a band at a time to whichever thread asks next: a thread that
+// the system runs late (the machine busy with other work) takes fewer, and holds up no one.
+class RowBands {
+public:
+    RowBands(int64_t rows, int threads)
+        : rows_(rows), band_(std::max(kLeastBandRows, rows / (4 * int64_t(threads)))) {}
+
+    bool Take(int64_t* begin, int64_t* end) {
+        const int64_t first = next_.fetch_add(band_, std::memory_order_relaxed);
+        if (first >= rows_) return false;
+        *begin = first;
+        *end = std::min(first + band_, rows_);
+        return true;
+    }
+
+private:
+    const int64_t rows_;
+    const int64_t band_;
+    std::atomic<int64_t> next_{0};
 };
 
 // Rows of the region when neither side is scaled: the source pixels as they are.
@@ -141,16 +164,22 @@ private:
         return end;
     }
 
-    // The sums of source columns [from, to), each byte summed down the row taps.
+    // The sums of source columns [from, to), each byte summed down the row taps, a few rows
+    // at a time.
     bool SumDown(const Taps& rowTaps, int64_t from, int64_t to, Progress& progress) {
         const int64_t count = kLanes * (to - from);
-        for (int64_t k = 0; k < rowTaps.count; ++k) {
-            const int64_t sourceRow = rowTaps.first + k;
-            const auto* bytes = reinterpret_cast<const uint8_t*>(
-                job_.source.pixels + sourceRow * job_.source.stride + from);
-            (k == 0 ? loops_.setSums : loops_.addSums)(sums_.data(), bytes, count,
-                                                       rowTaps.WeightOf(sourceRow));
-            if (!progress.GoOn(to - from)) return false;
+        const uint8_t* rows[kRowsSummedAtOnce];
+        uint32_t weights[kRowsSummedAtOnce];
+        for (int64_t first = 0; first < rowTaps.count; first += kRowsSummedAtOnce) {
+            const int64_t rowCount = std::min(kRowsSummedAtOnce, rowTaps.count - first);
+            for (int64_t k = 0; k < rowCount; ++k) {
+                const int64_t sourceRow = rowTaps.first + first + k;
+                rows[k] = reinterpret_cast<const uint8_t*>(job_.source.pixels +
+                                                           sourceRow * job_.source.stride + from);
+                weights[k] = rowTaps.WeightOf(sourceRow);
+            }
+            loops_.sumRows(sums_.data(), rows, weights, rowCount, count, first > 0);
+            if (!progress.GoOn(rowCount * (to - from))) return false;
         }
         return true;
     }
@@ -164,11 +193,18 @@ private:
     double scale_;               // 1 / the denominator of every total
 };
 
-// Makes rows [begin, end) of the region; false when the work ended first.
-using RowMaker = bool (*)(const Job&, int64_t, int64_t, Progress&);
+// Makes bands of rows of the region while there are any; false when the work ended first.
+using RowMaker = bool (*)(const Job&, RowBands&, Progress&);
+
+bool CopyBands(const Job& job, RowBands& bands, Progress& progress) {
+    int64_t begin = 0, end = 0;
+    while (bands.Take(&begin, &end))
+        if (!CopyRows(job, begin, end, progress)) return false;
+    return true;
+}
 
 template <typename Sum, typename Total>
-bool ScaleRows(const Job& job, int64_t begin, int64_t end, Progress& progress) {
+bool ScaleBands(const Job& job, RowBands& bands, Progress& progress) {
     const StripLoops<Sum, Total>* chosen = nullptr;
     if constexpr (sizeof(Total) == 4) {
         chosen = &job.loops.narrow;
@@ -178,16 +214,19 @@ bool ScaleRows(const Job& job, int64_t begin, int64_t end, Progress& progress) {
         chosen = &job.loops.wide;
     }
     StripScaler<Sum, Total> scaler(job, *chosen);
-    return scaler.MakeRows(begin, end, progress);
+    int64_t begin = 0, end = 0;
+    while (bands.Take(&begin, &end))
+        if (!scaler.MakeRows(begin, end, progress)) return false;
+    return true;
 }
 
 RowMaker RowMakerFor(const Job& job) {
-    if (job.columns.Kept() && job.rows.Kept()) return CopyRows;
+    if (job.columns.Kept() && job.rows.Kept()) return CopyBands;
     const double largestSum = 255.0 * double(job.rows.Denominator());
     const double largestTotal = largestSum * double(job.columns.Denominator());
-    if (largestTotal <= double(kMostNarrowSum)) return ScaleRows<uint32_t, uint32_t>;
-    if (largestSum <= double(kMostNarrowSum)) return ScaleRows<uint32_t, uint64_t>;
-    return ScaleRows<uint64_t, uint64_t>;
+    if (largestTotal <= double(kMostNarrowSum)) return ScaleBands<uint32_t, uint32_t>;
+    if (largestSum <= double(kMostNarrowSum)) return ScaleBands<uint32_t, uint64_t>;
+    return ScaleBands<uint64_t, uint64_t>;
 }
 
 // How many threads the region is worth: about the source pixels read or the scaled pixels
@@ -220,14 +259,13 @@ ScaleOutcome ScaleRegion(const SourcePixels& source, const ScaledRegion& region,
     const RowMaker makeRows = RowMakerFor(job);
     const int parts = ThreadsFor(job, settings.threads);
 
+    RowBands bands(region.height, parts);
     std::atomic<bool> failed{false};
     std::vector<ScaleOutcome> outcomes(size_t(parts), ScaleOutcome::Done);
     const auto makePart = [&](int part) {
-        const int64_t begin = region.height * part / parts;
-        const int64_t end = region.height * (part + 1) / parts;
         try {
             Progress progress(abandon, failed);
-            if (!makeRows(job, begin, end, progress)) outcomes[size_t(part)] = ScaleOutcome::Abandoned;
+            if (!makeRows(job, bands, progress)) outcomes[size_t(part)] = ScaleOutcome::Abandoned;
         } catch (const std::bad_alloc&) {
             outcomes[size_t(part)] = ScaleOutcome::NoMemory;
             failed = true;

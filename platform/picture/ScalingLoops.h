@@ -34,6 +34,18 @@ void AddSums(Sum* __restrict sums, const uint8_t* __restrict bytes, int64_t coun
     for (int64_t i = 0; i < count; ++i) sums[i] += w * Sum(bytes[i]);
 }
 
+template <typename Sum>
+void SumRows(Sum* __restrict sums, const uint8_t* const* rows, const uint32_t* weights,
+             int64_t rowCount, int64_t count, bool adding) {
+    for (int64_t k = 0; k < rowCount; ++k) {
+        if (k == 0 && !adding) {
+            SetSums(sums, rows[k], count, weights[k]);
+        } else {
+            AddSums(sums, rows[k], count, weights[k]);
+        }
+    }
+}
+
 template <typename Total, typename Sum>
 inline void AddWeighted(Total* __restrict total, Total weight, const Sum* __restrict lanes) {
     for (int lane = 0; lane < kScalingLanes; ++lane) total[lane] += weight * Total(lanes[lane]);
@@ -120,7 +132,7 @@ void MakePixels(const ScalingSide::Taps* __restrict taps, int64_t columns, const
 }
 
 template <typename Sum, typename Total>
-constexpr StripLoops<Sum, Total> kStripLoops = {SetSums<Sum>, AddSums<Sum>, SumAcross<Sum, Total>,
+constexpr StripLoops<Sum, Total> kStripLoops = {SumRows<Sum>, SumAcross<Sum, Total>,
                                                 WritePixels<Total>, MakePixels<Sum, Total>};
 
 constexpr ScalingLoops kScalingLoops = {kStripLoops<uint32_t, uint32_t>, kStripLoops<uint32_t, uint64_t>,

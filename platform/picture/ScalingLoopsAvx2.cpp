@@ -11,6 +11,45 @@ namespace platform::picture {
 
 namespace {
 
+// SumRows for 32-bit sums: 32 bytes at a time summed down every row in registers, so that the
+// sums are written once.
+void SumNarrowRowsAvx2(uint32_t* __restrict sums, const uint8_t* const* rows, const uint32_t* weights,
+                       int64_t rowCount, int64_t count, bool adding) {
+    __m256i w[kRowsSummedAtOnce];
+    for (int64_t k = 0; k < rowCount; ++k) w[k] = _mm256_set1_epi32(int32_t(weights[k]));
+    const auto widened = [](const uint8_t* bytes) {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+    };
+    int64_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        __m256i a = _mm256_setzero_si256(), b = a, c = a, d = a;
+        if (adding) {
+            const auto* in = reinterpret_cast<const __m256i*>(sums + i);
+            a = _mm256_loadu_si256(in);
+            b = _mm256_loadu_si256(in + 1);
+            c = _mm256_loadu_si256(in + 2);
+            d = _mm256_loadu_si256(in + 3);
+        }
+        for (int64_t k = 0; k < rowCount; ++k) {
+            const uint8_t* bytes = rows[k] + i;
+            a = _mm256_add_epi32(a, _mm256_mullo_epi32(w[k], widened(bytes)));
+            b = _mm256_add_epi32(b, _mm256_mullo_epi32(w[k], widened(bytes + 8)));
+            c = _mm256_add_epi32(c, _mm256_mullo_epi32(w[k], widened(bytes + 16)));
+            d = _mm256_add_epi32(d, _mm256_mullo_epi32(w[k], widened(bytes + 24)));
+        }
+        auto* out = reinterpret_cast<__m256i*>(sums + i);
+        _mm256_storeu_si256(out, a);
+        _mm256_storeu_si256(out + 1, b);
+        _mm256_storeu_si256(out + 2, c);
+        _mm256_storeu_si256(out + 3, d);
+    }
+    for (; i < count; ++i) {
+        uint32_t sum = adding ? sums[i] : 0;
+        for (int64_t k = 0; k < rowCount; ++k) sum += weights[k] * uint32_t(rows[k][i]);
+        sums[i] = sum;
+    }
+}
+
 // MakePixels for 32-bit sums: a pixel's four bytes are one vector throughout.
 void MakeNarrowPixelsAvx2(const ScalingSide::Taps* __restrict taps, int64_t columns,
                           const uint32_t* __restrict sums, int64_t from, double scale,
@@ -42,8 +81,7 @@ void MakeNarrowPixelsAvx2(const ScalingSide::Taps* __restrict taps, int64_t colu
 }  // namespace
 
 const ScalingLoops scaling::kAvx2 = {
-    {SetSums<uint32_t>, AddSums<uint32_t>, SumAcross<uint32_t, uint32_t>, WritePixels<uint32_t>,
-     MakeNarrowPixelsAvx2},
+    {SumNarrowRowsAvx2, SumAcross<uint32_t, uint32_t>, WritePixels<uint32_t>, MakeNarrowPixelsAvx2},
     kStripLoops<uint32_t, uint64_t>,
     kStripLoops<uint64_t, uint64_t>,
 };

@@ -15,13 +15,15 @@ namespace platform::picture {
 
 // Sums are kept for all four bytes of a pixel, so that the loops run over plain bytes.
 constexpr int kScalingLanes = 4;
+// Rows summed down in one call at most.
+constexpr int64_t kRowsSummedAtOnce = 16;
 
 template <typename Sum, typename Total>
 struct StripLoops {
-    // sums[i] = weight x bytes[i] (setSums) or sums[i] += weight x bytes[i] (addSums), for i
-    // below `count`.
-    void (*setSums)(Sum* sums, const uint8_t* bytes, int64_t count, uint32_t weight);
-    void (*addSums)(Sum* sums, const uint8_t* bytes, int64_t count, uint32_t weight);
+    // For i below `count`: sums[i] = the sum over rows k of weights[k] x rows[k][i], added to
+    // what sums[i] held when `adding`.
+    void (*sumRows)(Sum* sums, const uint8_t* const* rows, const uint32_t* weights, int64_t rowCount,
+                    int64_t count, bool adding);
     // For each of `columns` scaled columns, adds to its kScalingLanes totals the sums of its
     // taps among source columns [from, to); `sums` holds those source columns' sums.
     void (*sumAcross)(const ScalingSide::Taps* taps, int64_t columns, const Sum* sums,
