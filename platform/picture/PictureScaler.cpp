@@ -3,9 +3,13 @@
 #include "platform/picture/ScalingPaths.h"
 #include "platform/picture/ScalingSide.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -34,7 +38,7 @@ struct Job {
     ScaleTarget target;
     ScalingSide columns;
     ScalingSide rows;
-    const ScalingLoops& loops;
+    const ScalingLoops* loops;
 };
 
 // Whether one thread's work goes on: asked after each piece of work, it looks at the flags once
@@ -207,11 +211,11 @@ template <typename Sum, typename Total>
 bool ScaleBands(const Job& job, RowBands& bands, Progress& progress) {
     const StripLoops<Sum, Total>* chosen = nullptr;
     if constexpr (sizeof(Total) == 4) {
-        chosen = &job.loops.narrow;
+        chosen = &job.loops->narrow;
     } else if constexpr (sizeof(Sum) == 4) {
-        chosen = &job.loops.mixed;
+        chosen = &job.loops->mixed;
     } else {
-        chosen = &job.loops.wide;
+        chosen = &job.loops->wide;
     }
     StripScaler<Sum, Total> scaler(job, *chosen);
     int64_t begin = 0, end = 0;
@@ -228,6 +232,65 @@ RowMaker RowMakerFor(const Job& job) {
     if (largestSum <= double(kMostNarrowSum)) return ScaleBands<uint32_t, uint64_t>;
     return ScaleBands<uint64_t, uint64_t>;
 }
+
+// One region's work, shared by the caller and the threads that help it. The caller's job, source
+// and target stay valid until MakeAndClose returns, and no helper touches them after that.
+class SharedWork {
+public:
+    SharedWork(const Job& job, RowMaker makeRows, int threads, const std::atomic<bool>* abandon)
+        : job_(job), makeRows_(makeRows), bands_(job.region.height, threads), abandon_(abandon) {}
+
+    // On a helping thread: makes bands of rows unless the work is closed.
+    void Help() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (closed_) return;
+            ++helping_;
+        }
+        const ScaleOutcome outcome = Make();
+        const std::lock_guard lock(mutex_);
+        Record(outcome);
+        if (--helping_ == 0) helpersDone_.notify_all();
+    }
+
+    // On the caller's thread: makes bands of rows until none is left, then closes the work to
+    // helpers still to come and waits for those under way.
+    ScaleOutcome MakeAndClose() {
+        const ScaleOutcome outcome = Make();
+        std::unique_lock lock(mutex_);
+        Record(outcome);
+        closed_ = true;
+        helpersDone_.wait(lock, [this] { return helping_ == 0; });
+        return outcome_;
+    }
+
+private:
+    ScaleOutcome Make() {
+        try {
+            Progress progress(abandon_, failed_);
+            return makeRows_(job_, bands_, progress) ? ScaleOutcome::Done : ScaleOutcome::Abandoned;
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+            return ScaleOutcome::NoMemory;
+        }
+    }
+
+    // Under `mutex_`: a failure for want of memory outweighs a stop, which outweighs success.
+    void Record(ScaleOutcome outcome) {
+        if (outcome == ScaleOutcome::NoMemory || outcome_ == ScaleOutcome::Done) outcome_ = outcome;
+    }
+
+    const Job job_;
+    const RowMaker makeRows_;
+    RowBands bands_;
+    const std::atomic<bool>* const abandon_;
+    std::atomic<bool> failed_{false};
+    std::mutex mutex_;
+    std::condition_variable helpersDone_;
+    int helping_ = 0;
+    bool closed_ = false;
+    ScaleOutcome outcome_ = ScaleOutcome::Done;
+};
 
 // How many threads the region is worth: about the source pixels read or the scaled pixels
 // made, whichever is more, over kWorkPerThread.
@@ -255,38 +318,14 @@ ScaleOutcome ScaleRegion(const SourcePixels& source, const ScaledRegion& region,
                   target,
                   ScalingSide(source.width, region.scaledWidth),
                   ScalingSide(source.height, region.scaledHeight),
-                  ScalingLoopsFor(std::min(settings.widest, simd::Preferred()))};
-    const RowMaker makeRows = RowMakerFor(job);
-    const int parts = ThreadsFor(job, settings.threads);
-
-    RowBands bands(region.height, parts);
-    std::atomic<bool> failed{false};
-    std::vector<ScaleOutcome> outcomes(size_t(parts), ScaleOutcome::Done);
-    const auto makePart = [&](int part) {
-        try {
-            Progress progress(abandon, failed);
-            if (!makeRows(job, bands, progress)) outcomes[size_t(part)] = ScaleOutcome::Abandoned;
-        } catch (const std::bad_alloc&) {
-            outcomes[size_t(part)] = ScaleOutcome::NoMemory;
-            failed = true;
-        }
-    };
-    std::vector<std::thread> helpers;
-    int part = 1;
-    try {
-        for (; part < parts; ++part) helpers.emplace_back(makePart, part);
-    } catch (const std::system_error&) {
-        // No more threads to be had: the caller's makes the rest.
-    }
-    makePart(0);
-    for (int rest = part; rest < parts; ++rest) makePart(rest);
-    for (std::thread& helper : helpers) helper.join();
-
-    const auto any = [&](ScaleOutcome outcome) {
-        return std::find(outcomes.begin(), outcomes.end(), outcome) != outcomes.end();
-    };
-    if (any(ScaleOutcome::NoMemory)) return ScaleOutcome::NoMemory;
-    return any(ScaleOutcome::Abandoned) ? ScaleOutcome::Abandoned : ScaleOutcome::Done;
+                  &ScalingLoopsFor(std::min(settings.widest, simd::Preferred()))};
+    const int threads = ThreadsFor(job, settings.threads);
+    const auto work = std::make_shared<SharedWork>(job, RowMakerFor(job), threads, abandon);
+    // The pool's threads help as they come free: one that comes after the rows are all made
+    // finds the work closed and leaves it alone.
+    for (int helper = 1; helper < threads; ++helper)
+        QThreadPool::globalInstance()->start([work] { work->Help(); });
+    return work->MakeAndClose();
 }
 
 }  // namespace platform::picture
