@@ -17,7 +17,7 @@ std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted, FrameFit& 
     }
     // Either loader's reason names the file.
     if (picture->hBmp() == nullptr) RaiseError(RuntimeError::InvalidPicture, QString(), failure);
-    return fit.Fit(std::move(picture), wanted.path);
+    return fit.Fit(std::move(picture), wanted.path, &abandon);
 }
 }  // namespace
 
