@@ -23,6 +23,7 @@ expected=(
   "share/metainfo/$app_id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$app_id.svg"
   share/man/man1/reelkin.1.gz share/man/man1/reelkin-cli.1.gz
+  share/doc/reelkin/copyright share/doc/reelkin/changelog.gz
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
