@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by `cmake --install` before it copies anything: records which of the folders the
 # installation puts files into do not exist yet, with each missing folder above them, so that
 # scripts/uninstall.sh removes the folders this installation made and no other.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Release builds get the hardening flags that Debian builds its packages with (fortified C library
 # calls, the stack protector, format checks, a read-only relocation table bound at start), as
 # dpkg-buildflags gives them with every hardening feature on. The optimisation and debug flags it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts under the prefix, and the Debian package that `cpack -G DEB` makes
 # of it: the two programs, the desktop entry, the icon, the AppStream record, the manual pages,
 # and the licence and release notes in the form Debian keeps them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The release notes (NEWS) and the Debian changelog made from them.
 #
 # NEWS: a preamble, then each release, newest first, as a line "Reelkin VERSION (YYYY-MM-DD)"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package on a fresh Debian 12 root, as a new user's machine would get it:
 # builds the package (Release, in build/package), installs it with apt-get into a copy of a clean
 # debootstrap root, and there runs reelkin-cli --version, makes an AVI from the sample pictures

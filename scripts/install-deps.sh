@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building and testing Reelkin need, when any is missing.
 # Non-interactive; runs apt-get as root or through sudo.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Removes what `cmake --install` put under its prefix from a build folder: every file that the
 # installation's manifest names, then the folders that this installation made, where they are
 # empty now. Folders that were there before, and files that are not the installation's, stay.

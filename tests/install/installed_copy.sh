@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix with `cmake --install` and checks the installed copy:
 # every file in its place, and an installed reelkin-cli, run by root and by a user without
 # privileges on a read-only picture folder, writes a bare output name into that user's video

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the Debian package of the build with cpack and checks it with lintian at its most
 # pedantic: no error and no warning (its notes for information are printed, not counted).
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix that already holds some of the folders (one with a
 # file of its own), then uninstalls it with scripts/uninstall.sh: the prefix must be as it was,
 # folder for folder and file for file. A second installation over the first is removed as
