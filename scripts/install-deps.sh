@@ -18,8 +18,9 @@ packages=(
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
 # pdftoppm renders the PDF files that the printer tests print.
 packages+=(poppler-utils)
-# The validators of the installed files: desktop entry, AppStream record, manual pages.
-packages+=(desktop-file-utils appstream man-db)
+# The validators of the installed files: desktop entry, AppStream record, manual pages; gio
+# launches the desktop entry as a desktop does; lintian checks the Debian package.
+packages+=(desktop-file-utils appstream man-db libglib2.0-bin lintian)
 # A compiler cache: the builds of the test script reuse what an earlier build compiled.
 packages+=(ccache)
 
