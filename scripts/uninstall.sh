@@ -12,24 +12,41 @@ manifest="$build/install_manifest.txt"
 record="$build/install_folders.txt"
 [[ -f "$manifest" ]] || { echo "$manifest: not found (nothing was installed from $build)" >&2; exit 1; }
 
-removed=0
+# The record's first line names the prefix of the installation it belongs to. cpack writes the
+# manifest too, with the paths its package installs (/usr/bin/reelkin, ...), but no record: a
+# manifest without one is never followed.
+[[ -f "$record" ]] ||
+  { echo "$record: not found; install with cmake --install first, then uninstall" >&2; exit 1; }
+prefix=""
+IFS= read -r prefix <"$record" || true
+files=()
 while IFS= read -r file || [[ -n "$file" ]]; do  # the last line has no line end
-  [[ -n "$file" ]] || continue
+  [[ -n "$file" ]] && files+=("$file")
+done <"$manifest"
+# A manifest that cpack, or an installation into a staging folder (DESTDIR), has written since
+# names files outside the prefix: they are not this installation's, and none is removed.
+for file in "${files[@]}"; do
+  if [[ "$file" != "${prefix%/}"/* ]]; then
+    echo "$manifest names $file, outside $prefix: it was written by cpack or an installation" \
+         "elsewhere since. Nothing was removed; install again with cmake --install, then" \
+         "uninstall." >&2
+    exit 1
+  fi
+done
+
+removed=0
+for file in "${files[@]}"; do
   if [[ -f "$file" || -L "$file" ]]; then
     rm -f -- "$file" && removed=$((removed + 1))
   fi
-done <"$manifest"
+done
 echo "removed $removed files"
 
-if [[ -f "$record" ]]; then
-  prefix=""
-  kept=()
+kept=()
+{ read -r _  # the prefix
   while IFS= read -r folder; do
-    if [[ -z "$prefix" ]]; then prefix="$folder"; continue; fi  # the first line names the prefix
     [[ -d "$folder" ]] || continue
     rmdir -- "$folder" 2>/dev/null || kept+=("$folder")
-  done <"$record"
-  for folder in "${kept[@]}"; do echo "kept $folder: it holds files that are not Reelkin's"; done
-  rm -f -- "$record"
-fi
-rm -f -- "$manifest"
+  done; } <"$record"
+for folder in "${kept[@]}"; do echo "kept $folder: it holds files that are not Reelkin's"; done
+rm -f -- "$record" "$manifest"

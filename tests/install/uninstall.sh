@@ -4,7 +4,8 @@
 # file of its own), then uninstalls it with scripts/uninstall.sh: the prefix must be as it was,
 # folder for folder and file for file. A second installation over the first is removed as
 # wholly, and a folder the installation made that another program has since put a file into
-# stays, with that file.
+# stays, with that file. A manifest that cpack has since rewritten removes nothing, and neither
+# does cpack's manifest when nothing was installed.
 #
 # usage: uninstall.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
@@ -42,5 +43,29 @@ grep -q "kept $prefix/share/doc/reelkin" "$work/log" || fail "the kept folder is
 rm -r "$prefix/share/doc"
 [[ "$(snapshot)" == "$before" ]] ||
   fail "more than the foreign file is left: $(diff <(echo "$before") <(snapshot))"
+
+# cpack after the installation rewrites the manifest with the files of its staging folder:
+# uninstalling then removes nothing and says why; installing again puts it right.
+cmake --install "$build" --strip --prefix "$prefix" >/dev/null
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+if bash "$source/scripts/uninstall.sh" "$build" >"$work/log" 2>&1; then
+  fail "uninstalling after cpack went ahead with cpack's manifest"
+fi
+grep -q "Nothing was removed" "$work/log" || fail "no reason given: $(cat "$work/log")"
+find "$work/package" -name reelkin-cli -path '*/usr/bin/*' | grep -q . ||
+  fail "the staging folder's files were removed"
+[[ -x "$prefix/bin/reelkin-cli" ]] || fail "the installation was removed after cpack"
+install_and_uninstall "again after cpack"
+[[ "$(snapshot)" == "$before" ]] ||
+  fail "the prefix differs after installing again and uninstalling: $(diff <(echo "$before") <(snapshot))"
+
+# cpack's manifest with no installation recorded names the paths of its package (/usr/bin/...):
+# never followed.
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+if bash "$source/scripts/uninstall.sh" "$build" >"$work/log" 2>&1; then
+  fail "uninstalling followed cpack's manifest with no installation recorded: $(cat "$work/log")"
+fi
 
 exit $status
