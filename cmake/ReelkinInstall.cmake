@@ -79,7 +79,7 @@ foreach(page reelkin.1 reelkin-cli.1)
   list(APPEND manual_pages "${plain}.gz")
 endforeach()
 reelkin_gzip("${PROJECT_BINARY_DIR}/data/changelog")
-add_custom_target(reelkin_compressed_pages ALL
+add_custom_target(reelkin_compressed_docs ALL
                   DEPENDS ${manual_pages} "${PROJECT_BINARY_DIR}/data/changelog.gz")
 install(FILES ${manual_pages} DESTINATION "${manual_folder}")
 install(FILES "${data}/copyright" "${PROJECT_BINARY_DIR}/data/changelog.gz"
