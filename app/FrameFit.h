@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How a creation run makes its frames from pictures of mixed sizes. By default every frame is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # reelkin_library(NAME DIR [DEPS ...]): a static library of every .cpp and .h in DIR,
 # with the project root on the include path so that headers are included as "folder/File.h".
 function(reelkin_library name dir)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Peak memory of reelkin-cli fitting strips of pixels into a full-HD frame.
 
 One run of reelkin-cli per case (one picture of 8192 x 8 or 1 x 8192 pixels, --fit cover or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds reelkin-cli (Release, in build/bench-fit) and runs memory.py on it: the peak memory of
 # fitting strips of 8192 x 8 and 1 x 8192 pixels into 1920 x 1080 frames.
 # Usage: [BUILD_DIR=folder] bench/fit/memory.sh [--before OLD_CLI] [--runs N]

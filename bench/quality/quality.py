@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compares each lossy compressor of the catalogue, at its default setting, with ffmpeg's own
 default for the same encoder: bytes, PSNR and SSIM on photographs and on synthetic graphics.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compares libavcodec's Motion JPEG encoder (qscale 2, 4:2:2, full range, fed by our own RGB to
 // YUV converter) with our own coder at the same steps, as the MJPG entry of the catalogue now
 // compresses, and with libjpeg-turbo's encoder at matched settings: per frame, the processor

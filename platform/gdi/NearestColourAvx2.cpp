@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 path of NearestColour: eight colours at a time through the cells and their blocks.
 // Compiled for AVX2: made only where the processor has it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX-512 path of NearestColour. Compiled for AVX-512 (F, BW, VL, VBMI, VBMI2): made only
 // where the processor has it.
 //

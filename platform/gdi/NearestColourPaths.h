@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The paths of NearestColour, one for each instruction set, each in a file of its own compiled

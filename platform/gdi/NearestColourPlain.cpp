@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain C++ path of NearestColour, which every processor can run: a colour at a time.
 
 #include "platform/gdi/NearestColourCells.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A picture made into a frame of a given size: stood upright by its orientation, scaled with

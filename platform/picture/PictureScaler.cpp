@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/PictureScaler.h"
 
 #include "platform/picture/ScalingPaths.h"

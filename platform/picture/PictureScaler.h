@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A rectangle of a picture's scaled copy, made without the copy: only the scaled pixels asked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The loops of PictureScaler, written for the vectoriser. Included only by the path files, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 path of PictureScaler: its loops compiled for AVX2, and the pixels of narrow sums made
 // a whole pixel at a time. Called only where the processor has it.
 

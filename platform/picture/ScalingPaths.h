@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The loops of PictureScaler, one set per instruction set (ScalingLoops.h holds their source;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How one side of a picture, `from` pixels long, becomes `to` pixels long when the picture is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The compressors this machine really has: every libavcodec video encoder with an AVI FourCC

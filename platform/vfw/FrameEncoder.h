@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Compresses uncompressed frames (bottom-up rows of 24-bit BGR, or 8-bit indexes into a colour

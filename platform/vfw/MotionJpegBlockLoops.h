@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the block loops of every instruction set share: the forward DCT of eight values and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 block loop of the Motion JPEG encoder: a block's eight rows in eight registers, the
 // DCT down the columns, a transpose, and the DCT along the rows. Called only where the processor
 // has AVX2.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain C++ block loop of the Motion JPEG encoder, which every processor can run.
 
 #include "platform/vfw/MotionJpegBlockLoops.h"

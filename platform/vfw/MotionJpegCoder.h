@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Compresses frames of 4:2:2 planar YUV (full range, BT.601) into baseline JPEG pictures, as a

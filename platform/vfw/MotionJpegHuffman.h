@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The Huffman tables of a Motion JPEG picture, made for each picture from the counts of its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Motion JPEG frames compressed on threads of their own, a frame a thread, and handed on in the

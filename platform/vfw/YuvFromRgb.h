@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Converts bottom-up 24-bit BGR rows, or top-down rows of 32-bit pixels 0x00RRGGBB, into the

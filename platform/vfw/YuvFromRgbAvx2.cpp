@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 path of YuvFromRgb: its row loops compiled for AVX2. Called only where the processor
 // has it.
 

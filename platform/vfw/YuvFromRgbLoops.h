@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The row loops of YuvFromRgb, written for the vectoriser. Included only by the path files, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The row loops of YuvFromRgb, one table for each instruction set (YuvFromRgbLoops.h holds the

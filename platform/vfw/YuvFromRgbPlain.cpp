@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain C++ path of YuvFromRgb, which every processor can run.
 
 #include "platform/vfw/YuvFromRgbLoops.h"

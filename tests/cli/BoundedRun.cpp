@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/cli/BoundedRun.h"
 
 #include "tests/cli/CliProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // reelkin-cli run in bounded memory: an address space of a given size (the sanitizers reserve

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --fit contain and cover at scales that dwarf any bitmap, as users have asked for them: a strip
 // of 8192 x 8 or 1 x 8192 pixels into a full-HD frame, small pictures into frames of one row or
 // one column of 65,535 pixels, a row of the whole pixel limit. Each run ends by itself, in an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli on what a hostile or careless user gives it: pictures that are links to devices
 // or named pipes, files of gigabytes, decompression bombs, pictures over the limit, odd
 // arguments. Each run must end by itself with a clear message (or an AVI), in an address space

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures made into frames: where contain and cover put a picture (aspect ratio kept, space and
 // overflow shared out evenly), each of the eight orientations stood upright, black bars, area
 // averaging when a picture shrinks, flat colours kept exactly, every frame within a level of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scaler against a double-precision reference (ScalingReference.h): a table of pictures
 // (flat, gradients, hard edges, 1-pixel lines, noise) at shrinking, growing, uneven and extreme
 // scales; flat colours exactly kept; a region the same as the same pixels of the whole; the same

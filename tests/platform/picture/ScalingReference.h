@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a scaled picture should hold, worked out in double precision the slow, plain way, to hold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/MotionJpegBlockPaths.h"
 #include "platform/vfw/MotionJpegCoder.h"
 #include "platform/vfw/MotionJpegHuffman.h"
