@@ -25,6 +25,8 @@ struct EncoderSetting {
     AVPixelFormat pixelFormat;
     const char* options;
     int rank;
+    // The shortest side of a picture that the encoder compresses (CompressorEntry::leastSide).
+    int32_t leastSide = 1;
 };
 
 #define QSCALE_2 "flags=+qscale:global_quality=236:bf=0"  // 2 * FF_QP2LAMBDA
@@ -88,9 +90,12 @@ const EncoderSetting kSettings[] = {
     {"libopenjpeg", "OpenJPEG", "JPEG 2000 (OpenJPEG)", AV_PIX_FMT_NONE, "", 1},
     {"cinepak", "Cinepak", "Cinepak", AV_PIX_FMT_NONE, "", 1},
     {"msvideo1", "Microsoft Video1", "Microsoft Video 1", AV_PIX_FMT_NONE, "", 1},
-    {"rpza", "Apple Video", "QuickTime Apple Video (RPZA)", AV_PIX_FMT_NONE, "", 1},
+    // Pictures of fewer than 4 x 4 pixels, one block of its format, end the program inside the
+    // encoder (1 x 3, 3 x 1, 2 x 2, ...).
+    {"rpza", "Apple Video", "QuickTime Apple Video (RPZA)", AV_PIX_FMT_NONE, "", 1, 4},
     {"svq1", "Sorenson Video 1", "Sorenson Vector Quantizer 1", AV_PIX_FMT_NONE, "", 1},
-    {"flashsv", "Flash Screen", "Flash Screen Video, lossless", AV_PIX_FMT_NONE, "", 1},
+    // A picture of 1 x 1 pixels ends the program inside the encoder.
+    {"flashsv", "Flash Screen", "Flash Screen Video, lossless", AV_PIX_FMT_NONE, "", 1, 2},
     {"cfhd", "CineForm HD", "GoPro CineForm HD", AV_PIX_FMT_NONE, "", 1},
     {"vc2", "VC-2", "SMPTE VC-2 (Dirac Pro)", AV_PIX_FMT_NONE, "", 1},
     {"cljr", "AccuPak", "Cirrus Logic AccuPak", AV_PIX_FMT_NONE, "", 1},
@@ -214,6 +219,7 @@ CompressorEntry EntryFor(const char* encoder, int32_t fourCC) {
     if (const EncoderSetting* setting = SettingFor(encoder)) {
         entry.pixelFormat = setting->pixelFormat;
         entry.options = setting->options;
+        entry.leastSide = setting->leastSide;
     } else {
         entry.options = kUnnamedEncoderOptions;
     }

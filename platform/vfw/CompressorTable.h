@@ -30,6 +30,9 @@ struct CompressorEntry {
     QString description;               // at most 128 UTF-16 units
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // the encoder's input; NONE: its best for RGB
     const char* options = "";  // the default quality, as "key=value:key=value" encoder options
+    // The shortest side of a picture that the encoder is given: smaller ones are refused before
+    // it sees them, since some encoders end the whole program on them instead of refusing.
+    int32_t leastSide = 1;
 };
 
 constexpr int32_t kUncompressedFourCC = int32_t(0x20424944);  // "DIB "

@@ -108,6 +108,19 @@ QString Decimal(AVRational value) {
 
 void NoFree(void*, uint8_t*) {}
 
+QString CannotCompress(const CompressorEntry& compressor, const FrameEncoder::Input& input) {
+    return QStringLiteral("%1 cannot compress pictures of %2 x %3 pixels")
+        .arg(compressor.name)
+        .arg(input.width)
+        .arg(input.height);
+}
+
+QString NeedsAtLeast(const CompressorEntry& compressor, const FrameEncoder::Input& input,
+                     int32_t least) {
+    return CannotCompress(compressor, input) +
+           QStringLiteral("; it needs pictures of at least %1 x %1 pixels").arg(least);
+}
+
 }  // namespace
 
 AVPixelFormat FrameEncoder::FormatFor(const CompressorEntry& compressor, int32_t width,
@@ -177,6 +190,8 @@ std::unique_ptr<FrameEncoder> FrameEncoder::OpenOn(const CompressorEntry& compre
                       .arg(input.bitCount);
     } else if (input.frameDuration.num <= 0 || input.frameDuration.den <= 0) {
         refusal = QStringLiteral("the frame rate must be above zero");
+    } else if (input.width < compressor.leastSide || input.height < compressor.leastSide) {
+        refusal = NeedsAtLeast(compressor, input, compressor.leastSide);
     } else {
         const EncoderLogCapture said;
         std::unique_ptr<FrameEncoder> encoder(new FrameEncoder(compressor, input));
@@ -308,10 +323,7 @@ bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input
 
 QString FrameEncoder::Refusal(const CompressorEntry& compressor, const Input& input,
                               const QStringList& said) {
-    const QString cannot = QStringLiteral("%1 cannot compress pictures of %2 x %3 pixels")
-                               .arg(compressor.name)
-                               .arg(input.width)
-                               .arg(input.height);
+    const QString cannot = CannotCompress(compressor, input);
     const int32_t longest = LongestSide(EncoderOf(compressor));
     if (longest > 0 && (input.width > longest || input.height > longest))
         return cannot + QStringLiteral("; it takes at most %1 pixels on a side").arg(Grouped(longest));
@@ -343,8 +355,7 @@ QString FrameEncoder::Refusal(const CompressorEntry& compressor, const Input& in
         larger.height = std::max(input.height, least);
         if ((larger.width != input.width || larger.height != input.height) &&
             Accepts(compressor, larger, nullptr))
-            return cannot + QStringLiteral("; it needs pictures of at least %1 x %1 pixels")
-                                .arg(least);
+            return NeedsAtLeast(compressor, input, least);
     }
     if (!said.isEmpty())
         return cannot + QStringLiteral(": ") + said.join(QLatin1Char(' '));

@@ -1,0 +1,117 @@
+// Every compressor of the catalogue, through reelkin-cli as a user runs it, on noise pictures of
+// every size from 1 x 1 up: a run ends by itself, with a file that ffmpeg reads at the pictures'
+// size, or with status 1 and the reason. No picture may end the tool with a signal.
+#include "tests/app/CreationRunFixtures.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using clitest::Output;
+using clitest::Result;
+using clitest::RunCli;
+using runfixtures::ProbeStream;
+
+namespace {
+
+struct Compressor {
+    QString code;
+    QString name;
+    QString description;
+};
+
+// The catalogue as --list-codecs prints it: "CODE"  name  description.
+std::vector<Compressor> Catalogue() {
+    const Result listed = RunCli({QStringLiteral("--list-codecs")});
+    EXPECT_EQ(listed.status, 0);
+    static const QRegularExpression line(QStringLiteral("^\"(.{4})\"  (.+?)  (.*)$"));
+    std::vector<Compressor> compressors;
+    for (const QString& text : listed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = line.match(text);
+        if (match.hasMatch())
+            compressors.push_back({match.captured(1), match.captured(2), match.captured(3)});
+    }
+    EXPECT_GT(compressors.size(), size_t(10)) << listed.out.toStdString();
+    return compressors;
+}
+
+// Three pictures of `size` in a fresh folder, every pixel of every colour channel random: the
+// hardest input for a compressor's buffers.
+QString NoiseFolder(const QString& name, QSize size) {
+    const QString folder = testenv::MakeFolder(name);
+    std::mt19937 random(uint32_t(size.width() * 7919 + size.height()));
+    for (int picture = 0; picture < 3; ++picture) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                image.setPixel(x, y, qRgb(int(random() & 255), int(random() & 255),
+                                          int(random() & 255)));
+        EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("%1.bmp").arg(picture)), "BMP"));
+    }
+    return folder;
+}
+
+QStringList RunArguments(const Compressor& compressor, int bits, const QString& output,
+                         const QString& folder) {
+    // 25 frames a second, a rate that every compressor stores: a refusal is the size's.
+    return {QStringLiteral("-c"), compressor.code, QStringLiteral("-b"), QString::number(bits),
+            QStringLiteral("-d"), QStringLiteral("40"), QStringLiteral("-o"), output, folder};
+}
+
+std::string Where(const Compressor& compressor, QSize size, int bits) {
+    return QStringLiteral("\"%1\" (%2) at %3 x %4, %5 bits")
+        .arg(compressor.code, compressor.name)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(bits)
+        .toStdString();
+}
+
+class EveryCompressorAtSize : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(EveryCompressorAtSize, WritesAFileOfThatSizeOrRefusesItWithTheReason) {
+    const QSize size = GetParam();
+    const QString folder = NoiseFolder(QStringLiteral("pictures"), size);
+    for (const Compressor& compressor : Catalogue()) {
+        for (const int bits : {24, 8}) {
+            const std::string where = Where(compressor, size, bits);
+            const QString output = Output();
+            const Result run = RunCli(RunArguments(compressor, bits, output, folder));
+            ASSERT_TRUE(run.status == 0 || run.status == 1)
+                << where << " ended with status " << run.status << ": " << run.err.toStdString();
+            if (run.status == 1) {
+                const QString reason = QStringLiteral("%1 cannot compress pictures of %2 x %3 pixels")
+                                           .arg(compressor.name)
+                                           .arg(size.width())
+                                           .arg(size.height());
+                EXPECT_TRUE(run.err.contains(reason)) << where << ": " << run.err.toStdString();
+                EXPECT_FALSE(QFile::exists(output)) << where;
+                continue;
+            }
+            // (Some streams add an empty field of side data.)
+            const QStringList probed =
+                ProbeStream(output, QStringLiteral("width,height,nb_read_frames"), true)
+                    .split(QLatin1Char(','));
+            EXPECT_EQ(probed.mid(0, 3).join(QLatin1Char(',')),
+                      QStringLiteral("%1,%2,3").arg(size.width()).arg(size.height()))
+                << where;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, EveryCompressorAtSize,
+    ::testing::Values(QSize(1, 1), QSize(1, 3), QSize(3, 1), QSize(1, 8), QSize(8, 1),
+                      QSize(2, 2), QSize(3, 3), QSize(7, 5), QSize(16, 16), QSize(15, 8),
+                      QSize(16, 9), QSize(33, 17)),
+    [](const auto& info) {
+        return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
+    });
+
+}  // namespace
