@@ -582,9 +582,19 @@ bool FrameEncoder::SendFrame(AVFrame* frame, int64_t position, const PacketSink&
     // it they compress at quantiser 0, far larger than asked.
     if (context_->flags & AV_CODEC_FLAG_QSCALE)
         frame->quality = context_->global_quality;
-    if (Ffmpeg().avcodec_send_frame(context_, frame) < 0)
-        return false;
-    return Drain(sink);
+    const EncoderLogCapture said;
+    const bool sent = Ffmpeg().avcodec_send_frame(context_, frame) >= 0 && Drain(sink);
+    return Heard(said) && sent;
+}
+
+bool FrameEncoder::Heard(const EncoderLogCapture& said) {
+    if (said.Errors().isEmpty())
+        return true;
+    // The first is the cause; an encoder that goes on may say the same of every block.
+    failure_ = said.Errors().front();
+    if (const qsizetype more = said.Errors().size() - 1)
+        failure_ += QStringLiteral(" (and %1 more)").arg(more);
+    return false;
 }
 
 bool FrameEncoder::Drain(const PacketSink& sink) {
@@ -594,6 +604,11 @@ bool FrameEncoder::Drain(const PacketSink& sink) {
             return true;
         if (received < 0)
             return false;
+        if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
+            Ffmpeg().av_packet_unref(packet_);
+            failure_ = QStringLiteral("it marked a compressed frame as corrupt");
+            return false;
+        }
         const bool written = sink(packet_);
         Ffmpeg().av_packet_unref(packet_);
         if (!written)
@@ -607,9 +622,9 @@ bool FrameEncoder::Flush(const PacketSink& sink) {
     flushed_ = true;
     if (ownJpeg_)
         return ownJpeg_->Flush(PictureSink(sink));
-    if (Ffmpeg().avcodec_send_frame(context_, nullptr) < 0)
-        return false;
-    return Drain(sink);
+    const EncoderLogCapture said;
+    const bool sent = Ffmpeg().avcodec_send_frame(context_, nullptr) >= 0 && Drain(sink);
+    return Heard(said) && sent;
 }
 
 }  // namespace platform::vfw

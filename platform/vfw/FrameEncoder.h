@@ -32,6 +32,8 @@ struct SwsContext;
 
 namespace platform::vfw {
 
+class EncoderLogCapture;
+
 // The threads of every encoder opened from now on for pictures of 256 x 256 pixels or more:
 // `count` (at most 64), or with 0 (the default) one per processor this process may run on, at
 // most 8. Smaller pictures are always compressed on one thread. For tests and benchmarks that
@@ -95,6 +97,9 @@ public:
     bool EncodePixels(const FramePixels& pixels, int64_t position, const PacketSink& sink);
     // Sends the frames the encoder still holds.
     bool Flush(const PacketSink& sink);
+    // Why the encoder failed a frame, in its own words where it said any (an error on its log
+    // fails the frame even when the encoder goes on); empty when it gave no reason.
+    const QString& Failure() const { return failure_; }
 
 private:
     FrameEncoder(const CompressorEntry& compressor, const Input& input);
@@ -129,6 +134,8 @@ private:
     // SendPacket for each picture of our own coder.
     mjpeg::MotionJpegThreads::Sink PictureSink(const PacketSink& sink);
     bool Drain(const PacketSink& sink);
+    // False, keeping the errors as the failure, when the encoder said any into `said`.
+    bool Heard(const EncoderLogCapture& said);
     // Whether a decoder reads `packets` back as frames of the input's size.
     bool DecodesAtItsSize(const std::vector<AVPacket*>& packets) const;
 
@@ -149,6 +156,7 @@ private:
     std::vector<uint8_t> band_;      // the rows of EncodeBands' band
     bool sentFrame_ = false;         // a frame was given to the encoder
     bool flushed_ = false;           // the end of the stream was sent
+    QString failure_;                // Failure()
 };
 
 }  // namespace platform::vfw

@@ -1,6 +1,8 @@
-// Every compressor of the catalogue, through reelkin-cli as a user runs it, on noise pictures of
-// every size from 1 x 1 up: a run ends by itself, with a file that ffmpeg reads at the pictures'
-// size, or with status 1 and the reason. No picture may end the tool with a signal.
+// Every compressor of the catalogue, through reelkin-cli as a user runs it, on pictures of every
+// size from 1 x 1 up and on noise: a run ends by itself, with a file that ffmpeg reads at the
+// pictures' size (and, for a compressor called lossless, with the pictures' own pixels), or with
+// status 1 and the reason. No picture may end the tool with a signal, and no run may report
+// success over pixels that are not the pictures'.
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/TestEnvironment.h"
@@ -16,6 +18,7 @@
 using clitest::Output;
 using clitest::Result;
 using clitest::RunCli;
+using runfixtures::DecodedFrames;
 using runfixtures::ProbeStream;
 
 namespace {
@@ -113,5 +116,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
     });
+
+// The pixels of each frame of `file` as ffmpeg decodes them.
+std::vector<QImage> Frames(const QString& file) {
+    std::vector<QImage> frames;
+    for (const QImage& frame : DecodedFrames(file))
+        frames.push_back(frame.convertToFormat(QImage::Format_RGB32));
+    return frames;
+}
+
+class LosslessCompressorsOnNoise : public ::testing::TestWithParam<QSize> {};
+
+// The pixels to come back: the pictures themselves at 24 bits; at 8 bits, the frames of the
+// uncompressed 8-bit stream, the pictures in the palette's colours.
+TEST_P(LosslessCompressorsOnNoise, GiveThePixelsBackExactlyOrFail) {
+    const QSize size = GetParam();
+    const QString folder = NoiseFolder(QStringLiteral("noise"), size);
+    std::vector<QImage> pictures;
+    for (int picture = 0; picture < 3; ++picture)
+        pictures.push_back(QImage(QDir(folder).filePath(QStringLiteral("%1.bmp").arg(picture)))
+                               .convertToFormat(QImage::Format_RGB32));
+    const QString indexed = Output();
+    ASSERT_EQ(RunCli(RunArguments({QStringLiteral("DIB "), {}, {}}, 8, indexed, folder)).status, 0);
+    const std::vector<QImage> paletted = Frames(indexed);
+    ASSERT_EQ(paletted.size(), size_t(3));
+
+    int lossless = 0;
+    for (const Compressor& compressor : Catalogue()) {
+        if (!compressor.description.contains(QStringLiteral("lossless"), Qt::CaseInsensitive))
+            continue;
+        ++lossless;
+        for (const int bits : {24, 8}) {
+            const std::string where = Where(compressor, size, bits);
+            const QString output = Output();
+            const Result run = RunCli(RunArguments(compressor, bits, output, folder));
+            ASSERT_TRUE(run.status == 0 || run.status == 1) << where << ": " << run.err.toStdString();
+            if (run.status == 1) {
+                EXPECT_TRUE(run.err.contains(compressor.name)) << where << ": " << run.err.toStdString();
+                EXPECT_FALSE(QFile::exists(output)) << where;
+                continue;
+            }
+            const std::vector<QImage> frames = Frames(output);
+            ASSERT_EQ(frames.size(), size_t(3)) << where;
+            for (size_t i = 0; i < frames.size(); ++i)
+                EXPECT_TRUE(frames[i] == (bits == 24 ? pictures[i] : paletted[i]))
+                    << where << ", frame " << i << " differs from its picture";
+        }
+    }
+    EXPECT_GT(lossless, 3);
+}
+
+// 640 x 480: blocks of 64 pixels that end inside the picture and at its edge.
+INSTANTIATE_TEST_SUITE_P(Sizes, LosslessCompressorsOnNoise,
+                         ::testing::Values(QSize(101, 75), QSize(640, 480)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width()) + "x" +
+                                    std::to_string(info.param.height());
+                         });
 
 }  // namespace
