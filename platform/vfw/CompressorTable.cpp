@@ -27,6 +27,9 @@ struct EncoderSetting {
     int rank;
     // The shortest side of a picture that the encoder compresses (CompressorEntry::leastSide).
     int32_t leastSide = 1;
+    // The bits of each frame, per pixel, of an encoder whose quality is a bit rate
+    // (CompressorEntry::frameBitsPerPixel).
+    int32_t frameBitsPerPixel = 0;
 };
 
 #define QSCALE_2 "flags=+qscale:global_quality=236:bf=0"  // 2 * FF_QP2LAMBDA
@@ -97,7 +100,9 @@ const EncoderSetting kSettings[] = {
     // A picture of 1 x 1 pixels ends the program inside the encoder.
     {"flashsv", "Flash Screen", "Flash Screen Video, lossless", AV_PIX_FMT_NONE, "", 1, 2},
     {"cfhd", "CineForm HD", "GoPro CineForm HD", AV_PIX_FMT_NONE, "", 1},
-    {"vc2", "VC-2", "SMPTE VC-2 (Dirac Pro)", AV_PIX_FMT_NONE, "", 1},
+    // It fills each frame to the bit rate's share: at its default rate a frame shown for a second
+    // took 25 times the bytes of one shown for 40 ms, at the same quality.
+    {"vc2", "VC-2", "SMPTE VC-2 (Dirac Pro)", AV_PIX_FMT_NONE, "", 1, 1, 16},
     {"cljr", "AccuPak", "Cirrus Logic AccuPak", AV_PIX_FMT_NONE, "", 1},
     {"dpx", "DPX", "DPX image frames", AV_PIX_FMT_NONE, "", 1},
     {"targa", "Targa", "Truevision Targa image frames, lossless", AV_PIX_FMT_NONE, "", 1},
@@ -220,6 +225,7 @@ CompressorEntry EntryFor(const char* encoder, int32_t fourCC) {
         entry.pixelFormat = setting->pixelFormat;
         entry.options = setting->options;
         entry.leastSide = setting->leastSide;
+        entry.frameBitsPerPixel = setting->frameBitsPerPixel;
     } else {
         entry.options = kUnnamedEncoderOptions;
     }

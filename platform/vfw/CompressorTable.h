@@ -33,6 +33,9 @@ struct CompressorEntry {
     // The shortest side of a picture that the encoder is given: smaller ones are refused before
     // it sees them, since some encoders end the whole program on them instead of refusing.
     int32_t leastSide = 1;
+    // Where above 0, the encoder's bit rate gives each frame this many bits per pixel, whatever
+    // the frame duration: the bytes of a frame follow its picture, not how long it is shown.
+    int32_t frameBitsPerPixel = 0;
 };
 
 constexpr int32_t kUncompressedFourCC = int32_t(0x20424944);  // "DIB "

@@ -266,6 +266,11 @@ bool FrameEncoder::OpenContext(AVPixelFormat format, int32_t threads) {
     context_->framerate = av_inv_q(timeBase_);
     context_->sample_aspect_ratio = AVRational{1, 1};
     context_->thread_count = threads;
+    if (compressor_.frameBitsPerPixel > 0) {
+        const int64_t frameBits =
+            int64_t(compressor_.frameBitsPerPixel) * input_.width * input_.height;
+        context_->bit_rate = Ffmpeg().av_rescale_q(frameBits, AVRational{1, 1}, timeBase_);
+    }
     AVDictionary* options = nullptr;
     Ffmpeg().av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
     const int opened = Ffmpeg().avcodec_open2(context_, encoder_, &options);

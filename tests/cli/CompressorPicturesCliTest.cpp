@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::to_string(info.param.width()) + "x" + std::to_string(info.param.height());
     });
+
+// The bytes of the frames of `file`'s video stream, as ffprobe counts them.
+qint64 StreamBytes(const QString& file) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                 QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=size"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), file});
+    EXPECT_TRUE(probe.waitForFinished(-1));
+    qint64 bytes = 0;
+    for (const QByteArray& size : probe.readAllStandardOutput().split('\n'))
+        bytes += size.trimmed().toLongLong();
+    return bytes;
+}
+
+// VC-2's quality is a bit rate: each frame got the rate's share of the time it is shown, 25
+// times the bytes at 1000 ms of those at 40 ms, for the same pixels.
+TEST(CompressorDefaults, VcTwoFramesTakeTheSameBytesAtEveryFrameDuration) {
+    const QString folder = NoiseFolder(QStringLiteral("pictures"), QSize(101, 75));
+    const Compressor vc2{QStringLiteral("drac"), QStringLiteral("VC-2"), {}};
+    std::vector<qint64> bytes;
+    for (const char* duration : {"33", "1000", "10070"}) {
+        const QString output = Output();
+        QStringList arguments = RunArguments(vc2, 24, output, folder);
+        arguments[arguments.indexOf(QStringLiteral("-d")) + 1] = QLatin1String(duration);
+        const Result run = RunCli(arguments);
+        if (run.status == 2 && run.err.contains(QStringLiteral("No compressor has the code")))
+            GTEST_SKIP() << "FFmpeg here has no VC-2 encoder";
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        bytes.push_back(StreamBytes(output));
+    }
+    EXPECT_GT(bytes[0], 0);
+    for (const qint64 longer : {bytes[1], bytes[2]})
+        EXPECT_LE(double(longer), 1.1 * double(bytes[0])) << longer << " against " << bytes[0];
+}
 
 // The pixels of each frame of `file` as ffmpeg decodes them.
 std::vector<QImage> Frames(const QString& file) {
