@@ -18,6 +18,7 @@
 // through the library's internal forward-DCT hook (jpegint.h): the DCT quantises with a step of
 // 1 and the hook quantises the result again.
 
+#include "platform/vfw/EncoderFormats.h"
 #include "platform/vfw/MotionJpegThreads.h"
 #include "platform/vfw/YuvFromRgb.h"
 
@@ -102,7 +103,7 @@ struct Ours {
         frame->width = source.width;
         frame->height = source.height;
         av_frame_get_buffer(frame, 0);
-        yuv = platform::vfw::YuvFromRgb::For(AV_PIX_FMT_YUV422P, true, source.width);
+        yuv = platform::vfw::YuvFromRgb::For(platform::vfw::ChromaLayout::k422, true, source.width);
         uint8_t steps[64];
         platform::vfw::mjpeg::QuantiserSteps(kQscale, steps);
         coder = std::make_unique<platform::vfw::mjpeg::MotionJpegCoder>(source.width,
@@ -111,8 +112,9 @@ struct Ours {
     ~Ours() { av_frame_free(&frame); }
 
     std::vector<uint8_t> Encode(const Picture& source) {
-        yuv->Convert(source.rows.data(), source.stride, source.height, frame);
-        if (!coder->Compress(platform::vfw::mjpeg::PlanesOf(frame), &picture))
+        yuv->Convert(source.rows.data(), source.stride, source.height,
+                     platform::vfw::PlanesToFill(frame));
+        if (!coder->Compress(platform::vfw::PlanesToRead(frame), &picture))
             return {};
         return std::vector<uint8_t>(picture.Data(), picture.Data() + picture.Size());
     }
@@ -144,7 +146,7 @@ struct Lavc {
         frame->height = picture.height;
         av_frame_get_buffer(frame, 0);
         packet = av_packet_alloc();
-        yuv = platform::vfw::YuvFromRgb::For(AV_PIX_FMT_YUV422P, true, picture.width);
+        yuv = platform::vfw::YuvFromRgb::For(platform::vfw::ChromaLayout::k422, true, picture.width);
     }
     ~Lavc() {
         av_packet_free(&packet);
@@ -155,7 +157,8 @@ struct Lavc {
 
     std::vector<uint8_t> Encode(const Picture& picture) {
         av_frame_make_writable(frame);
-        yuv->Convert(picture.rows.data(), picture.stride, picture.height, frame);
+        yuv->Convert(picture.rows.data(), picture.stride, picture.height,
+                     platform::vfw::PlanesToFill(frame));
         frame->pts = position++;
         frame->quality = context->global_quality;
         std::vector<uint8_t> out;

@@ -1,5 +1,6 @@
 #include "platform/vfw/FrameEncoder.h"
 
+#include "platform/vfw/EncoderFormats.h"
 #include "platform/vfw/EncoderLog.h"
 #include "platform/vfw/FfmpegLibraries.h"
 
@@ -44,45 +45,6 @@ int32_t ThreadsFor(int32_t width, int32_t height) {
     return std::clamp(Ffmpeg().av_cpu_count(), 1, kMaxEncoderThreads);
 }
 
-AVPixelFormat InputFormat(int32_t bitCount) {
-    return bitCount == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
-}
-
-// Whether frames of `format` can be `width` x `height`: a format that shares a chroma sample
-// among neighbouring pixels needs sizes in multiples of them.
-bool FitsSize(AVPixelFormat format, int32_t width, int32_t height) {
-    const AVPixFmtDescriptor* descriptor = Ffmpeg().av_pix_fmt_desc_get(format);
-    return descriptor && width % (1 << descriptor->log2_chroma_w) == 0 &&
-           height % (1 << descriptor->log2_chroma_h) == 0;
-}
-
-// The encoder's input format for width x height frames: the table's choice, else the format the
-// encoder takes that loses least from 24-bit RGB and that the converter can write. At a size
-// the choice cannot have, the format that loses least of those that can; when none can, the
-// choice, for the encoder to refuse.
-AVPixelFormat EncoderFormat(const AVCodec* encoder, const CompressorEntry& compressor,
-                            int32_t width, int32_t height) {
-    std::vector<AVPixelFormat> usable, fitting;
-    if (const AVPixelFormat* formats = encoder->pix_fmts) {
-        for (; *formats != AV_PIX_FMT_NONE; ++formats) {
-            if (!Ffmpeg().sws_isSupportedOutput(*formats))
-                continue;
-            usable.push_back(*formats);
-            if (FitsSize(*formats, width, height))
-                fitting.push_back(*formats);
-        }
-    }
-    const auto best = [](std::vector<AVPixelFormat> formats) {
-        formats.push_back(AV_PIX_FMT_NONE);
-        return Ffmpeg().avcodec_find_best_pix_fmt_of_list(formats.data(), AV_PIX_FMT_BGR24, 0, nullptr);
-    };
-    const AVPixelFormat choice =
-        compressor.pixelFormat != AV_PIX_FMT_NONE ? compressor.pixelFormat : best(usable);
-    if (choice == AV_PIX_FMT_NONE || FitsSize(choice, width, height) || fitting.empty())
-        return choice;
-    return best(fitting);
-}
-
 // The longest side that an encoder takes, where its format sets one (0: none known).
 int32_t LongestSide(const AVCodec* encoder) {
     const bool jpeg =
@@ -107,6 +69,17 @@ QString Decimal(AVRational value) {
 }
 
 void NoFree(void*, uint8_t*) {}
+
+// What keeps the planes of `frame` while our own coder has them: a reference of its own to
+// the frame's buffers, so that the encoder does not fill the frame again meanwhile.
+std::shared_ptr<const void> KeepFrame(const AVFrame* frame) {
+    AVFrame* reference = Ffmpeg().av_frame_alloc();
+    if (!reference || Ffmpeg().av_frame_ref(reference, frame) < 0) {
+        Ffmpeg().av_frame_free(&reference);
+        return nullptr;
+    }
+    return std::shared_ptr<const void>(reference, [](AVFrame* kept) { Ffmpeg().av_frame_free(&kept); });
+}
 
 QString CannotCompress(const CompressorEntry& compressor, const FrameEncoder::Input& input) {
     return QStringLiteral("%1 cannot compress pictures of %2 x %3 pixels")
@@ -234,10 +207,13 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     // them), so that an encoder that takes RGB keeps every colour exactly.
     if (input_.bitCount == 8)
         expanded_.resize(size_t(gdi::DibStride(input_.width, 24)) * size_t(input_.height));
-    const bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
-    yuv_ = YuvFromRgb::For(format, fullRange, input_.width);
-    if (yuv_)
-        return true;
+    bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
+    ChromaLayout layout;
+    if (FilledByConverter(format, &layout, &fullRange)) {
+        yuv_ = YuvFromRgb::For(layout, fullRange, input_.width);
+        if (yuv_)
+            return true;
+    }
     scaler_ = Ffmpeg().sws_alloc_context();
     Ffmpeg().av_opt_set_int(scaler_, "srcw", input_.width, 0);
     Ffmpeg().av_opt_set_int(scaler_, "srch", input_.height, 0);
@@ -512,7 +488,7 @@ bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const P
     }
     const int32_t stride = int32_t(gdi::DibStride(input_.width, 24));
     if (yuv_) {
-        yuv_->Convert(rows, stride, input_.height, frame);
+        yuv_->Convert(rows, stride, input_.height, PlanesToFill(frame));
         return SendFrame(frame, position, sink);
     }
 
@@ -549,7 +525,7 @@ bool FrameEncoder::EncodeBands(const FrameRows& rows, int64_t position, const Pa
     for (int32_t top = 0; top < input_.height; top += kBandRows) {
         const int32_t lines = std::min(kBandRows, input_.height - top);
         rows(input_.height - top - lines, lines, band_.data());
-        yuv_->ConvertBand(band_.data(), stride, top, lines, frame);
+        yuv_->ConvertBand(band_.data(), stride, top, lines, PlanesToFill(frame));
     }
     return SendFrame(frame, position, sink);
 }
@@ -559,7 +535,7 @@ bool FrameEncoder::EncodePixels(const FramePixels& pixels, int64_t position,
     AVFrame* frame = FreeFrame();
     if (!frame)
         return false;
-    yuv_->ConvertPixels(pixels.pixels, pixels.stride, input_.height, frame);
+    yuv_->ConvertPixels(pixels.pixels, pixels.stride, input_.height, PlanesToFill(frame));
     return SendFrame(frame, position, sink);
 }
 
@@ -579,8 +555,12 @@ void FrameEncoder::ExpandColours(const uint8_t* bottomUpRows) {
 
 bool FrameEncoder::SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink) {
     sentFrame_ = true;
-    if (ownJpeg_)
-        return ownJpeg_->Send(frame, position, PictureSink(sink));
+    if (ownJpeg_) {
+        std::shared_ptr<const void> kept;
+        if (ownJpeg_->Queues() && !(kept = KeepFrame(frame)))
+            return false;
+        return ownJpeg_->Send(PlanesToRead(frame), std::move(kept), position, PictureSink(sink));
+    }
     frame->pts = position;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     // A fixed quantiser is read from each frame by some encoders (Snow, ASUS V1/V2): without

@@ -9,6 +9,7 @@
 #include "platform/simd/CpuFeatures.h"
 #include "platform/vfw/MotionJpegBlockPaths.h"
 #include "platform/vfw/MotionJpegHuffman.h"
+#include "platform/vfw/YuvPlanes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -45,13 +46,6 @@ private:
 };
 using ByteBuffer = GrowingBuffer<uint8_t>;
 
-// The planes of one frame: luma, blue-difference and red-difference chroma; each chroma plane
-// half the width of the luma plane (rounded up), all of the frame's height.
-struct YuvPlanes {
-    const uint8_t* plane[3];
-    ptrdiff_t stride[3];
-};
-
 // The steps of libavcodec's Motion JPEG encoder at the fixed quantiser `qscale` (1 to 31), in
 // the usual order: MPEG-1's intra matrix times qscale / 8, and 8 for DC.
 void QuantiserSteps(int32_t qscale, uint8_t steps[64]);
@@ -68,7 +62,9 @@ public:
     MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
                     simd::InstructionSet widest = simd::Preferred());
 
-    // The JPEG picture of `frame`, in `*picture`; false when there is no memory for it.
+    // The JPEG picture of `frame` (4:2:2: each chroma plane half the width of the luma plane,
+    // rounded up, all of the frame's height), in `*picture`; false when there is no memory for
+    // it.
     bool Compress(const YuvPlanes& frame, ByteBuffer* picture);
 
 private:

@@ -14,12 +14,7 @@
 #include <thread>
 #include <vector>
 
-struct AVFrame;
-
 namespace platform::vfw::mjpeg {
-
-// The planes of `frame`, a frame of a planar YUV format.
-YuvPlanes PlanesOf(const AVFrame* frame);
 
 class MotionJpegThreads {
 public:
@@ -35,10 +30,11 @@ public:
     MotionJpegThreads(const MotionJpegThreads&) = delete;
     MotionJpegThreads& operator=(const MotionJpegThreads&) = delete;
 
-    // Takes a reference to `frame` (4:2:2 planes) until its picture is made, then hands `sink`
-    // every picture that is done, in order. False when the sink fails, or a frame could not be
-    // compressed for want of memory.
-    bool Send(const AVFrame* frame, int64_t position, const Sink& sink);
+    // Takes `frame` (4:2:2 planes), keeping `owner` (what keeps the planes alive) until its
+    // picture is made, then hands `sink` every picture that is done, in order. False when the
+    // sink fails, or a frame could not be compressed for want of memory.
+    bool Send(const YuvPlanes& frame, std::shared_ptr<const void> owner, int64_t position,
+              const Sink& sink);
     // Waits for every frame and hands their pictures to `sink`, in order.
     bool Flush(const Sink& sink);
     // Whether Send returns before the frame's picture is made.

@@ -20,6 +20,7 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <queue>
 #include <random>
@@ -27,6 +28,7 @@ extern "C" {
 #include <vector>
 
 using namespace platform::vfw::mjpeg;
+using platform::vfw::YuvPlanes;
 using platform::simd::InstructionSet;
 
 namespace {
@@ -443,9 +445,9 @@ TEST(MotionJpegThreads, PicturesComeInOrderWhateverTheThreads) {
             };
             bool sent = true;
             for (int32_t i = 0; i < 3 * kFrames && sent; ++i) {
-                AVFrame* frame = FrameOf(sources[size_t(i % kFrames)]);
-                sent = coder.Send(frame, i, sink);
-                av_frame_free(&frame);
+                // Only the coder keeps the frame once it is sent.
+                auto frame = std::make_shared<const Frame>(sources[size_t(i % kFrames)]);
+                sent = coder.Send(frame->Planes(), frame, i, sink);
             }
             const bool flushed = sent && coder.Flush(sink);
             std::vector<int64_t> inOrder(positions.size());
@@ -485,11 +487,9 @@ TEST(MotionJpegThreads, WithoutThreadsTheCallerCompressesTheFrames) {
             ++handed;
             return same;
         };
-        AVFrame* frame = FrameOf(source);
         bool sent = true;
         for (int32_t i = 0; i < kFrames && sent; ++i)
-            sent = coder.Send(frame, i, sink);
-        av_frame_free(&frame);
+            sent = coder.Send(source.Planes(), nullptr, i, sink);
         return sent && coder.Flush(sink) && handed == kFrames ? 0 : 5;
     });
     EXPECT_EQ(status, 0);
