@@ -18,9 +18,9 @@
 // through the library's internal forward-DCT hook (jpegint.h): the DCT quantises with a step of
 // 1 and the hook quantises the result again.
 
+#include "media/MotionJpegThreads.h"
+#include "media/YuvFromRgb.h"
 #include "platform/vfw/EncoderFormats.h"
-#include "platform/vfw/MotionJpegThreads.h"
-#include "platform/vfw/YuvFromRgb.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

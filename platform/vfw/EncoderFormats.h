@@ -3,8 +3,8 @@
 // The pixel formats of frames on their way to an encoder: the one it is given, and the planes of
 // a libavcodec frame as our own converter and coder take them.
 
+#include "media/YuvPlanes.h"
 #include "platform/vfw/CompressorTable.h"
-#include "platform/vfw/YuvPlanes.h"
 
 #include <cstdint>
 

@@ -6,11 +6,11 @@
 // compressed by our own coder (MotionJpegThreads.h) at libavcodec's steps, in little more than
 // half its processor time.
 
+#include "media/MotionJpegThreads.h"
+#include "media/YuvFromRgb.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vfw/AviFile.h"
 #include "platform/vfw/CompressorTable.h"
-#include "platform/vfw/MotionJpegThreads.h"
-#include "platform/vfw/YuvFromRgb.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // The plain C++ block loop of the Motion JPEG encoder, which every processor can run.
 
-#include "platform/vfw/MotionJpegBlockLoops.h"
+#include "media/MotionJpegBlockLoops.h"
 
 namespace platform::vfw::mjpeg {
 

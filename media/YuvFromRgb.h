@@ -6,9 +6,9 @@
 // several times faster: for a stream of large frames the conversion would otherwise cost as
 // much as the compression.
 
+#include "media/YuvFromRgbPaths.h"
+#include "media/YuvPlanes.h"
 #include "platform/simd/CpuFeatures.h"
-#include "platform/vfw/YuvFromRgbPaths.h"
-#include "platform/vfw/YuvPlanes.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/vfw/MotionJpegThreads.h"
+#include "media/MotionJpegThreads.h"
 
 #include <algorithm>
 #include <system_error>

@@ -6,10 +6,10 @@
 // between frames (a band of coefficients, the picture's symbols) so that a stream of frames
 // allocates nothing more.
 
+#include "media/MotionJpegBlockPaths.h"
+#include "media/MotionJpegHuffman.h"
+#include "media/YuvPlanes.h"
 #include "platform/simd/CpuFeatures.h"
-#include "platform/vfw/MotionJpegBlockPaths.h"
-#include "platform/vfw/MotionJpegHuffman.h"
-#include "platform/vfw/YuvPlanes.h"
 
 #include <algorithm>
 #include <cstddef>

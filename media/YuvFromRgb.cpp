@@ -1,4 +1,4 @@
-#include "platform/vfw/YuvFromRgb.h"
+#include "media/YuvFromRgb.h"
 
 #include <algorithm>
 #include <cmath>

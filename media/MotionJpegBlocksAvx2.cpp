@@ -2,7 +2,7 @@
 // DCT down the columns, a transpose, and the DCT along the rows. Called only where the processor
 // has AVX2.
 
-#include "platform/vfw/MotionJpegBlockLoops.h"
+#include "media/MotionJpegBlockLoops.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>

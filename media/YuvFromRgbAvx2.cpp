@@ -1,7 +1,7 @@
 // The AVX2 path of YuvFromRgb: its row loops compiled for AVX2. Called only where the processor
 // has it.
 
-#include "platform/vfw/YuvFromRgbLoops.h"
+#include "media/YuvFromRgbLoops.h"
 
 namespace platform::vfw::yuv {
 

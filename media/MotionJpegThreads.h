@@ -4,7 +4,7 @@
 // order they came. The caller goes on with the next frame while the last ones are compressed;
 // it waits only when every thread has a frame.
 
-#include "platform/vfw/MotionJpegCoder.h"
+#include "media/MotionJpegCoder.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/vfw/MotionJpegCoder.h"
+#include "media/MotionJpegCoder.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #include "platform/gdi/Gdi.h"
+#include "media/YuvFromRgb.h"
 #include "platform/vfw/EncoderFormats.h"
-#include "platform/vfw/YuvFromRgb.h"
 #include "tests/support/InstructionSets.h"
 
 extern "C" {

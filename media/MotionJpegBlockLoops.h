@@ -6,7 +6,7 @@
 // order and gives the same bytes. Included only by the path files, which compile it in an
 // unnamed namespace.
 
-#include "platform/vfw/MotionJpegBlockPaths.h"
+#include "media/MotionJpegBlockPaths.h"
 
 namespace platform::vfw::mjpeg {
 

@@ -1,4 +1,4 @@
-#include "platform/vfw/MotionJpegHuffman.h"
+#include "media/MotionJpegHuffman.h"
 
 #include <algorithm>
 #include <vector>

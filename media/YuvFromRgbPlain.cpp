@@ -1,6 +1,6 @@
 // The plain C++ path of YuvFromRgb, which every processor can run.
 
-#include "platform/vfw/YuvFromRgbLoops.h"
+#include "media/YuvFromRgbLoops.h"
 
 namespace platform::vfw::yuv {
 

@@ -4,7 +4,7 @@
 // compile them in an unnamed namespace: every instruction set gets its own copy, built for it
 // alone.
 
-#include "platform/vfw/YuvFromRgbPaths.h"
+#include "media/YuvFromRgbPaths.h"
 
 namespace platform::vfw::yuv {
 
