@@ -8,7 +8,7 @@
 
 #include "media/MotionJpegBlockPaths.h"
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 namespace {
 
@@ -56,4 +56,4 @@ inline int32_t Quantise(float scaled, float rounding) {
 
 }  // namespace
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

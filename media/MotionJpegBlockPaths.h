@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 // A block's 64 coefficients as the block loops store them: by horizontal frequency, then
 // vertical (index 8 * across + down), the transpose of the usual order.
@@ -43,4 +43,4 @@ constexpr int32_t kLargestCoefficient = 1023;
 extern const BlockRowLoop kPlainBlockRow;
 extern const BlockRowLoop kAvx2BlockRow;  // only where the processor has AVX2
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

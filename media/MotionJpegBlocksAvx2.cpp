@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #endif
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 #if defined(__x86_64__)
 
@@ -102,4 +102,4 @@ const BlockRowLoop kAvx2BlockRow = nullptr;  // never chosen: no such processor
 
 #endif
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

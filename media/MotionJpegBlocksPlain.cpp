@@ -2,7 +2,7 @@
 
 #include "media/MotionJpegBlockLoops.h"
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 namespace {
 
@@ -39,4 +39,4 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
 
 const BlockRowLoop kPlainBlockRow = BlockRow;
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 // Room for values that grows, keeping the first Size() of them, without clearing the rest.
 template <class Value>
@@ -60,7 +60,7 @@ public:
     // `steps` (in the usual order: by row, then column). Its block loop is that of `widest`, or
     // of the widest set below it that the processor has.
     MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
-                    simd::InstructionSet widest = simd::Preferred());
+                    platform::simd::InstructionSet widest = platform::simd::Preferred());
 
     // The JPEG picture of `frame` (4:2:2: each chroma plane half the width of the luma plane,
     // rounded up, all of the frame's height), in `*picture`; false when there is no memory for
@@ -100,4 +100,4 @@ private:
     uint64_t extraBits_ = 0;
 };
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 namespace {
 
@@ -101,4 +101,4 @@ HuffmanTable OptimalHuffmanTable(const uint32_t frequencies[kHuffmanSymbols]) {
     return table;
 }
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

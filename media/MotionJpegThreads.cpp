@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 struct MotionJpegThreads::Slot {
     enum class State { Free, Waiting, Working, Done };
@@ -146,4 +146,4 @@ bool MotionJpegThreads::Flush(const Sink& sink) {
     return true;
 }
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 class MotionJpegThreads {
 public:
@@ -60,4 +60,4 @@ private:
     std::vector<std::thread> threads_;
 };
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

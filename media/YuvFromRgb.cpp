@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform::vfw {
+namespace media {
 
 namespace {
 
@@ -37,13 +37,13 @@ Weights Bt601(bool fullRange) {
 }  // namespace
 
 std::unique_ptr<YuvFromRgb> YuvFromRgb::For(ChromaLayout layout, bool fullRange, int32_t width,
-                                             simd::InstructionSet widest) {
+                                             platform::simd::InstructionSet widest) {
     const int across = layout == ChromaLayout::k444 ? 1 : 2;
     const int rows = layout == ChromaLayout::k420 ? 2 : 1;
     if (width <= 0)
         return nullptr;
     const yuv::RowLoops& loops =
-        simd::Usable(widest) >= simd::InstructionSet::Avx2 ? yuv::kAvx2Rows : yuv::kPlainRows;
+        platform::simd::Usable(widest) >= platform::simd::InstructionSet::Avx2 ? yuv::kAvx2Rows : yuv::kPlainRows;
     return std::unique_ptr<YuvFromRgb>(new YuvFromRgb(Bt601(fullRange), across, rows, width, loops));
 }
 
@@ -121,4 +121,4 @@ void YuvFromRgb::ConvertPixels(const uint32_t* topDownPixels, int32_t stridePixe
     }
 }
 
-}  // namespace platform::vfw
+}  // namespace media

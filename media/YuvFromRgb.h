@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::vfw {
+namespace media {
 
 class YuvFromRgb {
 public:
@@ -24,7 +24,7 @@ public:
     // pixels wide, or null when the width is not above 0. Its row loops are those of `widest`,
     // or of the widest set below it that the processor has.
     static std::unique_ptr<YuvFromRgb> For(ChromaLayout layout, bool fullRange, int32_t width,
-                                           simd::InstructionSet widest = simd::Preferred());
+                                           platform::simd::InstructionSet widest = platform::simd::Preferred());
 
     // Fills `frame` (`height` rows of the converter's width, in its layout) from `height` rows
     // of `stride` bytes stored bottom row first.
@@ -60,4 +60,4 @@ private:
     std::vector<int32_t> red_, green_, blue_;
 };
 
-}  // namespace platform::vfw
+}  // namespace media

@@ -3,7 +3,7 @@
 
 #include "media/YuvFromRgbLoops.h"
 
-namespace platform::vfw::yuv {
+namespace media::yuv {
 
 #if defined(__x86_64__)
 const RowLoops kAvx2Rows = kRowLoops;
@@ -11,4 +11,4 @@ const RowLoops kAvx2Rows = kRowLoops;
 const RowLoops kAvx2Rows = {};  // never chosen: no such processor
 #endif
 
-}  // namespace platform::vfw::yuv
+}  // namespace media::yuv

@@ -6,7 +6,7 @@
 
 #include "media/YuvFromRgbPaths.h"
 
-namespace platform::vfw::yuv {
+namespace media::yuv {
 
 namespace {
 
@@ -135,4 +135,4 @@ constexpr RowLoops kRowLoops = {LumaRow<Bgr24, false>,   LumaRow<Bgr24, true>,
 
 }  // namespace
 
-}  // namespace platform::vfw::yuv
+}  // namespace media::yuv

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace platform::vfw::yuv {
+namespace media::yuv {
 
 // Fixed-point weights of red, green and blue (scaled by 2^16) for luma and the two chroma
 // components, and the luma offset with its rounding.
@@ -41,4 +41,4 @@ struct RowLoops {
 extern const RowLoops kPlainRows;
 extern const RowLoops kAvx2Rows;  // only where the processor has AVX2
 
-}  // namespace platform::vfw::yuv
+}  // namespace media::yuv

@@ -2,8 +2,8 @@
 
 #include "media/YuvFromRgbLoops.h"
 
-namespace platform::vfw::yuv {
+namespace media::yuv {
 
 const RowLoops kPlainRows = kRowLoops;
 
-}  // namespace platform::vfw::yuv
+}  // namespace media::yuv

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::vfw {
+namespace media {
 
 template <class Sample>
 struct Planes {
@@ -23,4 +23,4 @@ enum class ChromaLayout {
     k420,  // 2 across, 2 down
 };
 
-}  // namespace platform::vfw
+}  // namespace media

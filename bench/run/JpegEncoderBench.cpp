@@ -93,9 +93,9 @@ bool LoadBmp(const char* path, Picture* picture) {
 
 struct Ours {
     AVFrame* frame = nullptr;
-    std::unique_ptr<platform::vfw::YuvFromRgb> yuv;
-    std::unique_ptr<platform::vfw::mjpeg::MotionJpegCoder> coder;
-    platform::vfw::mjpeg::ByteBuffer picture;
+    std::unique_ptr<media::YuvFromRgb> yuv;
+    std::unique_ptr<media::mjpeg::MotionJpegCoder> coder;
+    media::mjpeg::ByteBuffer picture;
 
     explicit Ours(const Picture& source) {
         frame = av_frame_alloc();
@@ -103,10 +103,10 @@ struct Ours {
         frame->width = source.width;
         frame->height = source.height;
         av_frame_get_buffer(frame, 0);
-        yuv = platform::vfw::YuvFromRgb::For(platform::vfw::ChromaLayout::k422, true, source.width);
+        yuv = media::YuvFromRgb::For(media::ChromaLayout::k422, true, source.width);
         uint8_t steps[64];
-        platform::vfw::mjpeg::QuantiserSteps(kQscale, steps);
-        coder = std::make_unique<platform::vfw::mjpeg::MotionJpegCoder>(source.width,
+        media::mjpeg::QuantiserSteps(kQscale, steps);
+        coder = std::make_unique<media::mjpeg::MotionJpegCoder>(source.width,
                                                                         source.height, steps);
     }
     ~Ours() { av_frame_free(&frame); }
@@ -126,7 +126,7 @@ struct Lavc {
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    std::unique_ptr<platform::vfw::YuvFromRgb> yuv;
+    std::unique_ptr<media::YuvFromRgb> yuv;
 
     explicit Lavc(const Picture& picture) {
         const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
@@ -146,7 +146,7 @@ struct Lavc {
         frame->height = picture.height;
         av_frame_get_buffer(frame, 0);
         packet = av_packet_alloc();
-        yuv = platform::vfw::YuvFromRgb::For(platform::vfw::ChromaLayout::k422, true, picture.width);
+        yuv = media::YuvFromRgb::For(media::ChromaLayout::k422, true, picture.width);
     }
     ~Lavc() {
         av_packet_free(&packet);
@@ -234,7 +234,7 @@ struct Turbo {
 
     explicit Turbo(Variant v) : variant(v) {
         uint8_t steps[64];
-        platform::vfw::mjpeg::QuantiserSteps(kQscale, steps);
+        media::mjpeg::QuantiserSteps(kQscale, steps);
         std::copy(std::begin(steps), std::end(steps), table);
     }
 

@@ -39,37 +39,37 @@ AVPixelFormat EncoderFormat(const AVCodec* encoder, const CompressorEntry& compr
     return best(fitting);
 }
 
-bool FilledByConverter(AVPixelFormat format, ChromaLayout* layout, bool* fullRange) {
+bool FilledByConverter(AVPixelFormat format, media::ChromaLayout* layout, bool* fullRange) {
     switch (format) {
     case AV_PIX_FMT_YUVJ444P:
         *fullRange = true;
         [[fallthrough]];
     case AV_PIX_FMT_YUV444P:
-        *layout = ChromaLayout::k444;
+        *layout = media::ChromaLayout::k444;
         return true;
     case AV_PIX_FMT_YUVJ422P:
         *fullRange = true;
         [[fallthrough]];
     case AV_PIX_FMT_YUV422P:
-        *layout = ChromaLayout::k422;
+        *layout = media::ChromaLayout::k422;
         return true;
     case AV_PIX_FMT_YUVJ420P:
         *fullRange = true;
         [[fallthrough]];
     case AV_PIX_FMT_YUV420P:
-        *layout = ChromaLayout::k420;
+        *layout = media::ChromaLayout::k420;
         return true;
     default:
         return false;
     }
 }
 
-WritableYuvPlanes PlanesToFill(AVFrame* frame) {
+media::WritableYuvPlanes PlanesToFill(AVFrame* frame) {
     return {{frame->data[0], frame->data[1], frame->data[2]},
             {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
 }
 
-YuvPlanes PlanesToRead(const AVFrame* frame) {
+media::YuvPlanes PlanesToRead(const AVFrame* frame) {
     return {{frame->data[0], frame->data[1], frame->data[2]},
             {frame->linesize[0], frame->linesize[1], frame->linesize[2]}};
 }

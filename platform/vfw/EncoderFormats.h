@@ -33,10 +33,10 @@ AVPixelFormat EncoderFormat(const AVCodec* encoder, const CompressorEntry& compr
 
 // Whether YuvFromRgb fills frames of `format`: with its chroma layout in `*layout`, and with
 // `*fullRange` set for the formats that are full range by name.
-bool FilledByConverter(AVPixelFormat format, ChromaLayout* layout, bool* fullRange);
+bool FilledByConverter(AVPixelFormat format, media::ChromaLayout* layout, bool* fullRange);
 
 // The planes of `frame`, a frame of a planar YUV format.
-WritableYuvPlanes PlanesToFill(AVFrame* frame);
-YuvPlanes PlanesToRead(const AVFrame* frame);
+media::WritableYuvPlanes PlanesToFill(AVFrame* frame);
+media::YuvPlanes PlanesToRead(const AVFrame* frame);
 
 }  // namespace platform::vfw

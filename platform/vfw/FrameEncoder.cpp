@@ -208,9 +208,9 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     if (input_.bitCount == 8)
         expanded_.resize(size_t(gdi::DibStride(input_.width, 24)) * size_t(input_.height));
     bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
-    ChromaLayout layout;
+    media::ChromaLayout layout;
     if (FilledByConverter(format, &layout, &fullRange)) {
-        yuv_ = YuvFromRgb::For(layout, fullRange, input_.width);
+        yuv_ = media::YuvFromRgb::For(layout, fullRange, input_.width);
         if (yuv_)
             return true;
     }
@@ -258,8 +258,8 @@ void FrameEncoder::TakeOwnMotionJpeg(int32_t threads) {
     if (context_->color_range != AVCOL_RANGE_JPEG || !(context_->flags & AV_CODEC_FLAG_QSCALE))
         return;
     uint8_t steps[64];
-    mjpeg::QuantiserSteps((context_->global_quality + FF_QP2LAMBDA / 2) / FF_QP2LAMBDA, steps);
-    ownJpeg_ = std::make_unique<mjpeg::MotionJpegThreads>(input_.width, input_.height, steps,
+    media::mjpeg::QuantiserSteps((context_->global_quality + FF_QP2LAMBDA / 2) / FF_QP2LAMBDA, steps);
+    ownJpeg_ = std::make_unique<media::mjpeg::MotionJpegThreads>(input_.width, input_.height, steps,
                                                           threads);
 }
 
@@ -469,8 +469,8 @@ bool FrameEncoder::SendPacket(const uint8_t* bytes, size_t size, int64_t positio
     return written;
 }
 
-mjpeg::MotionJpegThreads::Sink FrameEncoder::PictureSink(const PacketSink& sink) {
-    return [this, &sink](const mjpeg::ByteBuffer& picture, int64_t position) {
+media::mjpeg::MotionJpegThreads::Sink FrameEncoder::PictureSink(const PacketSink& sink) {
+    return [this, &sink](const media::mjpeg::ByteBuffer& picture, int64_t position) {
         return SendPacket(picture.Data(), picture.Size(), position, sink);
     };
 }

@@ -132,7 +132,7 @@ private:
     // Hands `bytes` to `sink` as the packet of one key frame at `position`.
     bool SendPacket(const uint8_t* bytes, size_t size, int64_t position, const PacketSink& sink);
     // SendPacket for each picture of our own coder.
-    mjpeg::MotionJpegThreads::Sink PictureSink(const PacketSink& sink);
+    media::mjpeg::MotionJpegThreads::Sink PictureSink(const PacketSink& sink);
     bool Drain(const PacketSink& sink);
     // False, keeping the errors as the failure, when the encoder said any into `said`.
     bool Heard(const EncoderLogCapture& said);
@@ -146,9 +146,9 @@ private:
     int32_t stride_ = 0;
     AVCodecContext* context_ = nullptr;
     SwsContext* scaler_ = nullptr;
-    std::unique_ptr<YuvFromRgb> yuv_;  // the direct path into YUV, where there is one
+    std::unique_ptr<media::YuvFromRgb> yuv_;  // the direct path into YUV, where there is one
     // Compresses the frames in place of the context, where it can (TakeOwnMotionJpeg).
-    std::unique_ptr<mjpeg::MotionJpegThreads> ownJpeg_;
+    std::unique_ptr<media::mjpeg::MotionJpegThreads> ownJpeg_;
     AVPacket* packet_ = nullptr;
     std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
     uint32_t palette_[256] = {};    // the colour table of 8-bit frames (0xAARRGGBB)

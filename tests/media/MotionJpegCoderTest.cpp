@@ -27,8 +27,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-using namespace platform::vfw::mjpeg;
-using platform::vfw::YuvPlanes;
+using namespace media::mjpeg;
+using media::YuvPlanes;
 using platform::simd::InstructionSet;
 
 namespace {

@@ -19,7 +19,7 @@ extern "C" {
 #include <vector>
 
 using platform::vfw::PlanesToFill;
-using platform::vfw::YuvFromRgb;
+using media::YuvFromRgb;
 
 namespace {
 
@@ -28,7 +28,7 @@ namespace {
 std::unique_ptr<YuvFromRgb> ConverterFor(
     AVPixelFormat format, bool fullRange, int32_t width,
     platform::simd::InstructionSet widest = platform::simd::Preferred()) {
-    platform::vfw::ChromaLayout layout;
+    media::ChromaLayout layout;
     if (!platform::vfw::FilledByConverter(format, &layout, &fullRange))
         return nullptr;
     return YuvFromRgb::For(layout, fullRange, width, widest);
