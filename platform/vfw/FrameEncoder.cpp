@@ -193,16 +193,13 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     }
     if (threads == 0)
         threads = ThreadsFor(input_.width, input_.height);
-    // Our own Motion JPEG coder may take the frames: libavcodec's then needs no threads.
-    const bool mayOwn = encoder_->id == AV_CODEC_ID_MJPEG &&
-                        (format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P);
-    if (!OpenContext(format, mayOwn ? 1 : threads))
+    // Where our own coder takes the frames, libavcodec's context needs no threads.
+    const bool own = compressor_.ownCoder && compressor_.quantiser > 0 &&
+                     (format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P);
+    if (!OpenContext(format, own ? 1 : threads))
         return false;
-    if (mayOwn) {
+    if (own)
         TakeOwnMotionJpeg(threads);
-        if (!ownJpeg_ && threads > 1 && !OpenContext(format, threads))
-            return false;
-    }
     // 8-bit frames reach the encoder as the 24-bit frames of their colours (Encode expands
     // them), so that an encoder that takes RGB keeps every colour exactly.
     if (input_.bitCount == 8)
@@ -242,6 +239,10 @@ bool FrameEncoder::OpenContext(AVPixelFormat format, int32_t threads) {
     context_->framerate = av_inv_q(timeBase_);
     context_->sample_aspect_ratio = AVRational{1, 1};
     context_->thread_count = threads;
+    if (compressor_.quantiser > 0) {
+        context_->flags |= AV_CODEC_FLAG_QSCALE;
+        context_->global_quality = compressor_.quantiser * FF_QP2LAMBDA;
+    }
     if (compressor_.frameBitsPerPixel > 0) {
         const int64_t frameBits =
             int64_t(compressor_.frameBitsPerPixel) * input_.width * input_.height;
@@ -255,10 +256,8 @@ bool FrameEncoder::OpenContext(AVPixelFormat format, int32_t threads) {
 }
 
 void FrameEncoder::TakeOwnMotionJpeg(int32_t threads) {
-    if (context_->color_range != AVCOL_RANGE_JPEG || !(context_->flags & AV_CODEC_FLAG_QSCALE))
-        return;
     uint8_t steps[64];
-    media::mjpeg::QuantiserSteps((context_->global_quality + FF_QP2LAMBDA / 2) / FF_QP2LAMBDA, steps);
+    media::mjpeg::QuantiserSteps(compressor_.quantiser, steps);
     ownJpeg_ = std::make_unique<media::mjpeg::MotionJpegThreads>(input_.width, input_.height, steps,
                                                           threads);
 }

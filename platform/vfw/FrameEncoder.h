@@ -113,8 +113,8 @@ private:
     // Opens `context_` for frames of `format` on `threads` threads: false when the encoder
     // refuses.
     bool OpenContext(AVPixelFormat format, int32_t threads);
-    // Where the context is libavcodec's Motion JPEG encoder at a fixed quantiser for 4:2:2
-    // full-range frames, the frames go to our own coder at the same steps, on `threads` threads.
+    // The frames go to our own coder at the steps of the entry's quantiser, on `threads`
+    // threads (CompressorEntry::ownCoder).
     void TakeOwnMotionJpeg(int32_t threads);
     // Why the compressor refuses `input` (a size or a rate that its format cannot hold), found
     // by trying it at other sizes and rates; `said` is what the encoder logged.
