@@ -3,8 +3,12 @@
 // Compresses uncompressed frames (bottom-up rows of 24-bit BGR, or 8-bit indexes into a colour
 // table) with one compressor of the table, converting them to the encoder's pixel format.
 // Uncompressed frames ("DIB ") pass through as they are. Motion JPEG at a fixed quantiser is
-// compressed by our own coder (MotionJpegThreads.h) at libavcodec's steps, in little more than
-// half its processor time.
+// compressed by our own coder (media/MotionJpegThreads.h) at libavcodec's steps, in little more
+// than half its processor time, where the catalogue's entry says so.
+//
+// By job: opening an encoder (FrameEncoder.cpp), the pixel format it is given
+// (EncoderFormats.h), why it refuses an input (FrameEncoderRefusal.cpp), compressing frames
+// (FrameEncoderFrames.cpp) and handing them to our own coder (FrameEncoderOwnCoder.cpp).
 
 #include "media/MotionJpegThreads.h"
 #include "media/YuvFromRgb.h"
@@ -131,6 +135,8 @@ private:
     bool SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink);
     // Hands `bytes` to `sink` as the packet of one key frame at `position`.
     bool SendPacket(const uint8_t* bytes, size_t size, int64_t position, const PacketSink& sink);
+    // SendFrame for our own coder: it keeps a reference to the frame while it has it.
+    bool SendToOwnCoder(const AVFrame* frame, int64_t position, const PacketSink& sink);
     // SendPacket for each picture of our own coder.
     media::mjpeg::MotionJpegThreads::Sink PictureSink(const PacketSink& sink);
     bool Drain(const PacketSink& sink);
