@@ -4,6 +4,8 @@
 // (MotionJpegBlockLoops.h holds what they share): a row of 8 x 8 blocks of samples to quantised
 // DCT coefficients.
 
+#include "platform/simd/CpuFeatures.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +42,15 @@ inline double TransformScale(int32_t k) {
 // The largest magnitude of a quantised coefficient of 8-bit samples in a baseline JPEG.
 constexpr int32_t kLargestCoefficient = 1023;
 
-extern const BlockRowLoop kPlainBlockRow;
-extern const BlockRowLoop kAvx2BlockRow;  // only where the processor has AVX2
+// One instruction set's loops.
+struct BlockLoops {
+    BlockRowLoop blockRow;
+};
+
+extern const BlockLoops kPlainBlocks;
+extern const BlockLoops kAvx2Blocks;  // only where the processor has AVX2
+
+// The loops of `widest`, or of the widest set below it that the processor has.
+const BlockLoops& BlockLoopsFor(platform::simd::InstructionSet widest);
 
 }  // namespace media::mjpeg

@@ -94,11 +94,11 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
 
 }  // namespace
 
-const BlockRowLoop kAvx2BlockRow = BlockRow;
+const BlockLoops kAvx2Blocks = {BlockRow};
 
 #else
 
-const BlockRowLoop kAvx2BlockRow = nullptr;  // never chosen: no such processor
+const BlockLoops kAvx2Blocks = {nullptr};  // never chosen: no such processor
 
 #endif
 

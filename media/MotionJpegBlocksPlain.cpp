@@ -37,6 +37,6 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
 
 }  // namespace
 
-const BlockRowLoop kPlainBlockRow = BlockRow;
+const BlockLoops kPlainBlocks = {BlockRow};
 
 }  // namespace media::mjpeg

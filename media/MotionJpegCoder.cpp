@@ -139,14 +139,18 @@ Quantiser QuantiserFor(const uint8_t steps[64]) {
     return quantiser;
 }
 
+const BlockLoops& BlockLoopsFor(platform::simd::InstructionSet widest) {
+    return platform::simd::Choose(widest,
+                                  platform::simd::PathTables<BlockLoops>{&kPlainBlocks, &kAvx2Blocks});
+}
+
 MotionJpegCoder::MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
                                  platform::simd::InstructionSet widest)
     : width_(width), height_(height), mcusAcross_((width + 15) / 16), mcuRows_((height + 7) / 8) {
     const int32_t chromaWidth = (width + 1) / 2;
     components_[0] = {width, height, 2 * mcusAcross_};
     components_[1] = components_[2] = {chromaWidth, height, mcusAcross_};
-    blockRow_ = platform::simd::Usable(widest) >= platform::simd::InstructionSet::Avx2 ? kAvx2BlockRow
-                                                                   : kPlainBlockRow;
+    blockRow_ = BlockLoopsFor(widest).blockRow;
     quantiser_ = QuantiserFor(steps);
     for (int32_t k = 0; k < 64; ++k)
         zigzagSteps_[k] = steps[kZigzag[k]];

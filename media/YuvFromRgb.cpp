@@ -36,14 +36,18 @@ Weights Bt601(bool fullRange) {
 
 }  // namespace
 
+const yuv::RowLoops& yuv::RowLoopsFor(platform::simd::InstructionSet widest) {
+    return platform::simd::Choose(widest,
+                                  platform::simd::PathTables<RowLoops>{&kPlainRows, &kAvx2Rows});
+}
+
 std::unique_ptr<YuvFromRgb> YuvFromRgb::For(ChromaLayout layout, bool fullRange, int32_t width,
                                              platform::simd::InstructionSet widest) {
     const int across = layout == ChromaLayout::k444 ? 1 : 2;
     const int rows = layout == ChromaLayout::k420 ? 2 : 1;
     if (width <= 0)
         return nullptr;
-    const yuv::RowLoops& loops =
-        platform::simd::Usable(widest) >= platform::simd::InstructionSet::Avx2 ? yuv::kAvx2Rows : yuv::kPlainRows;
+    const yuv::RowLoops& loops = yuv::RowLoopsFor(widest);
     return std::unique_ptr<YuvFromRgb>(new YuvFromRgb(Bt601(fullRange), across, rows, width, loops));
 }
 

@@ -3,6 +3,8 @@
 // The row loops of YuvFromRgb, one table for each instruction set (YuvFromRgbLoops.h holds the
 // loops themselves).
 
+#include "platform/simd/CpuFeatures.h"
+
 #include <cstdint>
 
 namespace media::yuv {
@@ -40,5 +42,8 @@ struct RowLoops {
 
 extern const RowLoops kPlainRows;
 extern const RowLoops kAvx2Rows;  // only where the processor has AVX2
+
+// The loops of `widest`, or of the widest set below it that the processor has.
+const RowLoops& RowLoopsFor(platform::simd::InstructionSet widest);
 
 }  // namespace media::yuv

@@ -192,8 +192,7 @@ class MotionJpegBlocks : public EveryInstructionSet {};
 TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
     const std::vector<uint8_t> steps = Steps();
     const Quantiser quantiser = QuantiserFor(steps.data());
-    const BlockRowLoop loop =
-        platform::simd::Usable(GetParam()) >= InstructionSet::Avx2 ? kAvx2BlockRow : kPlainBlockRow;
+    const BlockRowLoop loop = BlockLoopsFor(GetParam()).blockRow;
     constexpr int32_t kBlocks = 6;
     constexpr int32_t kStride = kBlocks * 8 + 3;
     std::mt19937 rng(5);
