@@ -121,9 +121,10 @@ private:
     // threads (CompressorEntry::ownCoder).
     void TakeOwnMotionJpeg(int32_t threads);
     // Why the compressor refuses `input` (a size or a rate that its format cannot hold), found
-    // by trying it at other sizes and rates; `said` is what the encoder logged.
+    // by trying it at other sizes and rates; `said` is what the encoder logged (a copy: the
+    // trials log too).
     static QString Refusal(const CompressorEntry& compressor, const Input& input,
-                           const QStringList& said);
+                           QStringList said);
     static QString RateRefusal(const CompressorEntry& compressor, const Input& input);
     // Fills `expanded_` with the colours of the 8-bit frame's indexes.
     void ExpandColours(const uint8_t* bottomUpRows);

@@ -96,7 +96,7 @@ bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input
 }
 
 QString FrameEncoder::Refusal(const CompressorEntry& compressor, const Input& input,
-                              const QStringList& said) {
+                              QStringList said) {
     const QString cannot = CannotCompress(compressor, input);
     const int32_t longest = LongestSide(EncoderOf(compressor));
     if (longest > 0 && (input.width > longest || input.height > longest))
