@@ -123,14 +123,14 @@ private:
 
 }  // namespace
 
-Path* NewAvx2Path(Cells& cells) { return new Avx2Path(cells); }
+const Paths kAvx2Paths = {[](Cells& cells, simd::InstructionSet) -> Path* { return new Avx2Path(cells); }};
 
 }  // namespace platform::gdi::nearest
 
 #else
 
 namespace platform::gdi::nearest {
-Path* NewAvx2Path(Cells& cells) { return NewPlainPath(cells); }  // never asked for: no such processor
+const Paths kAvx2Paths = {nullptr};  // never chosen: no such processor
 }
 
 #endif

@@ -29,6 +29,6 @@ private:
 
 }  // namespace
 
-Path* NewPlainPath(Cells& cells) { return new PlainPath(cells); }
+const Paths kPlainPaths = {[](Cells& cells, simd::InstructionSet) -> Path* { return new PlainPath(cells); }};
 
 }  // namespace platform::gdi::nearest

@@ -8,7 +8,7 @@ namespace platform::picture {
 const ScalingLoops scaling::kPlain = kScalingLoops;
 
 const ScalingLoops& ScalingLoopsFor(simd::InstructionSet widest) {
-    return simd::Usable(widest) >= simd::InstructionSet::Avx2 ? scaling::kAvx2 : scaling::kPlain;
+    return simd::Choose(widest, simd::PathTables<ScalingLoops>{&scaling::kPlain, &scaling::kAvx2});
 }
 
 }  // namespace platform::picture

@@ -191,7 +191,9 @@ public:
     QString FrameFailure() const {
         return file->output.Failed()
                    ? QStringLiteral("the file cannot be written (is the disk full?)")
-                   : QStringLiteral("%1 refused a frame").arg(compressor->name);
+                   : QStringLiteral("%1 refused a frame").arg(compressor->name) +
+                         (encoder->Failure().isEmpty() ? QString()
+                                                       : QStringLiteral(": ") + encoder->Failure());
     }
 
     bool Send(AVPacket* packet) {

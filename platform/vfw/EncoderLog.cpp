@@ -30,6 +30,11 @@ EncoderLogCapture::EncoderLogCapture() : outer_(capture) {
     capture = this;
 }
 
-EncoderLogCapture::~EncoderLogCapture() { capture = outer_; }
+// An enclosing capture hears what this one heard too.
+EncoderLogCapture::~EncoderLogCapture() {
+    capture = outer_;
+    if (outer_)
+        outer_->errors_ << errors_;
+}
 
 }  // namespace platform::vfw

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gdi/Gdi.h"
-#include "platform/vfw/YuvFromRgb.h"
+#include "media/YuvFromRgb.h"
+#include "platform/vfw/EncoderFormats.h"
 #include "tests/support/InstructionSets.h"
 
 extern "C" {
@@ -18,9 +19,21 @@ extern "C" {
 #include <string>
 #include <vector>
 
-using platform::vfw::YuvFromRgb;
+using platform::vfw::PlanesToFill;
+using media::YuvFromRgb;
 
 namespace {
+
+// The converter into frames of `format`, as the frame encoder makes it; null where the format
+// is not one it fills.
+std::unique_ptr<YuvFromRgb> ConverterFor(
+    AVPixelFormat format, bool fullRange, int32_t width,
+    platform::simd::InstructionSet widest = platform::simd::Preferred()) {
+    media::ChromaLayout layout;
+    if (!platform::vfw::FilledByConverter(format, &layout, &fullRange))
+        return nullptr;
+    return YuvFromRgb::For(layout, fullRange, width, widest);
+}
 
 struct Case {
     AVPixelFormat format;
@@ -115,11 +128,11 @@ TEST_P(YuvFromRgbPaths, MatchBt601ForEverySubsamplingAndRange) {
         }
     for (const Case& c : cases) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.format));
-        auto converter = YuvFromRgb::For(c.format, c.fullRange, kWidth, GetParam());
+        auto converter = ConverterFor(c.format, c.fullRange, kWidth, GetParam());
         ASSERT_TRUE(converter);
         AVFrame* frame = NewFrame(c.format, kWidth, kHeight);
         ASSERT_TRUE(frame);
-        converter->Convert(rows.data(), kStride, kHeight, frame);
+        converter->Convert(rows.data(), kStride, kHeight, PlanesToFill(frame));
         double worst = 0;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
@@ -153,13 +166,13 @@ TEST_P(YuvFromRgbPaths, MatchBt601ForEverySubsamplingAndRange) {
 // 235), chroma stays at 128.
 TEST_P(YuvFromRgbPaths, KeepGreysAtTheirLevelsExactly) {
     for (const bool full : {true, false}) {
-        auto converter = YuvFromRgb::For(AV_PIX_FMT_YUV422P, full, 256, GetParam());
+        auto converter = ConverterFor(AV_PIX_FMT_YUV422P, full, 256, GetParam());
         ASSERT_TRUE(converter);
         std::vector<uint8_t> row(256 * 3);
         for (int x = 0; x < 256; ++x) row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = uint8_t(x);
         AVFrame* frame = NewFrame(AV_PIX_FMT_YUV422P, 256, 1);
         ASSERT_TRUE(frame);
-        converter->Convert(row.data(), 256 * 3, 1, frame);
+        converter->Convert(row.data(), 256 * 3, 1, PlanesToFill(frame));
         for (int x = 0; x < 256; ++x) {
             const int expected = full ? x : int(std::lround(16 + x * 219.0 / 255));
             EXPECT_EQ(frame->data[0][x], expected) << "grey " << x << (full ? " full" : " limited");
@@ -179,13 +192,13 @@ TEST_P(YuvFromRgbPaths, GiveThePlainPathsBytes) {
     const std::vector<uint8_t> rows = NoiseRows(kStride, kHeight, 15);
     for (const AVPixelFormat format : {AV_PIX_FMT_YUV444P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV420P}) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
-        auto plain = YuvFromRgb::For(format, false, kWidth, platform::simd::InstructionSet::Plain);
-        auto path = YuvFromRgb::For(format, false, kWidth, GetParam());
+        auto plain = ConverterFor(format, false, kWidth, platform::simd::InstructionSet::Plain);
+        auto path = ConverterFor(format, false, kWidth, GetParam());
         ASSERT_TRUE(plain && path);
         ExpectSameFrames(
             format, kWidth, kHeight,
-            [&](AVFrame* frame) { plain->Convert(rows.data(), kStride, kHeight, frame); },
-            [&](AVFrame* frame) { path->Convert(rows.data(), kStride, kHeight, frame); });
+            [&](AVFrame* frame) { plain->Convert(rows.data(), kStride, kHeight, PlanesToFill(frame)); },
+            [&](AVFrame* frame) { path->Convert(rows.data(), kStride, kHeight, PlanesToFill(frame)); });
     }
 }
 
@@ -199,18 +212,18 @@ TEST_P(YuvFromRgbPaths, BandsGiveTheWholeFramesBytes) {
         for (const int band : {2, 4, 16}) {
             SCOPED_TRACE(std::string(av_get_pix_fmt_name(format)) + ", bands of " +
                          std::to_string(band));
-            auto whole = YuvFromRgb::For(format, false, kWidth, GetParam());
-            auto banded = YuvFromRgb::For(format, false, kWidth, GetParam());
+            auto whole = ConverterFor(format, false, kWidth, GetParam());
+            auto banded = ConverterFor(format, false, kWidth, GetParam());
             AVFrame* expected = NewFrame(format, kWidth, kHeight);
             AVFrame* got = NewFrame(format, kWidth, kHeight);
             ASSERT_TRUE(whole && banded && expected && got);
-            whole->Convert(rows.data(), kStride, kHeight, expected);
+            whole->Convert(rows.data(), kStride, kHeight, PlanesToFill(expected));
             for (int top = 0; top < kHeight; top += band) {
                 const int lines = std::min(band, kHeight - top);
                 // Rows top .. top + lines - 1 counted from the top, stored bottom-up.
                 const uint8_t* first = rows.data() + size_t(kHeight - top - lines) * kStride;
                 std::vector<uint8_t> copy(first, first + size_t(lines) * kStride);
-                banded->ConvertBand(copy.data(), kStride, top, lines, got);
+                banded->ConvertBand(copy.data(), kStride, top, lines, PlanesToFill(got));
             }
             ExpectSamePixels(expected, got);
             av_frame_free(&expected);
@@ -240,13 +253,13 @@ TEST_P(YuvFromRgbPaths, PixelsGiveTheBytesOfTheirRows) {
         }
     for (const AVPixelFormat format : {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV420P}) {
         SCOPED_TRACE(av_get_pix_fmt_name(format));
-        auto converter = YuvFromRgb::For(format, false, kWidth, GetParam());
+        auto converter = ConverterFor(format, false, kWidth, GetParam());
         ASSERT_TRUE(converter);
         ExpectSameFrames(
             format, kWidth, kHeight,
-            [&](AVFrame* frame) { converter->Convert(rows.data(), kStride, kHeight, frame); },
+            [&](AVFrame* frame) { converter->Convert(rows.data(), kStride, kHeight, PlanesToFill(frame)); },
             [&](AVFrame* frame) {
-                converter->ConvertPixels(pixels.data(), kPixelsStride, kHeight, frame);
+                converter->ConvertPixels(pixels.data(), kPixelsStride, kHeight, PlanesToFill(frame));
             });
     }
 }
@@ -256,5 +269,5 @@ INSTANTIATE_EVERY_INSTRUCTION_SET(YuvFromRgbPaths);
 TEST(YuvFromRgb, TakesOnlyPlanar8BitYuv) {
     for (const AVPixelFormat format : {AV_PIX_FMT_BGR24, AV_PIX_FMT_YUV410P, AV_PIX_FMT_YUYV422,
                                        AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_GRAY8})
-        EXPECT_FALSE(YuvFromRgb::For(format, true, 16)) << av_get_pix_fmt_name(format);
+        EXPECT_FALSE(ConverterFor(format, true, 16)) << av_get_pix_fmt_name(format);
 }

@@ -1,25 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vfw/MotionJpegThreads.h"
-
-#include "platform/vfw/FfmpegLibraries.h"
+#include "media/MotionJpegThreads.h"
 
 #include <algorithm>
 #include <system_error>
 
-namespace platform::vfw::mjpeg {
-
-YuvPlanes PlanesOf(const AVFrame* frame) {
-    YuvPlanes planes;
-    for (int32_t p = 0; p < 3; ++p) {
-        planes.plane[p] = frame->data[p];
-        planes.stride[p] = frame->linesize[p];
-    }
-    return planes;
-}
+namespace media::mjpeg {
 
 struct MotionJpegThreads::Slot {
     enum class State { Free, Waiting, Working, Done };
-    AVFrame* frame = Ffmpeg().av_frame_alloc();  // a reference to the frame while it is in hand
+    YuvPlanes frame{};                  // while it is in hand
+    std::shared_ptr<const void> owner;  // of the frame's planes, while it is in hand
     int64_t position = 0;
     uint64_t sequence = 0;
     State state = State::Free;
@@ -54,8 +44,6 @@ MotionJpegThreads::~MotionJpegThreads() {
     changed_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
-    for (const std::unique_ptr<Slot>& slot : slots_)
-        Ffmpeg().av_frame_free(&slot->frame);
 }
 
 void MotionJpegThreads::Run() {
@@ -79,17 +67,18 @@ void MotionJpegThreads::Run() {
             return;
         next->state = Slot::State::Working;
         lock.unlock();
-        next->made = coder.Compress(PlanesOf(next->frame), &next->picture);
-        Ffmpeg().av_frame_unref(next->frame);
+        next->made = coder.Compress(next->frame, &next->picture);
+        next->owner.reset();
         lock.lock();
         next->state = Slot::State::Done;
         changed_.notify_all();
     }
 }
 
-bool MotionJpegThreads::Send(const AVFrame* frame, int64_t position, const Sink& sink) {
+bool MotionJpegThreads::Send(const YuvPlanes& frame, std::shared_ptr<const void> owner,
+                             int64_t position, const Sink& sink) {
     if (callerCoder_) {
-        return callerCoder_->Compress(PlanesOf(frame), &callerPicture_) &&
+        return callerCoder_->Compress(frame, &callerPicture_) &&
                sink(callerPicture_, position);
     }
     if (!HandOn(sink, false))
@@ -111,10 +100,10 @@ bool MotionJpegThreads::Send(const AVFrame* frame, int64_t position, const Sink&
         const std::lock_guard lock(mutex_);
         slot = free();
     }
-    if (!slot->frame || Ffmpeg().av_frame_ref(slot->frame, frame) < 0)
-        return false;
     {
         const std::lock_guard lock(mutex_);
+        slot->frame = frame;
+        slot->owner = std::move(owner);
         slot->position = position;
         slot->sequence = sent_++;
         slot->state = Slot::State::Waiting;
@@ -158,4 +147,4 @@ bool MotionJpegThreads::Flush(const Sink& sink) {
     return true;
 }
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 constexpr int32_t kHuffmanSymbols = 256;
 constexpr int32_t kLongestCode = 16;  // bits
@@ -26,4 +26,4 @@ struct HuffmanTable {
 // occur get no code): codes of at most 16 bits, none of them all ones, as a JPEG decoder needs.
 HuffmanTable OptimalHuffmanTable(const uint32_t frequencies[kHuffmanSymbols]);
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

@@ -7,9 +7,10 @@
 // between frames (a band of coefficients, the picture's symbols) so that a stream of frames
 // allocates nothing more.
 
+#include "media/MotionJpegBlockPaths.h"
+#include "media/MotionJpegHuffman.h"
+#include "media/YuvPlanes.h"
 #include "platform/simd/CpuFeatures.h"
-#include "platform/vfw/MotionJpegBlockPaths.h"
-#include "platform/vfw/MotionJpegHuffman.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 // Room for values that grows, keeping the first Size() of them, without clearing the rest.
 template <class Value>
@@ -46,13 +47,6 @@ private:
 };
 using ByteBuffer = GrowingBuffer<uint8_t>;
 
-// The planes of one frame: luma, blue-difference and red-difference chroma; each chroma plane
-// half the width of the luma plane (rounded up), all of the frame's height.
-struct YuvPlanes {
-    const uint8_t* plane[3];
-    ptrdiff_t stride[3];
-};
-
 // The steps of libavcodec's Motion JPEG encoder at the fixed quantiser `qscale` (1 to 31), in
 // the usual order: MPEG-1's intra matrix times qscale / 8, and 8 for DC.
 void QuantiserSteps(int32_t qscale, uint8_t steps[64]);
@@ -67,9 +61,11 @@ public:
     // `steps` (in the usual order: by row, then column). Its block loop is that of `widest`, or
     // of the widest set below it that the processor has.
     MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
-                    simd::InstructionSet widest = simd::Preferred());
+                    platform::simd::InstructionSet widest = platform::simd::Preferred());
 
-    // The JPEG picture of `frame`, in `*picture`; false when there is no memory for it.
+    // The JPEG picture of `frame` (4:2:2: each chroma plane half the width of the luma plane,
+    // rounded up, all of the frame's height), in `*picture`; false when there is no memory for
+    // it.
     bool Compress(const YuvPlanes& frame, ByteBuffer* picture);
 
 private:
@@ -105,4 +101,4 @@ private:
     uint64_t extraBits_ = 0;
 };
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

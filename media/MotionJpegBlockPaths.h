@@ -5,11 +5,13 @@
 // (MotionJpegBlockLoops.h holds what they share): a row of 8 x 8 blocks of samples to quantised
 // DCT coefficients.
 
+#include "platform/simd/CpuFeatures.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 // A block's 64 coefficients as the block loops store them: by horizontal frequency, then
 // vertical (index 8 * across + down), the transpose of the usual order.
@@ -41,7 +43,15 @@ inline double TransformScale(int32_t k) {
 // The largest magnitude of a quantised coefficient of 8-bit samples in a baseline JPEG.
 constexpr int32_t kLargestCoefficient = 1023;
 
-extern const BlockRowLoop kPlainBlockRow;
-extern const BlockRowLoop kAvx2BlockRow;  // only where the processor has AVX2
+// One instruction set's loops.
+struct BlockLoops {
+    BlockRowLoop blockRow;
+};
 
-}  // namespace platform::vfw::mjpeg
+extern const BlockLoops kPlainBlocks;
+extern const BlockLoops kAvx2Blocks;  // only where the processor has AVX2
+
+// The loops of `widest`, or of the widest set below it that the processor has.
+const BlockLoops& BlockLoopsFor(platform::simd::InstructionSet widest);
+
+}  // namespace media::mjpeg

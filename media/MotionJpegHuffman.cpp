@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vfw/MotionJpegHuffman.h"
+#include "media/MotionJpegHuffman.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 namespace {
 
@@ -102,4 +102,4 @@ HuffmanTable OptimalHuffmanTable(const uint32_t frequencies[kHuffmanSymbols]) {
     return table;
 }
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vfw/MotionJpegBlockPaths.h"
-#include "platform/vfw/MotionJpegCoder.h"
-#include "platform/vfw/MotionJpegHuffman.h"
-#include "platform/vfw/MotionJpegThreads.h"
+#include "media/MotionJpegBlockPaths.h"
+#include "media/MotionJpegCoder.h"
+#include "media/MotionJpegHuffman.h"
+#include "media/MotionJpegThreads.h"
 #include "platform/vfw/FfmpegLibraries.h"
 #include "tests/support/InstructionSets.h"
 #include "tests/support/Unprivileged.h"
@@ -21,13 +21,15 @@ extern "C" {
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <queue>
 #include <random>
 #include <string>
 #include <vector>
 
-using namespace platform::vfw::mjpeg;
+using namespace media::mjpeg;
+using media::YuvPlanes;
 using platform::simd::InstructionSet;
 
 namespace {
@@ -191,8 +193,7 @@ class MotionJpegBlocks : public EveryInstructionSet {};
 TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
     const std::vector<uint8_t> steps = Steps();
     const Quantiser quantiser = QuantiserFor(steps.data());
-    const BlockRowLoop loop =
-        platform::simd::Usable(GetParam()) >= InstructionSet::Avx2 ? kAvx2BlockRow : kPlainBlockRow;
+    const BlockRowLoop loop = BlockLoopsFor(GetParam()).blockRow;
     constexpr int32_t kBlocks = 6;
     constexpr int32_t kStride = kBlocks * 8 + 3;
     std::mt19937 rng(5);
@@ -444,9 +445,9 @@ TEST(MotionJpegThreads, PicturesComeInOrderWhateverTheThreads) {
             };
             bool sent = true;
             for (int32_t i = 0; i < 3 * kFrames && sent; ++i) {
-                AVFrame* frame = FrameOf(sources[size_t(i % kFrames)]);
-                sent = coder.Send(frame, i, sink);
-                av_frame_free(&frame);
+                // Only the coder keeps the frame once it is sent.
+                auto frame = std::make_shared<const Frame>(sources[size_t(i % kFrames)]);
+                sent = coder.Send(frame->Planes(), frame, i, sink);
             }
             const bool flushed = sent && coder.Flush(sink);
             std::vector<int64_t> inOrder(positions.size());
@@ -486,11 +487,9 @@ TEST(MotionJpegThreads, WithoutThreadsTheCallerCompressesTheFrames) {
             ++handed;
             return same;
         };
-        AVFrame* frame = FrameOf(source);
         bool sent = true;
         for (int32_t i = 0; i < kFrames && sent; ++i)
-            sent = coder.Send(frame, i, sink);
-        av_frame_free(&frame);
+            sent = coder.Send(source.Planes(), nullptr, i, sink);
         return sent && coder.Flush(sink) && handed == kFrames ? 0 : 5;
     });
     EXPECT_EQ(status, 0);

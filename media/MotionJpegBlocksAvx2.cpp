@@ -3,13 +3,13 @@
 // DCT down the columns, a transpose, and the DCT along the rows. Called only where the processor
 // has AVX2.
 
-#include "platform/vfw/MotionJpegBlockLoops.h"
+#include "media/MotionJpegBlockLoops.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 #if defined(__x86_64__)
 
@@ -95,12 +95,12 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
 
 }  // namespace
 
-const BlockRowLoop kAvx2BlockRow = BlockRow;
+const BlockLoops kAvx2Blocks = {BlockRow};
 
 #else
 
-const BlockRowLoop kAvx2BlockRow = nullptr;  // never chosen: no such processor
+const BlockLoops kAvx2Blocks = {nullptr};  // never chosen: no such processor
 
 #endif
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vfw/MotionJpegCoder.h"
+#include "media/MotionJpegCoder.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 namespace {
 
@@ -140,14 +140,18 @@ Quantiser QuantiserFor(const uint8_t steps[64]) {
     return quantiser;
 }
 
+const BlockLoops& BlockLoopsFor(platform::simd::InstructionSet widest) {
+    return platform::simd::Choose(widest,
+                                  platform::simd::PathTables<BlockLoops>{&kPlainBlocks, &kAvx2Blocks});
+}
+
 MotionJpegCoder::MotionJpegCoder(int32_t width, int32_t height, const uint8_t steps[64],
-                                 simd::InstructionSet widest)
+                                 platform::simd::InstructionSet widest)
     : width_(width), height_(height), mcusAcross_((width + 15) / 16), mcuRows_((height + 7) / 8) {
     const int32_t chromaWidth = (width + 1) / 2;
     components_[0] = {width, height, 2 * mcusAcross_};
     components_[1] = components_[2] = {chromaWidth, height, mcusAcross_};
-    blockRow_ = simd::Usable(widest) >= simd::InstructionSet::Avx2 ? kAvx2BlockRow
-                                                                   : kPlainBlockRow;
+    blockRow_ = BlockLoopsFor(widest).blockRow;
     quantiser_ = QuantiserFor(steps);
     for (int32_t k = 0; k < 64; ++k)
         zigzagSteps_[k] = steps[kZigzag[k]];
@@ -326,4 +330,4 @@ void MotionJpegCoder::WritePicture(ByteBuffer* picture) {
     picture->SetSize(size_t(out - start));
 }
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

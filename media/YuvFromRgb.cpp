@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/vfw/YuvFromRgb.h"
+#include "media/YuvFromRgb.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platform::vfw {
+namespace media {
 
 namespace {
 
@@ -37,35 +37,18 @@ Weights Bt601(bool fullRange) {
 
 }  // namespace
 
-std::unique_ptr<YuvFromRgb> YuvFromRgb::For(AVPixelFormat format, bool fullRange, int32_t width,
-                                             simd::InstructionSet widest) {
-    int across = 0, rows = 0;
-    switch (format) {
-    case AV_PIX_FMT_YUVJ444P:
-        fullRange = true;
-        [[fallthrough]];
-    case AV_PIX_FMT_YUV444P:
-        across = 1, rows = 1;
-        break;
-    case AV_PIX_FMT_YUVJ422P:
-        fullRange = true;
-        [[fallthrough]];
-    case AV_PIX_FMT_YUV422P:
-        across = 2, rows = 1;
-        break;
-    case AV_PIX_FMT_YUVJ420P:
-        fullRange = true;
-        [[fallthrough]];
-    case AV_PIX_FMT_YUV420P:
-        across = 2, rows = 2;
-        break;
-    default:
-        return nullptr;
-    }
+const yuv::RowLoops& yuv::RowLoopsFor(platform::simd::InstructionSet widest) {
+    return platform::simd::Choose(widest,
+                                  platform::simd::PathTables<RowLoops>{&kPlainRows, &kAvx2Rows});
+}
+
+std::unique_ptr<YuvFromRgb> YuvFromRgb::For(ChromaLayout layout, bool fullRange, int32_t width,
+                                             platform::simd::InstructionSet widest) {
+    const int across = layout == ChromaLayout::k444 ? 1 : 2;
+    const int rows = layout == ChromaLayout::k420 ? 2 : 1;
     if (width <= 0)
         return nullptr;
-    const yuv::RowLoops& loops =
-        simd::Usable(widest) >= simd::InstructionSet::Avx2 ? yuv::kAvx2Rows : yuv::kPlainRows;
+    const yuv::RowLoops& loops = yuv::RowLoopsFor(widest);
     return std::unique_ptr<YuvFromRgb>(new YuvFromRgb(Bt601(fullRange), across, rows, width, loops));
 }
 
@@ -87,14 +70,14 @@ YuvFromRgb::YuvFromRgb(const Weights& weights, int subsampleX, int subsampleY, i
       blue_(size_t(width) + 1) {}
 
 void YuvFromRgb::Convert(const uint8_t* bottomUpRows, int32_t stride, int32_t height,
-                         AVFrame* frame) {
+                         const WritableYuvPlanes& frame) {
     ConvertBand(bottomUpRows, stride, 0, height, frame);
 }
 
 template <class SourceRow, class Loop>
 void YuvFromRgb::ConvertRows(const SourceRow& sourceRow, Loop storing, Loop adding, int32_t top,
-                             int32_t end, AVFrame* frame) {
-    auto lumaRow = [&](int32_t y) { return frame->data[0] + size_t(y) * size_t(frame->linesize[0]); };
+                             int32_t end, const WritableYuvPlanes& frame) {
+    auto lumaRow = [&](int32_t y) { return frame.plane[0] + y * frame.stride[0]; };
     const int32_t samples = (width_ + subsampleX_ - 1) / subsampleX_;
     for (int32_t y = top; y < end; y += subsampleY_) {
         storing(sourceRow(y), width_, weights_, lumaRow(y), red_.data(), green_.data(),
@@ -111,14 +94,14 @@ void YuvFromRgb::ConvertRows(const SourceRow& sourceRow, Loop storing, Loop addi
             blue_[size_t(width_)] = blue_[size_t(width_) - 1];
         }
         const int32_t cy = y / subsampleY_;
-        uint8_t* u = frame->data[1] + size_t(cy) * size_t(frame->linesize[1]);
-        uint8_t* v = frame->data[2] + size_t(cy) * size_t(frame->linesize[2]);
+        uint8_t* u = frame.plane[1] + cy * frame.stride[1];
+        uint8_t* v = frame.plane[2] + cy * frame.stride[2];
         chroma_(red_.data(), green_.data(), blue_.data(), samples, weights_, u, v);
     }
 }
 
 void YuvFromRgb::ConvertBand(const uint8_t* bottomUpRows, int32_t stride, int32_t top,
-                             int32_t rows, AVFrame* frame) {
+                             int32_t rows, const WritableYuvPlanes& frame) {
     const int32_t end = top + rows;
     const auto sourceRow = [&](int32_t y) {
         return bottomUpRows + size_t(end - 1 - y) * size_t(stride);
@@ -127,7 +110,7 @@ void YuvFromRgb::ConvertBand(const uint8_t* bottomUpRows, int32_t stride, int32_
 }
 
 void YuvFromRgb::ConvertPixels(const uint32_t* topDownPixels, int32_t stridePixels,
-                               int32_t height, AVFrame* frame) {
+                               int32_t height, const WritableYuvPlanes& frame) {
     const auto sourceRow = [&](int32_t y) {
         return topDownPixels + size_t(y) * size_t(stridePixels);
     };
@@ -137,10 +120,10 @@ void YuvFromRgb::ConvertPixels(const uint32_t* topDownPixels, int32_t stridePixe
     }
     for (int32_t y = 0; y < height; ++y) {
         const auto row = [&](int plane) {
-            return frame->data[plane] + size_t(y) * size_t(frame->linesize[plane]);
+            return frame.plane[plane] + y * frame.stride[plane];
         };
         lumaChromaPixels_(sourceRow(y), width_, weights_, row(0), row(1), row(2));
     }
 }
 
-}  // namespace platform::vfw
+}  // namespace media

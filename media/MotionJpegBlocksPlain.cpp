@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The plain C++ block loop of the Motion JPEG encoder, which every processor can run.
 
-#include "platform/vfw/MotionJpegBlockLoops.h"
+#include "media/MotionJpegBlockLoops.h"
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 namespace {
 
@@ -38,6 +38,6 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
 
 }  // namespace
 
-const BlockRowLoop kPlainBlockRow = BlockRow;
+const BlockLoops kPlainBlocks = {BlockRow};
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

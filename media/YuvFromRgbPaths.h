@@ -4,9 +4,11 @@
 // The row loops of YuvFromRgb, one table for each instruction set (YuvFromRgbLoops.h holds the
 // loops themselves).
 
+#include "platform/simd/CpuFeatures.h"
+
 #include <cstdint>
 
-namespace platform::vfw::yuv {
+namespace media::yuv {
 
 // Fixed-point weights of red, green and blue (scaled by 2^16) for luma and the two chroma
 // components, and the luma offset with its rounding.
@@ -42,4 +44,7 @@ struct RowLoops {
 extern const RowLoops kPlainRows;
 extern const RowLoops kAvx2Rows;  // only where the processor has AVX2
 
-}  // namespace platform::vfw::yuv
+// The loops of `widest`, or of the widest set below it that the processor has.
+const RowLoops& RowLoopsFor(platform::simd::InstructionSet widest);
+
+}  // namespace media::yuv

@@ -7,9 +7,9 @@
 // order and gives the same bytes. Included only by the path files, which compile it in an
 // unnamed namespace.
 
-#include "platform/vfw/MotionJpegBlockPaths.h"
+#include "media/MotionJpegBlockPaths.h"
 
-namespace platform::vfw::mjpeg {
+namespace media::mjpeg {
 
 namespace {
 
@@ -57,4 +57,4 @@ inline int32_t Quantise(float scaled, float rounding) {
 
 }  // namespace
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

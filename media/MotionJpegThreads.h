@@ -5,7 +5,7 @@
 // order they came. The caller goes on with the next frame while the last ones are compressed;
 // it waits only when every thread has a frame.
 
-#include "platform/vfw/MotionJpegCoder.h"
+#include "media/MotionJpegCoder.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -15,12 +15,7 @@
 #include <thread>
 #include <vector>
 
-struct AVFrame;
-
-namespace platform::vfw::mjpeg {
-
-// The planes of `frame`, a frame of a planar YUV format.
-YuvPlanes PlanesOf(const AVFrame* frame);
+namespace media::mjpeg {
 
 class MotionJpegThreads {
 public:
@@ -36,10 +31,11 @@ public:
     MotionJpegThreads(const MotionJpegThreads&) = delete;
     MotionJpegThreads& operator=(const MotionJpegThreads&) = delete;
 
-    // Takes a reference to `frame` (4:2:2 planes) until its picture is made, then hands `sink`
-    // every picture that is done, in order. False when the sink fails, or a frame could not be
-    // compressed for want of memory.
-    bool Send(const AVFrame* frame, int64_t position, const Sink& sink);
+    // Takes `frame` (4:2:2 planes), keeping `owner` (what keeps the planes alive) until its
+    // picture is made, then hands `sink` every picture that is done, in order. False when the
+    // sink fails, or a frame could not be compressed for want of memory.
+    bool Send(const YuvPlanes& frame, std::shared_ptr<const void> owner, int64_t position,
+              const Sink& sink);
     // Waits for every frame and hands their pictures to `sink`, in order.
     bool Flush(const Sink& sink);
     // Whether Send returns before the frame's picture is made.
@@ -65,4 +61,4 @@ private:
     std::vector<std::thread> threads_;
 };
 
-}  // namespace platform::vfw::mjpeg
+}  // namespace media::mjpeg

@@ -5,9 +5,9 @@
 // compile them in an unnamed namespace: every instruction set gets its own copy, built for it
 // alone.
 
-#include "platform/vfw/YuvFromRgbPaths.h"
+#include "media/YuvFromRgbPaths.h"
 
-namespace platform::vfw::yuv {
+namespace media::yuv {
 
 namespace {
 
@@ -136,4 +136,4 @@ constexpr RowLoops kRowLoops = {LumaRow<Bgr24, false>,   LumaRow<Bgr24, true>,
 
 }  // namespace
 
-}  // namespace platform::vfw::yuv
+}  // namespace media::yuv

@@ -2,9 +2,9 @@
 // The AVX2 path of YuvFromRgb: its row loops compiled for AVX2. Called only where the processor
 // has it.
 
-#include "platform/vfw/YuvFromRgbLoops.h"
+#include "media/YuvFromRgbLoops.h"
 
-namespace platform::vfw::yuv {
+namespace media::yuv {
 
 #if defined(__x86_64__)
 const RowLoops kAvx2Rows = kRowLoops;
@@ -12,4 +12,4 @@ const RowLoops kAvx2Rows = kRowLoops;
 const RowLoops kAvx2Rows = {};  // never chosen: no such processor
 #endif
 
-}  // namespace platform::vfw::yuv
+}  // namespace media::yuv
