@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sound file opened for a soundtrack, on any bytes: every demuxer and decoder of FFmpeg that
 // the bytes lead to, the whole sound decoded once on opening and read again through the
 // resampler in uneven pieces. Nothing may crash, leak, read outside the bytes or take long, and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Reelkin and runs every test twice: a plain build, then one with AddressSanitizer (leaks
 # included) and UndefinedBehaviorSanitizer; then each fuzz target briefly on its seed corpus.
 # Headless: tests use Qt's offscreen platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Walks the chunks of an AVI file and checks the header fields that readers size buffers and
 // rates by against what the chunks hold: the most bytes in one second, the largest chunk, an
 // uncompressed frame's size with its row padding, and in an OpenDML file the first RIFF's frame

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes uncompressed 1920 x 1080 AVI files past 1 GiB and past 4 GiB through cAVICreator and
 # checks them with ffprobe (every frame indexed and readable, the last one decodable) and
 # mediainfo (frame count), that the file carries its OpenDML extensions (RIFF AVIX), and that

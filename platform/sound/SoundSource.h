@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A sound file decoded as it is read: FFmpeg's demuxers and decoders, resampled to 16-bit

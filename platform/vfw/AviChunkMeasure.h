@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the chunks of a video stream, and of a sound stream beside it, come to, measured while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/AviFile.h"
 
 #include "platform/vfw/AviChunkMeasure.h"
@@ -241,7 +242,8 @@ public:
             return QStringLiteral("the file cannot be written (is the disk full?)");
         if (SoundFailed())
             return file->SoundFailure();
-        return QStringLiteral("%1 refused a frame").arg(compressor->name);
+        return QStringLiteral("%1 refused a frame").arg(compressor->name) +
+               (encoder->Failure().isEmpty() ? QString() : QStringLiteral(": ") + encoder->Failure());
     }
     bool SoundFailed() const { return file->sound && !file->sound->Failure().isEmpty(); }
 

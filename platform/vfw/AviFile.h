@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The AVI file library: an AVI file made of one video stream, and a sound stream where one is

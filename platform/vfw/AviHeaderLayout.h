@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Where the records of an AVI file's headers lie: found once in the headers as the muxer has just

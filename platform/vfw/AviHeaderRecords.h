@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The records of an AVI file's headers as they lie in the file (packed, little-endian), so that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The sound stream of an AVI file, written between its frames: after each frame's chunk, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The samples of a soundtrack as the AVI file library takes them: 16-bit signed samples,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soundtrack box of page 0 through the real window: its picker, its check on Next, the
 // settings store, the summary, and a run that puts the sound under the pictures.
 #include "tests/app/CreationRunFixtures.h"

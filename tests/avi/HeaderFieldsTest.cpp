@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main header's fields that readers size their buffers and reading rate by, and the size of
 // an uncompressed frame in the format: each checked against a walk through the file's chunks,
 // for several compressors, odd widths, both depths and frame durations from 1 ms to 10 s.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer's soundtrack, read back by independent readers: ffprobe and ffmpeg's decoder for the
 // streams, their packets and the samples, mediainfo for the container, GStreamer's AVI demuxer.
 #include "avi/cAVICreator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli as a user runs it: a child process on picture folders, its exit status, its
 // output, and the AVI it writes (read back with ffprobe).
 #include "tests/app/CreationRunFixtures.h"

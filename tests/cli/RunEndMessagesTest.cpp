@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What reelkin-cli says when a run fails: a frame that cannot be written is a failure to add an
 // image, while a file whose frames were all taken but whose end cannot be written, or that can
 // no longer take its name, is a failure to complete the file. Each message names its cause.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source-images page, driven through the real wizard window on the offscreen platform.
 #include "pages/SourceImagesPage.h"
 

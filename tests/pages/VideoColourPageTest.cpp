@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video and colour page: the depth's suggested compressor, the palette and the page check.
 #include "tests/app/WizardFixture.h"
 

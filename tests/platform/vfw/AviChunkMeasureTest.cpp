@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of a video stream's chunks as they are written, worked out by hand for small
 // streams: the most bytes in a second (chunk headers and padding included), the largest chunk,
 // and where the file's first RIFF ended.

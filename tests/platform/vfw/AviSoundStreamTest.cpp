@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file library's sound stream, fed by sounds of the test's own making.
 #include "platform/vfw/AviFile.h"
 #include "platform/vfw/FourCC.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A walk through the chunks of an AVI file of one video stream, of our own and written from the
