@@ -107,6 +107,13 @@ public:
     //     or padded with silence. Empty: no sound stream, the file as without it. ---
     QString Soundtrack() const { return soundtrack_; }
     void SetSoundtrack(const QString& sFileName);
+    // How the soundtrack is stored: 16-bit PCM, or MP3 (libmp3lame, 192 kbit/s, at the nearest
+    // rate MP3 takes) where this machine's libraries have it.
+    enum class SoundCodec { Pcm, Mp3 };
+    SoundCodec SoundtrackCodec() const { return soundCodec_; }
+    void SetSoundtrackCodec(SoundCodec eCodec) { soundCodec_ = eCodec; }
+    // Whether this machine can store the soundtrack as MP3.
+    static bool Mp3SoundtrackAvailable();
     // Opens and reads the soundtrack through (StreamCreate does it where this was not called
     // for the same file): ErrorOpeningSoundtrack, naming the file and why, when it gives no
     // sound. While `stop` is set the opening ends early with that error and no reason.
@@ -158,6 +165,8 @@ private:
     void WriteFrame8(const cBmp& cImage, int32_t lPos);
     void WriteFrameBytes(const void* bytes, int32_t lPos);
     void CreateSoundStream();
+    // OpenSoundtrack, unless it was called for the same file and codec.
+    void OpenSoundtrackUnlessOpen();
     // Raises the error of a frame write that returned `result`.
     [[noreturn]] void RaiseWriteError(platform::vfw::HRESULT result) const;
     [[noreturn]] void RaiseError(const ErrorNumber& error, const QString& reason = QString()) const;
@@ -183,6 +192,8 @@ private:
     QString soundtrack_;
     std::shared_ptr<platform::sound::SoundSource> sound_;  // opened for soundtrack_
     QString soundOpenedFor_;
+    SoundCodec soundCodec_ = SoundCodec::Pcm;
+    SoundCodec soundOpenedAs_ = SoundCodec::Pcm;
 
     platform::vfw::PAVIFILE file_ = nullptr;
     platform::vfw::PAVISTREAM stream_ = nullptr;

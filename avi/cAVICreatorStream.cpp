@@ -129,8 +129,7 @@ void cAVICreator::StreamCreate(const cBmp& cFirstImage) {
     framePosition_ = 0;
     width_ = cFirstImage.Width();
     height_ = cFirstImage.Height();
-    if (!soundtrack_.isEmpty() && soundOpenedFor_ != soundtrack_)
-        OpenSoundtrack();
+    OpenSoundtrackUnlessOpen();
     OpenFile();
     CreateStream();
     CreateSoundStream();
@@ -184,8 +183,7 @@ void cAVICreator::ReleaseStream() {
 void cAVICreator::CreateFromCollection() {
     ReleaseStream();
     try {
-        if (!soundtrack_.isEmpty() && soundOpenedFor_ != soundtrack_)
-            OpenSoundtrack();
+        OpenSoundtrackUnlessOpen();
         OpenFile();
         CreateStream();
         CreateSoundStream();

@@ -44,7 +44,9 @@ struct SoundSource::Decoding {
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
     int streamIndex = -1;
-    int rate = 0;
+    int rate = 0;         // of the samples given
+    std::function<int(int)> rateFor;  // of the sound's rate; none: the sound's own
+    int inRate = 0;       // of the decoder's samples
     int channels = 0;
     int inFormat = -1;
     int inChannels = 0;
@@ -171,7 +173,7 @@ struct SoundSource::Decoding {
         const int frameChannels = decoded->ch_layout.nb_channels;
         if (resampler) {
             if (decoded->format == inFormat && frameChannels == inChannels &&
-                decoded->sample_rate == rate)
+                decoded->sample_rate == inRate)
                 return true;
             failure = QStringLiteral("its sound changes its kind part way");
             return false;
@@ -185,11 +187,17 @@ struct SoundSource::Decoding {
             failure = QStringLiteral("its %1 channels are not supported").arg(frameChannels);
             return false;
         }
-        if (rate != 0 && (decoded->sample_rate != rate || std::min(frameChannels, 2) != channels)) {
+        const int outRate = rateFor ? rateFor(decoded->sample_rate) : decoded->sample_rate;
+        if (outRate < 1 || outRate > kHighestRate) {
+            failure = QStringLiteral("its sound cannot be converted");
+            return false;
+        }
+        if (rate != 0 && (outRate != rate || std::min(frameChannels, 2) != channels)) {
             failure = QStringLiteral("its sound changed since it was opened");
             return false;
         }
-        rate = decoded->sample_rate;
+        rate = outRate;
+        inRate = decoded->sample_rate;
         channels = std::min(frameChannels, 2);
         inFormat = decoded->format;
         inChannels = frameChannels;
@@ -201,7 +209,7 @@ struct SoundSource::Decoding {
             in = decoded->ch_layout;  // only read
         ffmpeg.av_channel_layout_default(&out, channels);
         const int made = ffmpeg.swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_S16, rate,
-                                                    &in, AVSampleFormat(inFormat), rate, 0,
+                                                    &in, AVSampleFormat(inFormat), inRate, 0,
                                                     nullptr);
         if (decoded->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
             ffmpeg.av_channel_layout_uninit(&in);
@@ -217,7 +225,8 @@ struct SoundSource::Decoding {
     bool Convert(const AVFrame* decoded) {
         const vfw::FfmpegLibraries& ffmpeg = Ffmpeg();
         const int in = decoded ? decoded->nb_samples : 0;
-        const int64_t room = int64_t(in) + ffmpeg.swr_get_delay(resampler, rate) + 32;
+        const int64_t room =
+            (int64_t(in) + ffmpeg.swr_get_delay(resampler, inRate)) * rate / inRate + 32;
         if (room > INT32_MAX / 4) {
             failure = QStringLiteral("its sound cannot be converted");
             return false;
@@ -355,10 +364,12 @@ SoundSource::~SoundSource() = default;
 namespace {
 
 std::unique_ptr<SoundSource::Decoding> Opened(std::unique_ptr<picture::PictureSource> bytes,
-                                              QString* reason, const std::atomic<bool>* stop) {
+                                              QString* reason, const std::atomic<bool>* stop,
+                                              std::function<int(int)> rateFor) {
     auto decoding = std::make_unique<SoundSource::Decoding>();
     decoding->bytes = std::move(bytes);
     decoding->stop = stop;
+    decoding->rateFor = std::move(rateFor);
     if (!decoding->Start(reason) || !decoding->Measure(reason))
         return nullptr;
     decoding->Close();
@@ -372,19 +383,21 @@ std::unique_ptr<SoundSource::Decoding> Opened(std::unique_ptr<picture::PictureSo
 }  // namespace
 
 std::unique_ptr<SoundSource> SoundSource::Open(const QString& path, QString* reason,
-                                               const std::atomic<bool>* stop) {
+                                               const std::atomic<bool>* stop,
+                                               std::function<int(int)> rateFor) {
     reason->clear();
     auto bytes = picture::PictureSource::OpenFile(path, reason);
     if (!bytes)
         return nullptr;
-    auto decoding = Opened(std::move(bytes), reason, stop);
+    auto decoding = Opened(std::move(bytes), reason, stop, std::move(rateFor));
     return decoding ? std::unique_ptr<SoundSource>(new SoundSource(std::move(decoding))) : nullptr;
 }
 
 std::unique_ptr<SoundSource> SoundSource::FromMemory(const uint8_t* data, size_t size,
                                                      QString* reason) {
     reason->clear();
-    auto decoding = Opened(picture::PictureSource::FromMemory(data, size), reason, nullptr);
+    auto decoding =
+        Opened(picture::PictureSource::FromMemory(data, size), reason, nullptr, {});
     return decoding ? std::unique_ptr<SoundSource>(new SoundSource(std::move(decoding))) : nullptr;
 }
 

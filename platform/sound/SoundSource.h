@@ -2,7 +2,7 @@
 #pragma once
 
 // A sound file decoded as it is read: FFmpeg's demuxers and decoders, resampled to 16-bit
-// samples at the file's own rate, in one channel for a mono file and two for anything else.
+// samples at the file's own rate (or one asked for), in one channel for a mono file and two for anything else.
 // Only a regular file is opened, through our own reader (the demuxers never open a file or an
 // address of their own, as playlists would have them); the whole sound is decoded once on
 // opening, so that a file that is not sound, holds no sound, is cut short or cannot be decoded
@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace platform::sound {
@@ -23,9 +24,11 @@ class SoundSource final : public vfw::SoundFeed {
 public:
     // The sound of the regular file at `path`; null when there is none, and `reason` then says
     // why in words that follow the file's name ("it holds no sound"). `stop`, when given and
-    // set, ends the opening early (null, empty reason) and later reading (-1).
+    // set, ends the opening early (null, empty reason) and later reading (-1). With `rateFor`,
+    // the samples are resampled to the rate it gives for the sound's own.
     static std::unique_ptr<SoundSource> Open(const QString& path, QString* reason,
-                                             const std::atomic<bool>* stop = nullptr);
+                                             const std::atomic<bool>* stop = nullptr,
+                                             std::function<int(int)> rateFor = {});
     // The same over bytes that the caller keeps alive for the source's life.
     static std::unique_ptr<SoundSource> FromMemory(const uint8_t* data, size_t size,
                                                    QString* reason);

@@ -6,6 +6,7 @@
 #include "platform/vfw/AviHeaderRecords.h"
 #include "platform/vfw/AviOutput.h"
 #include "platform/vfw/AviSoundTrack.h"
+#include "platform/vfw/SoundEncoder.h"
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FfmpegLibraries.h"
 #include "platform/vfw/FourCC.h"
@@ -58,6 +59,7 @@ public:
     AVStream* stream = nullptr;
     AVStream* soundStream = nullptr;              // where the file has one
     std::unique_ptr<AviSoundTrack> sound;         // once its feed is set
+    std::unique_ptr<SoundEncoder> soundEncoder;   // of a sound stored as MP3
     int64_t framesWritten = 0;                    // frame chunks, the empty ones included
     bool soundFailureReported = false;            // a call returned that the sound failed
     AVISTREAMINFOA info{};
@@ -87,7 +89,8 @@ public:
             return;
         }
         bool soundWritten = true;
-        if (sound && !sound->Finish(framesWritten, WriteSound())) {
+        if (sound && (!sound->Finish(framesWritten, WriteSound()) ||
+                      (soundEncoder && !soundEncoder->Flush(SoundPacketWriter())))) {
             soundWritten = !sound->Failure().isEmpty() && !output.Failed();
             if (soundWritten && !soundFailureReported)
                 LoseData(DataLost::Sound, SoundFailure());
@@ -126,9 +129,28 @@ public:
         return QStringLiteral("the soundtrack cannot be read on: %1").arg(sound->Failure());
     }
 
-    // Writes chunks of the sound stream, and measures them.
+    // Writes one packet of the sound stream, its times in samples, as a chunk, and measures it.
+    bool WriteSoundPacket(AVPacket* packet) {
+        const FfmpegLibraries& ffmpeg = Ffmpeg();
+        const AVRational perSample{1, sound->SampleRate()};
+        packet->stream_index = soundStream->index;
+        ffmpeg.av_packet_rescale_ts(packet, perSample, soundStream->time_base);
+        const int64_t size = packet->size;
+        const int64_t before = Position();
+        if (ffmpeg.av_write_frame(format, packet) < 0)
+            return false;
+        measure.SoundWritten(size, Position() - before);
+        return true;
+    }
+    SoundEncoder::PacketSink SoundPacketWriter() {
+        return [this](AVPacket* packet) { return WriteSoundPacket(packet); };
+    }
+
+    // Writes samples of the sound stream: as they are, or through its encoder.
     AviSoundTrack::ChunkWriter WriteSound() {
         return [this](const int16_t* samples, int64_t first, int64_t frames) {
+            if (soundEncoder)
+                return soundEncoder->Encode(samples, frames, SoundPacketWriter());
             const FfmpegLibraries& ffmpeg = Ffmpeg();
             const int size = int(frames * sound->Channels() * int64_t(sizeof(int16_t)));
             AVPacket* packet = ffmpeg.av_packet_alloc();
@@ -137,16 +159,11 @@ public:
                 return false;
             }
             std::memcpy(packet->data, samples, size_t(size));
-            packet->stream_index = soundStream->index;
-            const AVRational perSample{1, sound->SampleRate()};
-            packet->pts = packet->dts = ffmpeg.av_rescale_q(first, perSample, soundStream->time_base);
-            packet->duration = ffmpeg.av_rescale_q(frames, perSample, soundStream->time_base);
+            packet->pts = packet->dts = first;
+            packet->duration = frames;
             packet->flags |= AV_PKT_FLAG_KEY;
-            const int64_t before = Position();
-            const bool written = ffmpeg.av_write_frame(format, packet) >= 0;
+            const bool written = WriteSoundPacket(packet);
             ffmpeg.av_packet_free(&packet);
-            if (written)
-                measure.SoundWritten(size, Position() - before);
             return written;
         };
     }
@@ -307,7 +324,25 @@ HRESULT CreateSoundStream(PAVIFILE file, PAVISTREAM* stream) {
     return AVIERR_OK;
 }
 
-// Sets the sound stream's format: 16-bit PCM of one or two channels.
+// Sets the sound stream's format to MP3 of one or two channels at a rate MP3 takes, whose
+// encoder makes it of the 16-bit samples.
+HRESULT SetMp3Format(AviFile* file, const WAVEFORMATEX& wave) {
+    if (wave.nChannels < 1 || wave.nChannels > 2 || !SoundEncoder::Mp3Takes(int(wave.nSamplesPerSec)) ||
+        wave.nAvgBytesPerSec < 1000 || wave.nAvgBytesPerSec > 40000)
+        return Fail(AVIERR_BADFORMAT,
+                    QStringLiteral("MP3 sound takes one or two channels, at 8 to 48 kHz and 8 to "
+                                   "320 kbit/s"));
+    QString reason;
+    file->soundEncoder = SoundEncoder::OpenMp3(int(wave.nSamplesPerSec), wave.nChannels,
+                                               int64_t(wave.nAvgBytesPerSec) * 8, &reason);
+    if (!file->soundEncoder)
+        return Fail(AVIERR_NOCOMPRESSOR, reason);
+    file->soundEncoder->FillParameters(file->soundStream->codecpar);
+    file->soundStream->time_base = AVRational{1, int(wave.nSamplesPerSec)};
+    return AVIERR_OK;
+}
+
+// Sets the sound stream's format: 16-bit PCM of one or two channels, or MP3.
 HRESULT SetSoundFormat(PAVISTREAM stream, const void* format, int32_t formatSize) {
     AviFile* file = stream->file;
     if (file->headerWritten)
@@ -316,6 +351,8 @@ HRESULT SetSoundFormat(PAVISTREAM stream, const void* format, int32_t formatSize
     if (formatSize < 16)
         return Fail(AVIERR_BADFORMAT, QStringLiteral("the sound format is incomplete"));
     std::memcpy(&wave, format, std::min<size_t>(size_t(formatSize), sizeof wave));
+    if (wave.wFormatTag == WAVE_FORMAT_MPEGLAYER3)
+        return SetMp3Format(file, wave);
     if (wave.wFormatTag != WAVE_FORMAT_PCM || wave.wBitsPerSample != 16 || wave.nChannels < 1 ||
         wave.nChannels > 2 || wave.nSamplesPerSec < 1 || wave.nSamplesPerSec > INT32_MAX / 4 ||
         wave.nBlockAlign != wave.nChannels * 2 ||

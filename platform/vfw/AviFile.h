@@ -74,8 +74,10 @@ struct AVISTREAMINFOA {
 static_assert(sizeof(AVISTREAMINFOA) == 140);
 
 // The format of a sound stream: 16-bit PCM (18 bytes; a 16-byte record without cbSize is
-// taken too).
+// taken too), or MP3 made of the 16-bit samples at nAvgBytesPerSec (ours: the record holds
+// no more than the rate, channels and bytes a second; the encoder gives the file its own).
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
+constexpr uint16_t WAVE_FORMAT_MPEGLAYER3 = 0x55;
 #pragma pack(push, 1)
 struct WAVEFORMATEX {
     uint16_t wFormatTag;

@@ -196,6 +196,38 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"FlacMonoX264", "tone.flac", {}, "H264", 22050, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Stored as MP3: ffmpeg, mediainfo and GStreamer read an MP3 stream of the length of the frames
+// (within the encoder's delay and its last frame, about two MP3 frames of 1152 samples), at the
+// nearest rate MP3 takes.
+TEST(Soundtrack, StoredAsMp3ItIsAnMp3StreamOfTheFramesLength) {
+    if (!cAVICreator::Mp3SoundtrackAvailable()) GTEST_SKIP() << "no MP3 encoder here";
+    const QString sound = MakeSound("tone.wav", "sine=frequency=440:sample_rate=96000:duration=3",
+                                    {"-ac", "2"});
+    ASSERT_FALSE(sound.isEmpty());
+    const QString path = Scratch("mp3.avi");
+    cAVICreator writer;
+    Configure(writer, path, "MJPG", 24, 100);
+    writer.SetSoundtrack(sound);
+    writer.SetSoundtrackCodec(cAVICreator::SoundCodec::Mp3);
+    ASSERT_EQ(ErrorOf([&] {
+                  writer.StreamCreate(*pictures::TestCard(32, 24, 0));
+                  for (int i = 1; i < 20; ++i) writer.StreamAdd(*pictures::TestCard(32, 24, i));
+                  writer.StreamClose();
+              }),
+              0);
+    const QJsonObject audio = StreamOf(Probe(path), "audio");
+    EXPECT_EQ(audio["codec_name"].toString(), "mp3");
+    EXPECT_EQ(audio["sample_rate"].toString(), "48000");
+    EXPECT_EQ(audio["channels"].toInt(), 2);
+    const size_t frames = DecodedSound(path).size() / 2;
+    EXPECT_GE(int64_t(frames), 96000);
+    EXPECT_LE(int64_t(frames), 96000 + 2 * 1152);
+    EXPECT_EQ(Output("mediainfo", {"--Inform=Audio;%Format% %Format_Profile%", path}).trimmed(),
+              "MPEG Audio Layer 3");
+    const QString discovered = QString::fromUtf8(Output("gst-discoverer-1.0", {path}));
+    EXPECT_TRUE(discovered.contains("MPEG-1 Layer 3 (MP3)")) << discovered.toStdString();
+}
+
 TEST(Soundtrack, AShorterSoundIsPaddedWithSilenceToTheLastFrame) {
     const QString sound = MakeSound("short.wav", "sine=frequency=440:sample_rate=8000:duration=0.4");
     ASSERT_FALSE(sound.isEmpty());

@@ -176,3 +176,18 @@ TEST(SoundSourceFuzzFindings, AreReadWithoutHarm) {
         EXPECT_EQ(ReadAll(*sound, 1000), sound->Length());
     }
 }
+
+TEST(SoundSourceRate, ResamplesToTheRateAskedFor) {
+    ASSERT_TRUE(ffmpegtool::Installed());
+    const QString path = MakeSound("96k.wav", "sine=frequency=440:sample_rate=96000:duration=1");
+    ASSERT_FALSE(path.isEmpty());
+    QString reason;
+    auto sound = SoundSource::Open(path, &reason, nullptr, [](int rate) {
+        EXPECT_EQ(rate, 96000);
+        return 44100;
+    });
+    ASSERT_TRUE(sound) << reason.toStdString();
+    EXPECT_EQ(sound->SampleRate(), 44100);
+    EXPECT_NEAR(double(sound->Length()), 44100.0, 64.0);
+    EXPECT_EQ(ReadAll(*sound, 500), sound->Length());
+}
