@@ -121,7 +121,10 @@ TEST(AviSoundStream, IsMadeAfterTheVideoStreamWithItsFormatAndFeedBeforeTheVideo
         {Pcm(44100, 2), AVIERR_OK},
         {Pcm(44100, 6), AVIERR_BADFORMAT},
         {[] { auto f = Pcm(8000, 1); f.wBitsPerSample = 8; return f; }(), AVIERR_BADFORMAT},
-        {[] { auto f = Pcm(8000, 1); f.wFormatTag = 0x55; return f; }(), AVIERR_BADFORMAT},
+        {[] { auto f = Pcm(8000, 1); f.wFormatTag = 2; return f; }(), AVIERR_BADFORMAT},
+        // MP3 at a rate it takes, and at one it does not.
+        {[] { auto f = Pcm(44100, 2); f.wFormatTag = WAVE_FORMAT_MPEGLAYER3; f.nAvgBytesPerSec = 24000; return f; }(), AVIERR_OK},
+        {[] { auto f = Pcm(96000, 2); f.wFormatTag = WAVE_FORMAT_MPEGLAYER3; f.nAvgBytesPerSec = 24000; return f; }(), AVIERR_BADFORMAT},
         {[] { auto f = Pcm(8000, 1); f.nAvgBytesPerSec = 1; return f; }(), AVIERR_BADFORMAT},
     };
     for (const auto& f : formats) {
