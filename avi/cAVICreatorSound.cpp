@@ -28,6 +28,7 @@ void cAVICreator::OpenSoundtrack(const std::atomic<bool>* stop) {
         return;
     QString reason;
     std::function<int(int)> rateFor;
+    // (An MP3 file's own rate is one of them: its packets are copied as they are.)
     if (soundCodec_ == SoundCodec::Mp3)
         rateFor = [](int rate) { return vfw::SoundEncoder::NearestMp3Rate(rate); };
     std::unique_ptr<platform::sound::SoundSource> opened =
@@ -75,9 +76,12 @@ void cAVICreator::CreateSoundStream() {
         format.nBlockAlign = uint16_t(format.nChannels * 2);
         format.nAvgBytesPerSec = format.nSamplesPerSec * format.nBlockAlign;
     }
-    if (vfw::AVIFileCreateStream(file_, &soundStream_, &info) < 0 ||
-        vfw::AVIStreamSetFormat(soundStream_, 0, &format, int32_t(sizeof format)) < 0 ||
-        vfw::AVIStreamSetSoundFeed(soundStream_, sound) < 0)
+    if (vfw::AVIFileCreateStream(file_, &soundStream_, &info) < 0)
+        RaiseError(ErrorCreatingStream, vfw::AVILastErrorReason());
+    const bool copied = soundOpenedAs_ == SoundCodec::Mp3 && sound->IsMp3();
+    if (copied ? vfw::AVIStreamSetSoundPackets(soundStream_, sound) < 0
+               : (vfw::AVIStreamSetFormat(soundStream_, 0, &format, int32_t(sizeof format)) < 0 ||
+                  vfw::AVIStreamSetSoundFeed(soundStream_, sound) < 0))
         RaiseError(ErrorCreatingStream, vfw::AVILastErrorReason());
 }
 

@@ -245,6 +245,41 @@ struct SoundSource::Decoding {
         return true;
     }
 
+    // The next packet of the sound stream, its times in samples from the first one.
+    int64_t packetSamples = 0;  // the sound's samples in the packets read
+    int NextPacket(AVPacket* into) {
+        const vfw::FfmpegLibraries& ffmpeg = Ffmpeg();
+        for (;;) {
+            if (Stopped()) {
+                failure = QStringLiteral("reading it was stopped");
+                return -1;
+            }
+            const int read = ffmpeg.av_read_frame(format, into);
+            if (read == AVERROR_EOF)
+                return 0;
+            if (read < 0) {
+                failure = QStringLiteral("it cannot be read (%1)").arg(ErrorText(read));
+                return -1;
+            }
+            const AVStream* stream = format->streams[streamIndex];
+            if (into->stream_index != streamIndex || into->size <= 0) {
+                ffmpeg.av_packet_unref(into);
+                continue;
+            }
+            const int64_t duration = ffmpeg.av_rescale_q(into->duration, stream->time_base,
+                                                         AVRational{1, rate});
+            if (duration <= 0) {
+                ffmpeg.av_packet_unref(into);
+                failure = QStringLiteral("its sound has a frame without a length");
+                return -1;
+            }
+            into->pts = into->dts = packetSamples;
+            into->duration = duration;
+            packetSamples += duration;
+            return 1;
+        }
+    }
+
     // Decodes until `pending` holds samples: 1, or 0 at the end of the sound, -1 on failure.
     int Next() {
         const vfw::FfmpegLibraries& ffmpeg = Ffmpeg();
@@ -437,6 +472,21 @@ int64_t SoundSource::Read(int16_t* into, int64_t frames) {
 
 QString SoundSource::Failure() const {
     return decoding_->failure;
+}
+
+bool SoundSource::IsMp3() const {
+    const Decoding& d = *decoding_;
+    return d.format->streams[d.streamIndex]->codecpar->codec_id == AV_CODEC_ID_MP3;
+}
+
+void SoundSource::FillParameters(AVCodecParameters* parameters) const {
+    const Decoding& d = *decoding_;
+    Ffmpeg().avcodec_parameters_copy(parameters, d.format->streams[d.streamIndex]->codecpar);
+    parameters->codec_tag = 0;  // the AVI writer's own
+}
+
+int SoundSource::ReadPacket(AVPacket* packet) {
+    return decoding_->NextPacket(packet);
 }
 
 }  // namespace platform::sound

@@ -20,7 +20,7 @@
 
 namespace platform::sound {
 
-class SoundSource final : public vfw::SoundFeed {
+class SoundSource final : public vfw::SoundFeed, public vfw::SoundPacketFeed {
 public:
     // The sound of the regular file at `path`; null when there is none, and `reason` then says
     // why in words that follow the file's name ("it holds no sound"). `stop`, when given and
@@ -42,6 +42,12 @@ public:
     int64_t Length() const;
     int64_t Read(int16_t* into, int64_t frames) override;
     QString Failure() const override;
+
+    // Whether the sound is coded as MP3, so that its packets can be copied as they are. A
+    // source is either read as samples or as packets, not both.
+    bool IsMp3() const;
+    void FillParameters(AVCodecParameters* parameters) const override;
+    int ReadPacket(AVPacket* packet) override;
 
     // The longest sound taken, in seconds (ten hours), and the highest sample rate.
     static constexpr int64_t kLongestSeconds = int64_t(10) * 3600;

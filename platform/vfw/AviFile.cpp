@@ -5,6 +5,7 @@
 #include "platform/vfw/AviHeaderLayout.h"
 #include "platform/vfw/AviHeaderRecords.h"
 #include "platform/vfw/AviOutput.h"
+#include "platform/vfw/AviSoundCopy.h"
 #include "platform/vfw/AviSoundTrack.h"
 #include "platform/vfw/SoundEncoder.h"
 #include "platform/vfw/CompressorTable.h"
@@ -60,6 +61,8 @@ public:
     AVStream* soundStream = nullptr;              // where the file has one
     std::unique_ptr<AviSoundTrack> sound;         // once its feed is set
     std::unique_ptr<SoundEncoder> soundEncoder;   // of a sound stored as MP3
+    std::unique_ptr<AviSoundCopy> soundCopy;      // of a sound whose packets are copied
+    int soundRate = 0;
     int64_t framesWritten = 0;                    // frame chunks, the empty ones included
     bool soundFailureReported = false;            // a call returned that the sound failed
     AVISTREAMINFOA info{};
@@ -89,9 +92,10 @@ public:
             return;
         }
         bool soundWritten = true;
-        if (sound && (!sound->Finish(framesWritten, WriteSound()) ||
-                      (soundEncoder && !soundEncoder->Flush(SoundPacketWriter())))) {
-            soundWritten = !sound->Failure().isEmpty() && !output.Failed();
+        if ((sound && (!sound->Finish(framesWritten, WriteSound()) ||
+                       (soundEncoder && !soundEncoder->Flush(SoundPacketWriter())))) ||
+            (soundCopy && !soundCopy->Finish(framesWritten, SoundPacketWriter()))) {
+            soundWritten = !SoundReadFailure().isEmpty() && !output.Failed();
             if (soundWritten && !soundFailureReported)
                 LoseData(DataLost::Sound, SoundFailure());
         }
@@ -121,18 +125,22 @@ public:
             return false;
         measure.Written(index, size, Position() - before);
         framesWritten = std::max(framesWritten, index + 1);
-        return !sound || sound->FramesWritten(framesWritten, WriteSound());
+        return (!sound || sound->FramesWritten(framesWritten, WriteSound())) &&
+               (!soundCopy || soundCopy->FramesWritten(framesWritten, SoundPacketWriter()));
     }
 
-    // Why the sound failed.
+    // Why the sound could not be read on; empty while it could.
+    QString SoundReadFailure() const {
+        return sound ? sound->Failure() : soundCopy ? soundCopy->Failure() : QString();
+    }
     QString SoundFailure() const {
-        return QStringLiteral("the soundtrack cannot be read on: %1").arg(sound->Failure());
+        return QStringLiteral("the soundtrack cannot be read on: %1").arg(SoundReadFailure());
     }
 
     // Writes one packet of the sound stream, its times in samples, as a chunk, and measures it.
     bool WriteSoundPacket(AVPacket* packet) {
         const FfmpegLibraries& ffmpeg = Ffmpeg();
-        const AVRational perSample{1, sound->SampleRate()};
+        const AVRational perSample{1, soundRate};
         packet->stream_index = soundStream->index;
         ffmpeg.av_packet_rescale_ts(packet, perSample, soundStream->time_base);
         const int64_t size = packet->size;
@@ -262,7 +270,7 @@ public:
         return QStringLiteral("%1 refused a frame").arg(compressor->name) +
                (encoder->Failure().isEmpty() ? QString() : QStringLiteral(": ") + encoder->Failure());
     }
-    bool SoundFailed() const { return file->sound && !file->sound->Failure().isEmpty(); }
+    bool SoundFailed() const { return !file->SoundReadFailure().isEmpty(); }
 
     bool Send(AVPacket* packet) {
         packet->stream_index = file->stream->index;
@@ -384,8 +392,23 @@ HRESULT AVIStreamSetSoundFeed(PAVISTREAM stream, std::shared_ptr<SoundFeed> feed
     if (feed->SampleRate() != parameters->sample_rate ||
         feed->Channels() != parameters->ch_layout.nb_channels)
         return Fail(AVIERR_BADFORMAT, QStringLiteral("the sound is not of the stream's format"));
+    file->soundRate = feed->SampleRate();
     file->sound = std::make_unique<AviSoundTrack>(std::move(feed), file->frameDuration.num,
                                                   file->frameDuration.den);
+    return AVIERR_OK;
+}
+
+HRESULT AVIStreamSetSoundPackets(PAVISTREAM stream, std::shared_ptr<SoundPacketFeed> feed) {
+    if (!stream || !stream->isSound || !feed || feed->SampleRate() < 1)
+        return Fail(AVIERR_BADPARAM, QString());
+    AviFile* file = stream->file;
+    if (file->headerWritten || file->sound || file->soundCopy)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the sound comes before the video's format"));
+    feed->FillParameters(file->soundStream->codecpar);
+    file->soundStream->time_base = AVRational{1, feed->SampleRate()};
+    file->soundRate = feed->SampleRate();
+    file->soundCopy = std::make_unique<AviSoundCopy>(std::move(feed), file->frameDuration.num,
+                                                     file->frameDuration.den);
     return AVIERR_OK;
 }
 
@@ -456,7 +479,7 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
     AviFile* file = stream->file;
     if (file->headerWritten)
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the frame format cannot change"));
-    if (file->soundStream && !file->sound)
+    if (file->soundStream && !file->sound && !file->soundCopy)
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the sound stream has no sound yet"));
     if (formatSize < int32_t(sizeof(gdi::BITMAPINFOHEADER)))
         return Fail(AVIERR_BADFORMAT, QStringLiteral("the frame format is incomplete"));

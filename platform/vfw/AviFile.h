@@ -161,6 +161,9 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t position, const void* form
 // a sound that cannot be read on fails the frame writes from then on with AVIERR_FILEREAD, and
 // the release, with DataLost::Sound, where no write returned it yet.
 HRESULT AVIStreamSetSoundFeed(PAVISTREAM stream, std::shared_ptr<SoundFeed> feed);
+// Ours: in place of a format and a feed of samples, coded packets copied as they are (MP3
+// frames), the stream's format taken from them (AviSoundCopy.h).
+HRESULT AVIStreamSetSoundPackets(PAVISTREAM stream, std::shared_ptr<SoundPacketFeed> feed);
 
 // Writes `samples` (1) frame at `start`: `size` bytes of bottom-up rows in the format set.
 // Positions go forward; a skipped position becomes an empty (repeat) frame.

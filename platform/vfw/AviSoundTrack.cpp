@@ -13,9 +13,8 @@ AviSoundTrack::AviSoundTrack(std::shared_ptr<SoundFeed> feed, int64_t frameNumer
       rate_(feed_->SampleRate()),
       channels_(feed_->Channels()) {}
 
-int64_t AviSoundTrack::SampleAtFrame(int64_t frames) const {
-    return int64_t(__int128(std::max<int64_t>(frames, 0)) * frameNumerator_ * rate_ /
-                   frameDenominator_);
+int64_t SampleAtFrame(int64_t frames, int64_t numerator, int64_t denominator, int rate) {
+    return int64_t(__int128(std::max<int64_t>(frames, 0)) * numerator * rate / denominator);
 }
 
 bool AviSoundTrack::ReadUpTo(int64_t end) {

@@ -19,6 +19,10 @@
 
 namespace platform::vfw {
 
+// The sample at `rate` at which frame `frames` begins, under frames of `numerator` /
+// `denominator` seconds each: floor(frames * duration * rate).
+int64_t SampleAtFrame(int64_t frames, int64_t numerator, int64_t denominator, int rate);
+
 class AviSoundTrack {
 public:
     // Writes one chunk of `frames` sample frames beginning at sample `first`; false when the
@@ -33,8 +37,9 @@ public:
 
     int SampleRate() const { return rate_; }
     int Channels() const { return channels_; }
-    // The sample at which frame `frames` begins: floor(frames * duration * rate).
-    int64_t SampleAtFrame(int64_t frames) const;
+    int64_t SampleAtFrame(int64_t frames) const {
+        return vfw::SampleAtFrame(frames, frameNumerator_, frameDenominator_, rate_);
+    }
 
     // Frames up to `frames` are written: writes the sound that goes with them.
     bool FramesWritten(int64_t frames, const ChunkWriter& write);

@@ -41,7 +41,7 @@ extern "C" {
     F(avcodec_open2) F(avcodec_is_open) F(avcodec_send_frame) F(avcodec_receive_packet)       \
     F(avcodec_send_packet) F(avcodec_receive_frame) F(avcodec_parameters_alloc)               \
     F(avcodec_parameters_free) F(avcodec_parameters_from_context)                             \
-    F(avcodec_parameters_to_context) F(av_packet_alloc) F(av_packet_free) F(av_packet_unref)  \
+    F(avcodec_parameters_to_context) F(avcodec_parameters_copy) F(av_packet_alloc) F(av_packet_free) F(av_packet_unref)  \
     F(av_packet_clone) F(av_packet_rescale_ts) F(avcodec_get_name)                           \
     F(avcodec_flush_buffers) F(av_new_packet)
 

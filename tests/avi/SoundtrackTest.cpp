@@ -228,6 +228,47 @@ TEST(Soundtrack, StoredAsMp3ItIsAnMp3StreamOfTheFramesLength) {
     EXPECT_TRUE(discovered.contains("MPEG-1 Layer 3 (MP3)")) << discovered.toStdString();
 }
 
+// The coded frames of a stream, each as its size and checksum, in order (side data, such as the
+// first frame's samples to skip, left out).
+QStringList CodedFrames(const QString& path) {
+    QStringList frames;
+    const QByteArray lines = Output("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-map", "0:a",
+                                               "-c", "copy", "-f", "framemd5", "-"});
+    for (const QByteArray& line : lines.split('\n')) {
+        const QList<QByteArray> fields = line.split(',');
+        if (!line.startsWith('#') && fields.size() >= 6)
+            frames << QString::fromLatin1(fields[4].trimmed() + " " + fields[5].trimmed());
+    }
+    return frames;
+}
+
+// An MP3 file stored as MP3 is copied frame by frame, cut within one frame of the last picture's
+// end.
+TEST(Soundtrack, AnMp3FileStoredAsMp3IsCopiedWithoutCodingItAgain) {
+    if (!cAVICreator::Mp3SoundtrackAvailable()) GTEST_SKIP() << "no MP3 encoder here";
+    const QString sound = MakeSound("song.mp3", "sine=frequency=440:sample_rate=44100:duration=3",
+                                    {"-c:a", "libmp3lame", "-b:a", "128k", "-ac", "2"});
+    ASSERT_FALSE(sound.isEmpty());
+    const QString path = Scratch("copied.avi");
+    cAVICreator writer;
+    Configure(writer, path, "DIB ", 24, 100);
+    writer.SetSoundtrack(sound);
+    writer.SetSoundtrackCodec(cAVICreator::SoundCodec::Mp3);
+    ASSERT_EQ(ErrorOf([&] {
+                  writer.StreamCreate(*pictures::TestCard(32, 24, 0));
+                  for (int i = 1; i < 20; ++i) writer.StreamAdd(*pictures::TestCard(32, 24, i));
+                  writer.StreamClose();
+              }),
+              0);
+    const QStringList source = CodedFrames(sound);
+    const QStringList copied = CodedFrames(path);
+    ASSERT_FALSE(copied.isEmpty());
+    EXPECT_EQ(copied, source.mid(0, copied.size()));
+    // 2 s at 44.1 kHz in frames of 1152 samples: the last one reaches past the end.
+    EXPECT_EQ(copied.size(), (88200 + 1151) / 1152);
+    EXPECT_EQ(StreamOf(Probe(path), "audio")["bit_rate"].toString(), "128000");
+}
+
 TEST(Soundtrack, AShorterSoundIsPaddedWithSilenceToTheLastFrame) {
     const QString sound = MakeSound("short.wav", "sine=frequency=440:sample_rate=8000:duration=0.4");
     ASSERT_FALSE(sound.isEmpty());
