@@ -111,7 +111,11 @@ TEST(AviSoundStream, IsMadeAfterTheVideoStreamWithItsFormatAndFeedBeforeTheVideo
         const WAVEFORMATEX format = Pcm(8000, 1);
         ASSERT_EQ(AVIStreamSetFormat(noFeed.sound, 0, &format, sizeof format), AVIERR_OK);
         EXPECT_EQ(noFeed.VideoFormat(), AVIERR_UNSUPPORTED);
-        EXPECT_EQ(noFeed.Sound(), AVIERR_UNSUPPORTED);  // a second one
+        PAVISTREAM second = nullptr;
+        AVISTREAMINFOA info{};
+        info.fccType = streamtypeAUDIO;
+        EXPECT_EQ(AVIFileCreateStream(noFeed.file, &second, &info), AVIERR_UNSUPPORTED);
+        EXPECT_EQ(second, nullptr);
     }
     const struct {
         WAVEFORMATEX format;
