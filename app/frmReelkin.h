@@ -142,8 +142,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // frmReelkinRun.cpp: called by closeEvent while a run works. Asks the run to stop; true when
-    // the window may close at once, false when the run closes the window itself once stopped.
+    // frmReelkinRun.cpp: called by closeEvent while a run works. Asks the run to stop (while
+    // frames are written, after the person closing the window agreed to discard them); true when
+    // the window may close at once, false when it stays: the run goes on, or closes the window
+    // itself once stopped.
     bool StopRunBeforeClose();
 
     void CreateControls();

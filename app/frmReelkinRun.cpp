@@ -2,6 +2,7 @@
 #include "app/frmReelkin.h"
 
 #include "app/CreationRun.h"
+#include "app/EndingSignals.h"
 #include "app/RunMessages.h"
 #include "app/RunView.h"
 #include "avi/cAVICreator.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/UserInterface.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -36,6 +38,9 @@ public:
 
     void RunStarted() override {
         SetPointer(platform::MousePointer::ArrowHourglass);
+        // Until Create becomes Cancel the focus waits on the progress bar, not on the next button
+        // of the row, where a Space meant for Cancel would press it.
+        window_.picPercent()->setFocus(Qt::OtherFocusReason);
         window_.cmdCreate()->setEnabled(false);
     }
     void PreparingStarted(int32_t pictures) override {
@@ -66,6 +71,7 @@ public:
         if (written == 1) {
             window_.cmdCreate()->setText(QStringLiteral("Cancel"));
             window_.cmdCreate()->setEnabled(true);
+            window_.cmdCreate()->setFocus(Qt::OtherFocusReason);
         }
         SetProgressValue(written);
         SetProgressText(Number(written) + QStringLiteral(" of ") + Number(frames_) +
@@ -133,6 +139,48 @@ private:
     int32_t scale_ = 0;
     int32_t value_ = 0;
 };
+
+// The keys of a run, for as long as it works: while frames are written, Esc presses Cancel
+// instead of Exit (the window stays, the frames so far form the file), and Enter presses the
+// focused Cancel as Space does. The filter is installed after the wizard's own, so it sees the
+// keys first.
+class RunKeys final : public QObject {
+public:
+    RunKeys(QWidget& window, QPushButton& create, const CreationRun& run)
+        : window_(window), create_(create), run_(run) {
+        window_.installEventFilter(this);
+        create_.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || run_.state() != CreationRun::State::Writing)
+            return QObject::eventFilter(watched, event);
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool escape = watched == &window_ && key.key() == Qt::Key_Escape;
+        const bool enter = watched == &create_ &&
+                           (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+        if (!plain || (!escape && !enter)) return QObject::eventFilter(watched, event);
+        // After Cancel was taken a further Esc only waits for the frame in hand.
+        if (create_.isEnabled() && !run_.CancelRequested()) create_.click();
+        return true;
+    }
+
+private:
+    QWidget& window_;
+    QPushButton& create_;
+    const CreationRun& run_;
+};
+
+// Asked when the window is closed while frames are written.
+QString StopAndDiscardQuestion(const CreationRun& run) {
+    return QStringLiteral("The AVI is being written: %1 of %2 images so far.\r\n"
+                          "Do you want to stop and discard it? No AVI is written, and an "
+                          "earlier file of that name stays as it was.")
+        .arg(run.FramesWritten())
+        .arg(run.FrameTotal());
+}
 }  // namespace
 
 void frmReelkin::cmdCreate_Click() {
@@ -149,6 +197,7 @@ void frmReelkin::cmdCreate_Click() {
     WindowRunView view(*this, *memDC_);
     CreationRun run(view, aviWriter());
     activeRun_ = &run;
+    const RunKeys keys(*this, *cmdCreate_, run);
     state_.runActive = true;
     state_.cancelRequested = false;
     // Going back to a page during the run would let its check change the writer's settings
@@ -177,6 +226,16 @@ void frmReelkin::cmdCreate_Click() {
 
 bool frmReelkin::StopRunBeforeClose() {
     if (activeRun_ == nullptr) return true;
+    if (closeAfterRun_) return false;  // already stopping
+    // A person closing the window while frames are written is asked first; a signal that ends
+    // the program is not.
+    if (activeRun_->state() == CreationRun::State::Writing && EndingSignals::Received() == 0) {
+        const platform::MessageAnswer answer = platform::Ui().MessageBox(
+            this, StopAndDiscardQuestion(*activeRun_), platform::ApplicationTitle(),
+            platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+        // A signal may have stopped the run while the question was up.
+        if (answer != platform::MessageAnswer::Yes || closeAfterRun_) return false;
+    }
     activeRun_->Stop();
     state_.cancelRequested = true;
     closeAfterRun_ = true;

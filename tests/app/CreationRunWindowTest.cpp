@@ -317,7 +317,9 @@ TEST(CreationRunWindow, ClosingTheWindowWhileWritingKeepsTheEarlierFileAndWrites
 
     run.PressCreate();
 
-    EXPECT_TRUE(run.ui().Messages().empty());
+    // Only the question whether to stop and discard the video, answered Yes.
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_EQ(run.ui().Messages().front().buttons, platform::MessageButtons::YesNo);
     EXPECT_FALSE(run.window().isVisible());
     EXPECT_EQ(FolderContents(QFileInfo(run.output()).absolutePath()),
               (QMap<QString, QByteArray>{{"clip.avi", "the user's earlier file"}}));
