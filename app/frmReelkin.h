@@ -147,6 +147,8 @@ private:
     // the window may close at once, false when it stays: the run goes on, or closes the window
     // itself once stopped.
     bool StopRunBeforeClose();
+    // frmReelkinPages.cpp: asks whether the existing output file `name` may be overwritten.
+    bool AgreesToOverwrite(const QString& name);
 
     void CreateControls();
     void CreateFrameControls();

@@ -94,18 +94,22 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
     // A file that appears after this check is never replaced: only one the user agreed to.
     aviWriter().SetReplaceExisting(false);
     if (!FileExists(aviWriter().Filename())) return true;
-    const platform::MessageAnswer answer = platform::Ui().MessageBox(
-        this,
-        QStringLiteral("This file already exists.") + kCrLf +
-            QStringLiteral("Do you want to overwrite the file: ") + name + QStringLiteral(" ?"),
-        QStringLiteral("File Already Exist"), platform::MessageButtons::YesNo,
-        platform::MessageIcon::Information);
-    if (answer == platform::MessageAnswer::Yes) {
+    if (AgreesToOverwrite(name)) {
         aviWriter().SetReplaceExisting(true);
         return true;
     }
     state_.renameRequested = true;
     return false;
+}
+
+bool frmReelkin::AgreesToOverwrite(const QString& name) {
+    return platform::Ui().MessageBox(
+               this,
+               QStringLiteral("This file already exists.") + kCrLf +
+                   QStringLiteral("Do you want to overwrite the file: ") + name +
+                   QStringLiteral(" ?"),
+               QStringLiteral("File Already Exist"), platform::MessageButtons::YesNo,
+               platform::MessageIcon::Information) == platform::MessageAnswer::Yes;
 }
 
 void frmReelkin::ShowSummary() {

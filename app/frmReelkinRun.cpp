@@ -7,6 +7,7 @@
 #include "app/RunView.h"
 #include "avi/cAVICreator.h"
 #include "forms/ControlLayout.h"
+#include "forms/PathHelpers.h"
 #include "forms/WindowColours.h"
 #include "imaging/cMemDC.h"
 #include "platform/ui/PictureBox.h"
@@ -194,6 +195,13 @@ void frmReelkin::cmdCreate_Click() {
         return;
     }
 
+    // A file that exists now is replaced only with the user's word for it: given on page 0 for
+    // this file (and spent once a run of ours has written it), or asked for here.
+    if (!aviWriter().ReplaceExisting() && FileExists(aviWriter().Filename())) {
+        if (!AgreesToOverwrite(ExtractFile(aviWriter().Filename()))) return;
+        aviWriter().SetReplaceExisting(true);
+    }
+
     WindowRunView view(*this, *memDC_);
     CreationRun run(view, aviWriter());
     activeRun_ = &run;
@@ -208,10 +216,11 @@ void frmReelkin::cmdCreate_Click() {
     cmdNext_->setEnabled(false);
 
     const CreationRun::Outcome outcome = run.Run(txtDirectory()->text());
-    // The file is now the user's own output: a run again from page 3 may replace it.
+    // The agreement to replace the file was for the one that stood there: the next Create asks
+    // again before it replaces this run's video.
     if (outcome == CreationRun::Outcome::Created ||
         outcome == CreationRun::Outcome::CreatedPartially)
-        aviWriter().SetReplaceExisting(true);
+        aviWriter().SetReplaceExisting(false);
 
     cmdBack_->setEnabled(backEnabled);
     cmdNext_->setEnabled(nextEnabled);
