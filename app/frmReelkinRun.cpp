@@ -5,6 +5,7 @@
 #include "app/EndingSignals.h"
 #include "app/RunMessages.h"
 #include "app/RunView.h"
+#include "app/WizardKeyboard.h"
 #include "avi/cAVICreator.h"
 #include "forms/ControlLayout.h"
 #include "forms/PathHelpers.h"
@@ -35,7 +36,8 @@ QString Number(qsizetype value) { return QString::number(value); }
 // window's right edge.
 class WindowRunView final : public RunView {
 public:
-    WindowRunView(frmReelkin& window, cMemDC& memDC) : window_(window), memDC_(memDC) {}
+    WindowRunView(frmReelkin& window, cMemDC& memDC)
+        : window_(window), memDC_(memDC), idleCaption_(window.cmdCreate()->text()) {}
 
     void RunStarted() override {
         SetPointer(platform::MousePointer::ArrowHourglass);
@@ -79,14 +81,14 @@ public:
                         QStringLiteral(" images"));
     }
     void CancelTaken() override {
-        window_.cmdCreate()->setText(QStringLiteral("Create"));
+        window_.cmdCreate()->setText(idleCaption_);
         SetProgressText(QStringLiteral("processing ") + Number(0) + QStringLiteral(" of ") +
                         Number(frames_) + QStringLiteral(" images"));
         SetPointer(platform::MousePointer::Default);
     }
     void Finished(RunOutcome outcome, const QString& detail) override {
         SetPointer(platform::MousePointer::Default);
-        window_.cmdCreate()->setText(QStringLiteral("Create"));
+        window_.cmdCreate()->setText(idleCaption_);
         window_.cmdCreate()->setEnabled(true);
         if (outcome == RunOutcome::Stopped || outcome == RunOutcome::Refused) return;
         platform::Ui().MessageBox(&window_, RunEndMessage(outcome, detail),
@@ -100,6 +102,8 @@ public:
             window_.cmdCreate()->hide();
             window_.lblInfo(11)->hide();
         }
+        // Create again, or View Avi once Create made way for it.
+        if (QWidget* next = FirstField(window_, 3)) next->setFocus(Qt::OtherFocusReason);
     }
     void Yield() override { platform::Ui().Yield(); }
     void WhileWaiting() override { QCoreApplication::processEvents(); }
@@ -136,6 +140,8 @@ private:
 
     frmReelkin& window_;
     cMemDC& memDC_;
+    // The caption of Create, with its access key, as it stands between runs.
+    const QString idleCaption_;
     int32_t frames_ = 0;
     int32_t scale_ = 0;
     int32_t value_ = 0;

@@ -58,7 +58,7 @@ TEST_P(RunFolderTest, WritesOneFrameForEachPictureAndLeavesTheFolderAsItWas) {
         << "left behind or changed: " << Names(FolderContents(folder)).join(' ').toStdString();
     EXPECT_TRUE(run.window().cmdCreate()->isHidden());
     EXPECT_TRUE(run.window().lblInfo(11)->isHidden());
-    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("&Create"));
     EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
 }
 
@@ -125,7 +125,7 @@ TEST(CreationRunWindow, CancelDuringFrameSevenWritesSevenFramesAndALaterRunWrite
     EXPECT_EQ(FrameCount(run.output()), 7);
     EXPECT_EQ(FolderContents(folder), before);
     EXPECT_EQ(run.ProgressText(), QStringLiteral("processing 0 of 20 images"));
-    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("&Create"));
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.front(), QStringLiteral("1 of 20 images"));
 
@@ -216,7 +216,7 @@ TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNothing) {
     EXPECT_EQ(message.icon, MessageIcon::Exclamation);
     EXPECT_EQ(message.title, QStringLiteral("Reelkin"));
     EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
-    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("&Create"));
     EXPECT_TRUE(run.window().cmdCreate()->isEnabled());
     EXPECT_FALSE(run.window().cmdCreate()->isHidden());
     EXPECT_EQ(FolderContents(folder), before);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -121,6 +122,51 @@ TEST(RunKeyboard, AnEscWhileNoFrameIsWrittenStillPressesExit) {
 
     EXPECT_FALSE(keyboard.run.window().isVisible());
 }
+
+enum class Ending { Complete, Cancelled, Failed };
+
+struct EndingCase {
+    const char* title;
+    Ending ending;
+};
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.title; }
+
+class RunEndingKeysTest : public ::testing::TestWithParam<EndingCase> {};
+
+TEST_P(RunEndingKeysTest, AltCStartsTheNextRunAndTheFocusIsOnTheNextButton) {
+    const EndingCase& c = GetParam();
+    KeyboardRun keyboard(5);
+    const QString broken = keyboard.folder + QStringLiteral("/img6.bmp");
+    if (c.ending == Ending::Failed) runfixtures::WriteFile(broken, "BM no bitmap");
+    keyboard.run.ui().OnYield([&](int) {
+        if (c.ending == Ending::Cancelled && keyboard.Writing()) keyboard.Type(Qt::Key_Space);
+    });
+    keyboard.PressAltC();
+    keyboard.run.ui().OnYield(nullptr);
+    frmReelkin& window = keyboard.run.window();
+    EXPECT_EQ(window.cmdCreate()->text(), QStringLiteral("&Create"));
+    // View Avi once Create made way for it; Create itself after a failed run.
+    EXPECT_EQ(keyboard.Focused(), c.ending == Ending::Failed
+                                      ? static_cast<QWidget*>(window.cmdCreate())
+                                      : static_cast<QWidget*>(window.cmdView()));
+
+    if (c.ending == Ending::Failed) QFile::remove(broken);
+    window.cmdBack()->click();
+    window.cmdNext()->click();
+    keyboard.run.ui().ClearRecords();
+    keyboard.run.ui().QueueAnswer(MessageAnswer::Yes);  // to replace the first run's video
+    keyboard.PressAltC();
+
+    EXPECT_EQ(keyboard.run.LastMessage(), kSuccess);
+    EXPECT_EQ(FrameCount(keyboard.run.output()), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, RunEndingKeysTest,
+    ::testing::Values(EndingCase{"after_a_complete_run", Ending::Complete},
+                      EndingCase{"after_a_cancelled_run", Ending::Cancelled},
+                      EndingCase{"after_a_failed_run", Ending::Failed}),
+    [](const auto& info) { return std::string(info.param.title); });
 
 struct CloseCase {
     const char* title;
