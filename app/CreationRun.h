@@ -52,6 +52,8 @@ public:
     // Frames written by the last (or current) run, and the number of pictures it found.
     int32_t FramesWritten() const { return framesWritten_; }
     int32_t FrameTotal() const { return frameTotal_; }
+    // Pictures that could not be loaded and were left out (as the view answered).
+    int32_t PicturesLeftOut() const { return leftOut_; }
 
 private:
     // The folder's .bmp pictures and the .jpg pictures that take part, in natural name order.
@@ -66,6 +68,9 @@ private:
     // while it waited. Raises when a picture cannot be loaded.
     std::shared_ptr<cBmp> NextFrame();
     Outcome Fail(const QString& description);
+    // A picture that cannot be loaded: asks the view (unless every such picture is left out by
+    // now) and, when it is left out, counts it and says so. False when the run is to stop.
+    bool LeaveOut(const QString& description);
 
     RunView& view_;
     cAVICreator& writer_;
@@ -74,7 +79,10 @@ private:
     bool stopRequested_ = false;
     int32_t framesWritten_ = 0;
     int32_t frameTotal_ = 0;
+    int32_t leftOut_ = 0;
+    bool leaveOutUnreadable_ = false;  // the view answered SkipAll
     QString folder_;
     QStringList jpgNames_;  // the .jpg pictures that take part in the run under way
+    QStringList leftOutJpgs_;  // ... but for these, which could not be read
     FrameReader frames_;
 };

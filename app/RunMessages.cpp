@@ -20,3 +20,15 @@ QString RunEndMessage(RunOutcome outcome, const QString& detail) {
     }
     return QString();
 }
+
+QString RunEndMessage(RunOutcome outcome, const QString& detail, int32_t leftOut) {
+    QString message = RunEndMessage(outcome, detail);
+    const bool wroteOrFoundNothing = outcome == RunOutcome::Created ||
+                                     outcome == RunOutcome::CreatedPartially ||
+                                     outcome == RunOutcome::NoPictures;
+    if (leftOut <= 0 || !wroteOrFoundNothing) return message;
+    return message + QStringLiteral("\r\n") +
+           (leftOut == 1 ? QStringLiteral("1 picture that could not be loaded was left out.")
+                         : QStringLiteral("%1 pictures that could not be loaded were left out.")
+                               .arg(leftOut));
+}

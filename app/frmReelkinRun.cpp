@@ -31,6 +31,13 @@ constexpr platform::gdi::COLORREF kPreparingColour = platform::gdi::RGB(192, 192
 
 QString Number(qsizetype value) { return QString::number(value); }
 
+// Asked when a picture cannot be loaded; `description` names it and says why.
+QString UnreadablePictureQuestion(const QString& description) {
+    return description + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("Skip leaves this picture out and goes on, Skip All leaves out every "
+                          "picture that cannot be loaded, and Stop ends the run without an AVI.");
+}
+
 // The run's view in the window: the Create button (Cancel while frames are written), the
 // progress bar of page 3, the message boxes and the pointer; each frame is painted beyond the
 // window's right edge.
@@ -38,6 +45,9 @@ class WindowRunView final : public RunView {
 public:
     WindowRunView(frmReelkin& window, cMemDC& memDC)
         : window_(window), memDC_(memDC), idleCaption_(window.cmdCreate()->text()) {}
+
+    // The run shown; set before it runs.
+    void SetRun(const CreationRun& run) { run_ = &run; }
 
     void RunStarted() override {
         SetPointer(platform::MousePointer::ArrowHourglass);
@@ -59,6 +69,7 @@ public:
         SetProgressValue(index);
     }
     void WritingStarted(int32_t frames) override {
+        writing_ = true;
         frames_ = frames;
         SetProgressColour(forms::kStageBlue);
         SetProgressScale(frames);
@@ -91,7 +102,7 @@ public:
         window_.cmdCreate()->setText(idleCaption_);
         window_.cmdCreate()->setEnabled(true);
         if (outcome == RunOutcome::Stopped || outcome == RunOutcome::Refused) return;
-        platform::Ui().MessageBox(&window_, RunEndMessage(outcome, detail),
+        platform::Ui().MessageBox(&window_, RunEndMessage(outcome, detail, run_->PicturesLeftOut()),
                                   platform::ApplicationTitle(), platform::MessageButtons::Ok,
                                   outcome == RunOutcome::Failed
                                       ? platform::MessageIcon::Exclamation
@@ -104,6 +115,23 @@ public:
         }
         // Create again, or View Avi once Create made way for it.
         if (QWidget* next = FirstField(window_, 3)) next->setFocus(Qt::OtherFocusReason);
+    }
+    UnreadableAnswer PictureUnreadable(const QString& description) override {
+        SetPointer(platform::MousePointer::Default);
+        const platform::MessageAnswer answer = platform::Ui().MessageBox(
+            &window_, UnreadablePictureQuestion(description), platform::ApplicationTitle(),
+            platform::MessageButtons::SkipSkipAllStop, platform::MessageIcon::Exclamation);
+        SetPointer(platform::MousePointer::ArrowHourglass);
+        switch (answer) {
+        case platform::MessageAnswer::Skip: return UnreadableAnswer::Skip;
+        case platform::MessageAnswer::SkipAll: return UnreadableAnswer::SkipAll;
+        default: return UnreadableAnswer::Stop;
+        }
+    }
+    void PictureLeftOut(const QString&, int32_t frames) override {
+        if (!writing_) return;
+        frames_ = frames;
+        SetProgressScale(frames);
     }
     void Yield() override { platform::Ui().Yield(); }
     void WhileWaiting() override { QCoreApplication::processEvents(); }
@@ -142,6 +170,8 @@ private:
     cMemDC& memDC_;
     // The caption of Create, with its access key, as it stands between runs.
     const QString idleCaption_;
+    const CreationRun* run_ = nullptr;
+    bool writing_ = false;
     int32_t frames_ = 0;
     int32_t scale_ = 0;
     int32_t value_ = 0;
@@ -210,6 +240,7 @@ void frmReelkin::cmdCreate_Click() {
 
     WindowRunView view(*this, *memDC_);
     CreationRun run(view, aviWriter());
+    view.SetRun(run);
     activeRun_ = &run;
     const RunKeys keys(*this, *cmdCreate_, run);
     state_.runActive = true;

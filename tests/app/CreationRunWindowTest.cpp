@@ -206,10 +206,12 @@ TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNothing) {
     runfixtures::WriteFile(folder + QLatin1Char('/') + QLatin1String(c.name), c.bytes);
     const auto before = FolderContents(folder);
     RunWindow run(folder);
+    run.ui().QueueAnswer(platform::MessageAnswer::Stop);  // to the question about the picture
 
     run.PressCreate();
 
-    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    ASSERT_EQ(run.ui().Messages().size(), 2u);
+    EXPECT_EQ(run.ui().Messages().front().buttons, platform::MessageButtons::SkipSkipAllStop);
     const auto& message = run.ui().Messages().back();
     EXPECT_TRUE(message.text.startsWith(kErrorPrefix)) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(QLatin1String(c.name))) << message.text.toStdString();
@@ -292,10 +294,11 @@ TEST(CreationRunWindow, AJpgOverThePictureLimitFailsBeforeTheFileIsBegun) {
     runfixtures::WriteFile(folder + QStringLiteral("/3.jpg"), jpegfixture::DeclaringSize(jpegfixture::Encode({}, jpegfixture::Pattern), 20000, 20000));
     const auto before = FolderContents(folder);
     RunWindow run(folder);
+    run.ui().QueueAnswer(platform::MessageAnswer::Stop);  // to the question about the picture
 
     run.PressCreate();
 
-    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    ASSERT_EQ(run.ui().Messages().size(), 2u);
     EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("3.jpg"))) << run.LastMessage().toStdString();
     EXPECT_EQ(FolderContents(folder), before);
     EXPECT_EQ(QDir(QFileInfo(run.output()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
@@ -366,6 +369,7 @@ TEST(CreationRunWindow, AFailedRunKeepsTheFileTheUserAgreedToReplace) {
     QDir().mkpath(QFileInfo(RunOutput()).absolutePath());
     runfixtures::WriteFile(RunOutput(), "the user's earlier file");
     RunWindow run(folder);  // the overwrite question is answered Yes
+    run.ui().QueueAnswer(platform::MessageAnswer::Stop);  // to the question about 5.bmp
 
     run.PressCreate();
 

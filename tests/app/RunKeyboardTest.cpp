@@ -137,7 +137,10 @@ TEST_P(RunEndingKeysTest, AltCStartsTheNextRunAndTheFocusIsOnTheNextButton) {
     const EndingCase& c = GetParam();
     KeyboardRun keyboard(5);
     const QString broken = keyboard.folder + QStringLiteral("/img6.bmp");
-    if (c.ending == Ending::Failed) runfixtures::WriteFile(broken, "BM no bitmap");
+    if (c.ending == Ending::Failed) {
+        runfixtures::WriteFile(broken, "BM no bitmap");
+        keyboard.run.ui().QueueAnswer(MessageAnswer::Stop);  // to the question about it
+    }
     keyboard.run.ui().OnYield([&](int) {
         if (c.ending == Ending::Cancelled && keyboard.Writing()) keyboard.Type(Qt::Key_Space);
     });

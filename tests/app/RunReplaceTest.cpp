@@ -109,6 +109,7 @@ TEST(RunReplace, TheAgreementOnPage0HoldsForTheFileThatStoodThereUntilARunWrites
     RunWindow run(folder);  // page 0 asked, and the answer was Yes
     // A picture that cannot be loaded fails the first run: nothing of ours is written.
     runfixtures::WriteFile(folder + QStringLiteral("/img4.bmp"), "BM no bitmap");
+    run.ui().QueueAnswer(MessageAnswer::Stop);  // to the question about that picture
 
     run.PressCreate();
     ASSERT_TRUE(run.LastMessage().startsWith(kErrorPrefix)) << run.LastMessage().toStdString();
