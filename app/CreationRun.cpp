@@ -1,6 +1,7 @@
 #include "app/CreationRun.h"
 
 #include "app/JpgFrameNames.h"
+#include "app/RunMessages.h"
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
 #include "platform/core/FileNames.h"
@@ -58,8 +59,7 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
                        .arg(QDir::toNativeSeparators(folder)));
     }
     const QStringList jpgNames = platform::ListPictures(folder, platform::PictureKind::Jpg);
-    // One or two .jpg pictures are left alone; three or more take part.
-    const bool converting = jpgNames.size() > 2;
+    const bool converting = jpgNames.size() >= kFewestJpgPictures;
     view_.PreparingStarted(converting ? int32_t(jpgNames.size()) : 0);
     if (!converting) return Outcome::Created;
     jpgNames_ = jpgNames;
@@ -79,6 +79,13 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
         if (stopRequested_) return Outcome::Stopped;
     }
     return Outcome::Created;
+}
+
+QString CreationRun::WhyNoFrames(const QString& folder) {
+    if (!platform::ListPictures(folder, platform::PictureKind::Bmp).isEmpty()) return QString();
+    const qsizetype jpgs = platform::ListPictures(folder, platform::PictureKind::Jpg).size();
+    if (jpgs >= kFewestJpgPictures) return QString();
+    return FolderWithoutFramesMessage(folder, jpgs);
 }
 
 CreationRun::Outcome CreationRun::WriteFrames() {

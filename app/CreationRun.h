@@ -25,6 +25,12 @@ class cBmp;
 
 class CreationRun {
 public:
+    // One or two .jpg pictures are left alone; from this many on they take part.
+    static constexpr qsizetype kFewestJpgPictures = 3;
+    // Why `folder` gives no frame to a run (no .bmp picture and too few .jpg ones), for a
+    // message; empty when it gives some.
+    static QString WhyNoFrames(const QString& folder);
+
     enum class State { Idle, Preparing, Writing };
     using Outcome = RunOutcome;
 

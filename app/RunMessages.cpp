@@ -32,3 +32,17 @@ QString RunEndMessage(RunOutcome outcome, const QString& detail, int32_t leftOut
                          : QStringLiteral("%1 pictures that could not be loaded were left out.")
                                .arg(leftOut));
 }
+
+QString FolderWithoutFramesMessage(const QString& folder, qsizetype jpgPictures) {
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString needs = QStringLiteral("Choose a folder with .bmp pictures, or with three or "
+                                         "more .jpg pictures.");
+    if (jpgPictures <= 0)
+        return QStringLiteral("The folder %1 holds no pictures. ").arg(shown) + needs;
+    return QStringLiteral("The folder %1 holds no .bmp picture and only %2 .jpg %3: .jpg "
+                          "pictures take part only from three on. ")
+               .arg(shown)
+               .arg(jpgPictures)
+               .arg(jpgPictures == 1 ? QStringLiteral("picture") : QStringLiteral("pictures")) +
+           needs;
+}

@@ -31,6 +31,13 @@ constexpr platform::gdi::COLORREF kPreparingColour = platform::gdi::RGB(192, 192
 
 QString Number(qsizetype value) { return QString::number(value); }
 
+void SetBarColour(QLabel* bar, platform::gdi::COLORREF colour) {
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, ColourFromColorRef(colour));
+    bar->setPalette(palette);
+    bar->setAutoFillBackground(true);
+}
+
 // Asked when a picture cannot be loaded; `description` names it and says why.
 QString UnreadablePictureQuestion(const QString& description) {
     return description + QStringLiteral("\r\n\r\n") +
@@ -93,8 +100,7 @@ public:
     }
     void CancelTaken() override {
         window_.cmdCreate()->setText(idleCaption_);
-        SetProgressText(QStringLiteral("processing ") + Number(0) + QStringLiteral(" of ") +
-                        Number(frames_) + QStringLiteral(" images"));
+        ShowCancelledCount(value_);
         SetPointer(platform::MousePointer::Default);
     }
     void Finished(RunOutcome outcome, const QString& detail) override {
@@ -102,6 +108,8 @@ public:
         window_.cmdCreate()->setText(idleCaption_);
         window_.cmdCreate()->setEnabled(true);
         if (outcome == RunOutcome::Stopped || outcome == RunOutcome::Refused) return;
+        // The frame in hand at the cancel is in the file too.
+        if (outcome == RunOutcome::CreatedPartially) ShowCancelledCount(run_->FramesWritten());
         platform::Ui().MessageBox(&window_, RunEndMessage(outcome, detail, run_->PicturesLeftOut()),
                                   platform::ApplicationTitle(), platform::MessageButtons::Ok,
                                   outcome == RunOutcome::Failed
@@ -141,11 +149,7 @@ private:
         platform::Ui().SetMousePointer(&window_, pointer);
     }
     void SetProgressColour(platform::gdi::COLORREF colour) {
-        QLabel* bar = window_.lblPercent();
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, ColourFromColorRef(colour));
-        bar->setPalette(palette);
-        bar->setAutoFillBackground(true);
+        SetBarColour(window_.lblPercent(), colour);
     }
     // The bar's scale: the units across its whole width (0 for an empty phase).
     void SetProgressScale(int32_t units) {
@@ -157,6 +161,12 @@ private:
         ResizeBar();
     }
     void SetProgressText(const QString& text) { window_.lbltodo()->setText(text); }
+    // After a cancel: the frames in the file.
+    void ShowCancelledCount(int32_t written) {
+        SetProgressValue(written);
+        SetProgressText(QStringLiteral("processing ") + Number(written) + QStringLiteral(" of ") +
+                        Number(frames_) + QStringLiteral(" images"));
+    }
     // The bar fills value/scale of the inner width of its frame.
     void ResizeBar() {
         const int inner = window_.picPercent()->InnerWidth();
@@ -286,4 +296,17 @@ bool frmReelkin::StopRunBeforeClose() {
     state_.cancelRequested = true;
     closeAfterRun_ = true;
     return false;
+}
+
+bool frmReelkin::CheckSourcePictures(QString& message, QWidget*& control) {
+    message = CreationRun::WhyNoFrames(txtDirectory()->text());
+    if (message.isEmpty()) return true;
+    control = txtDirectory();
+    return false;
+}
+
+void frmReelkin::ClearProgress() {
+    lbltodo_->clear();
+    lblPercent_->resize(0, lblPercent_->height());
+    SetBarColour(lblPercent_, forms::kStageBlue);
 }

@@ -124,7 +124,7 @@ TEST(CreationRunWindow, CancelDuringFrameSevenWritesSevenFramesAndALaterRunWrite
     EXPECT_EQ(run.LastMessage(), kPartial);
     EXPECT_EQ(FrameCount(run.output()), 7);
     EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_EQ(run.ProgressText(), QStringLiteral("processing 0 of 20 images"));
+    EXPECT_EQ(run.ProgressText(), QStringLiteral("processing 7 of 20 images"));
     EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("&Create"));
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.front(), QStringLiteral("1 of 20 images"));

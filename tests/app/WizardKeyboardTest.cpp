@@ -1,5 +1,6 @@
 // The wizard at the keyboard: Esc with an open list, the focus on each page, the tab stops.
 #include "app/WizardKeyboard.h"
+#include "tests/app/CreationRunFixtures.h"
 #include "tests/app/WizardFixture.h"
 
 #include "platform/ui/PictureBox.h"
@@ -53,6 +54,7 @@ TEST_F(KeyboardTest, EscWithAModifierIsNotExit) {
 
 TEST_F(KeyboardTest, EachPageGivesTheFocusToItsFirstField) {
     const QString pictures = testenv::MakeFolder("pictures");
+    runfixtures::WritePictures(pictures, {"a.bmp"});  // page 2 passes only with a picture
     frmReelkin& window = Start(pictures);
     const char* expected[] = {"txtAVIFile", "cboHandler", "txtDirectory", "cmdCreate"};
     EXPECT_EQ(window.focusWidget()->objectName(), expected[0]);
@@ -83,6 +85,7 @@ std::vector<QWidget*> TabStops(frmReelkin& window) {
 
 TEST_F(KeyboardTest, EveryTabStopIsAControlInSight) {
     const QString pictures = testenv::MakeFolder("pictures");
+    runfixtures::WritePictures(pictures, {"a.bmp"});  // page 2 passes only with a picture
     const auto expectInSight = [](frmReelkin& window) {
         for (QWidget* stop : TabStops(window)) {
             // What a click at the middle of the control hits is the control itself.
