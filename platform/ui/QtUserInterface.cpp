@@ -41,7 +41,7 @@ MessageAnswer QtUserInterface::MessageBox(QWidget* owner, const QString& text,
     }
     if (buttons == MessageButtons::SkipSkipAllStop) {
         QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::AcceptRole);
-        QPushButton* skipAll = box.addButton(QStringLiteral("Skip &All"), QMessageBox::YesRole);
+        QPushButton* skipAll = box.addButton(QStringLiteral("Skip &All"), QMessageBox::AcceptRole);
         QPushButton* stop = box.addButton(QStringLiteral("S&top"), QMessageBox::RejectRole);
         box.setDefaultButton(skip);
         box.setEscapeButton(stop);
