@@ -65,13 +65,14 @@ private:
     // The folder's .bmp pictures and the .jpg pictures that take part, in natural name order.
     std::vector<FrameReader::Picture> FramePictures() const;
     // Checks that each .jpg picture that takes part can be read as one, before the file is
-    // begun; raises for one that cannot.
+    // begun; raises for one that cannot, unless the view leaves it out.
     Outcome Prepare(const QString& folder);
     Outcome WriteFrames();
     // Lists the frames of the run's folder; NextFrame then gives them in order.
     void StartFrames();
     // The next frame's picture; null when there is none or the run was cancelled or stopped
-    // while it waited. Raises when a picture cannot be loaded.
+    // while it waited. Raises when a picture cannot be loaded and the view does not leave it
+    // out.
     std::shared_ptr<cBmp> NextFrame();
     Outcome Fail(const QString& description);
     // A picture that cannot be loaded: asks the view (unless every such picture is left out by
