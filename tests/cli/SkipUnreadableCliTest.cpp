@@ -6,6 +6,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,33 @@ TEST(SkipUnreadableCli, WithoutTheOptionTheFirstSuchPictureEndsTheRunWithNoFile)
     EXPECT_TRUE(result.err.contains(pictures.unreadable.front())) << result.err.toStdString();
     EXPECT_FALSE(result.err.contains(QStringLiteral("Left out")));
     EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST(SkipUnreadableCli, APictureTheUserMayNotReadIsLeftOutOfAReadOnlyFolder) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    runfixtures::WriteNumberedPictures(folder, {"p1.bmp", "p2.jpg", "p3.jpg", "p4.jpg", "p5.bmp"});
+    // Met while the .jpg pictures are checked, and when its frame comes.
+    for (const char* name : {"p3.jpg", "p5.bmp"})
+        QFile::setPermissions(folder + QLatin1Char('/') + QLatin1String(name), QFile::Permissions());
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const auto before = FolderContents(folder);
+    const QString output = Output();
+    QFile::setPermissions(QFileInfo(output).absolutePath(), QFile::Permissions(0x7777));
+    QProcess cli;
+    const QString program = clitest::Unprivileged(cli);
+    clitest::Configure(cli, {QStringLiteral("--skip-unreadable"), QStringLiteral("-o"), output, folder},
+                       program);
+    cli.start();
+    ASSERT_TRUE(cli.waitForFinished(-1));
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+
+    EXPECT_EQ(cli.exitCode(), 0) << err.toStdString();
+    EXPECT_EQ(err.count(QStringLiteral("Left out: ")), 2) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("/p3.jpg "))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("/p5.bmp "))) << err.toStdString();
+    EXPECT_EQ(runfixtures::DecodedPictureNumbers(output), QList<int>({0, 1, 3}));
+    EXPECT_EQ(FolderContents(folder), before);
 }
 
 TEST(SkipUnreadableCli, TheHelpNamesTheOption) {
