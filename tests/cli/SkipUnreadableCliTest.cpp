@@ -6,8 +6,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -64,20 +62,14 @@ TEST(SkipUnreadableCli, APictureTheUserMayNotReadIsLeftOutOfAReadOnlyFolder) {
     // Met while the .jpg pictures are checked, and when its frame comes.
     for (const char* name : {"p3.jpg", "p5.bmp"})
         QFile::setPermissions(folder + QLatin1Char('/') + QLatin1String(name), QFile::Permissions());
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     const auto before = FolderContents(folder);
     const QString output = Output();
-    QFile::setPermissions(QFileInfo(output).absolutePath(), QFile::Permissions(0x7777));
-    QProcess cli;
-    const QString program = clitest::Unprivileged(cli);
-    clitest::Configure(cli, {QStringLiteral("--skip-unreadable"), QStringLiteral("-o"), output, folder},
-                       program);
-    cli.start();
-    ASSERT_TRUE(cli.waitForFinished(-1));
-    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
 
-    EXPECT_EQ(cli.exitCode(), 0) << err.toStdString();
+    const Result result =
+        clitest::RunUnprivilegedOnReadOnlyFolder({QStringLiteral("--skip-unreadable")}, output, folder);
+    const QString& err = result.err;
+
+    EXPECT_EQ(result.status, 0) << err.toStdString();
     EXPECT_EQ(err.count(QStringLiteral("Left out: ")), 2) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("/p3.jpg "))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("/p5.bmp "))) << err.toStdString();
