@@ -113,6 +113,7 @@ int Create(const CliOptions& options) {
     CreationRun run(view, writer);
     run.SetFrameFit(FrameFit(options.fit, options.frameSize));
     view.SetRun(&run);
+    view.SetLeaveOutUnreadable(options.skipUnreadable);
     ConsoleRunView::CatchSignals();
     switch (run.Run(options.folder)) {
         case CreationRun::Outcome::Created:

@@ -28,7 +28,12 @@ MessageAnswer ScriptedUserInterface::MessageBox(QWidget*, const QString& text,
         answers_.pop_front();
         return answer;
     }
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    switch (buttons) {
+    case MessageButtons::YesNo: return MessageAnswer::Yes;
+    case MessageButtons::SkipSkipAllStop: return MessageAnswer::Skip;
+    case MessageButtons::Ok: break;
+    }
+    return MessageAnswer::Ok;
 }
 
 void ScriptedUserInterface::Yield() {

@@ -10,7 +10,7 @@
 namespace platform {
 
 // A UserInterface for tests: answers come from queues filled in advance, and every call is
-// recorded. Message boxes without a queued answer take the first button (OK, or Yes).
+// recorded. Message boxes without a queued answer take the first button (OK, Yes, or Skip).
 // Dialogs without a queued script are cancelled. Nothing here waits or shows a window.
 class ScriptedUserInterface final : public UserInterface {
 public:
