@@ -1,6 +1,5 @@
 #include "tests/app/CreationRunFixtures.h"
 
-#include "forms/PictureCache.h"
 #include "palette/cPalette.h"
 #include "platform/vfw/CompressorCache.h"
 #include "tests/support/TestEnvironment.h"
@@ -64,9 +63,7 @@ QStringList LeftByRuns() {
                              QDirIterator::Subdirectories);
         while (entries.hasNext()) {
             const QFileInfo entry(entries.next());
-            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile() ||
-                entry.absoluteFilePath() == artwork::PictureCacheFile())
-                continue;
+            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile()) continue;
             left << root.relativeFilePath(entry.absoluteFilePath()) +
                         (entry.isDir() && !entry.isSymLink() ? QStringLiteral("/") : QString());
         }
