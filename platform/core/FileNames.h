@@ -29,6 +29,12 @@ QString AbsoluteFileName(const QString& path);
 // The folder part of an absolute path ("/" for a file at the root).
 QString FolderOfFileName(const QString& absolutePath);
 
+// The file that a write to `path` reaches: its last part followed through
+// symbolic links (a chain of them, a link that leads nowhere yet included) to the path that is
+// not a link; a link's relative target counts from the link's folder. Empty, with `*reason`,
+// when the links go round (or too deep) or one cannot be read.
+QString FollowLinks(const QString& path, QString* reason);
+
 // What a path names, links followed.
 enum class PathKind { Missing, File, Folder, Other };
 PathKind KindOf(const QString& path);

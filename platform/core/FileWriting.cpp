@@ -120,10 +120,13 @@ int OpenNew(const QString& path) {
 
 bool PendingFile::Open(const QString& target, QString* reason) {
     Discard();
-    target_ = target;
+    // Through a link, the new file takes the place of the file the link leads to, in that
+    // file's folder; the link stays.
+    target_ = FollowLinks(target, reason);
     temporaryName_.clear();
-    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash < 0 ? QStringLiteral(".") : target.left(std::max<qsizetype>(slash, 1));
+    if (target_.isEmpty()) return false;
+    const qsizetype slash = target_.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QStringLiteral(".") : target_.left(std::max<qsizetype>(slash, 1));
     int descriptor = -1;
 #ifdef O_TMPFILE
     // Linking the unnamed file in place later goes through /proc.
@@ -132,7 +135,7 @@ bool PendingFile::Open(const QString& target, QString* reason) {
                             0600);
 #endif
     for (int attempt = 0; descriptor < 0 && attempt < 16; ++attempt) {
-        temporaryName_ = TemporaryNameBeside(target);
+        temporaryName_ = TemporaryNameBeside(target_);
         descriptor = OpenNew(temporaryName_);
         if (descriptor < 0 && errno != EEXIST) break;
     }
@@ -213,9 +216,10 @@ void PendingFile::Discard() {
 
 bool PendingFile::Open(const QString& target, QString* reason) {
     Discard();
-    target_ = target;
+    target_ = FollowLinks(target, reason);
+    if (target_.isEmpty()) return false;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporaryName_ = TemporaryNameBeside(target);
+        temporaryName_ = TemporaryNameBeside(target_);
         file_.setFileName(temporaryName_);
         if (file_.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
             pending_ = true;

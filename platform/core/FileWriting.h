@@ -28,7 +28,8 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Starts the file that is to become `target`; false with `*reason` when it cannot.
+    // Starts the file that is to become `target`; false with `*reason` when it cannot. Where
+    // `target` is a symbolic link, the file becomes the file the link leads to (FollowLinks).
     bool Open(const QString& target, QString* reason);
     // The file to write, open for reading and writing while pending.
     QFile& File() { return file_; }

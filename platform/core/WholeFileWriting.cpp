@@ -9,7 +9,8 @@ namespace platform {
 
 WholeFileResult WriteWholeFile(const QString& path, const std::function<bool(QFile&)>& write,
                                QString* reason) {
-    const QString target = AbsoluteFileName(path);
+    const QString target = FollowLinks(AbsoluteFileName(path), reason);
+    if (target.isEmpty()) return WholeFileResult::NotCreated;
     switch (KindOf(target)) {
     case PathKind::Missing: break;
     case PathKind::File:

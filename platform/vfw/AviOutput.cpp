@@ -27,7 +27,9 @@ AviOutput::~AviOutput() {
 QString AviOutput::WhyNotWritable(const QString& path) {
     if (path.isEmpty())
         return QStringLiteral("no file name was given");
-    const QString target = AbsoluteFileName(path);
+    QString why;
+    const QString target = FollowLinks(AbsoluteFileName(path), &why);
+    if (target.isEmpty()) return QStringLiteral("\"%1\" cannot be written: %2").arg(path, why);
     const QString folder = FolderOfFileName(target);
     switch (KindOf(target)) {
     case PathKind::Folder: return QStringLiteral("\"%1\" is a folder").arg(path);

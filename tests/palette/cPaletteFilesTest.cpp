@@ -2,6 +2,7 @@
 
 #include "platform/core/ReelkinError.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ThroughLinks.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>
@@ -398,4 +399,23 @@ TEST(cPaletteFiles, SaveRefusesAnEmptyPaletteAndARecordPastTheLargestPosition) {
     position = 0;
     EXPECT_FALSE(empty.Save(FileIn(QStringLiteral("none.bin")), position));
     EXPECT_FALSE(QFile::exists(FileIn(QStringLiteral("none.bin"))));
+}
+
+// Both palette files are written through a link to the file it leads to; the link stays.
+TEST(cPaletteFiles, SavesThroughASymbolicLink) {
+    cPalette p;
+    p.Create16Colour();
+    SCOPED_TRACE("JASC");
+    testenv::ExpectWritesThroughLinks([&](const QString& path) {
+        try {
+            return p.SaveToJASCFile(path);
+        } catch (const ReelkinError&) {
+            return false;
+        }
+    });
+    SCOPED_TRACE("binary record");
+    testenv::ExpectWritesThroughLinks([&](const QString& path) {
+        int32_t position = 0;
+        return p.Save(path, position);
+    });
 }
