@@ -5,14 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -42,6 +46,12 @@ QString TemporaryNameBeside(const QString& target) {
     return target.left(slash + 1) + QLatin1Char('.') + target.mid(slash + 1) + QLatin1Char('.') +
            QString::number(QRandomGenerator::global()->generate64(), 36) +
            QStringLiteral(".part");
+}
+
+// Whether the name `name` is one that TemporaryNameBeside gives.
+bool IsTemporaryName(const QString& name) {
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-z]{1,13}\\.part$"));
+    return pattern.match(name).hasMatch();
 }
 
 #ifdef Q_OS_UNIX
@@ -116,6 +126,77 @@ QByteArray DescriptorPath(int descriptor) {
 int OpenNew(const QString& path) {
     return ::open(EncodeFileName(path).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
 }
+
+// A pending file holds a lock on its file for as long as it is open, which the system frees when
+// its process ends, however it ends. Where locks only tell processes apart (NFS), the names this
+// process has pending are known besides.
+std::mutex& OwnNamesGuard() {
+    static std::mutex guard;
+    return guard;
+}
+std::set<QString>& OwnNames() {
+    static std::set<QString> names;
+    return names;
+}
+void Own(const QString& name, bool own) {
+    const std::lock_guard<std::mutex> hold(OwnNamesGuard());
+    if (own) OwnNames().insert(name);
+    else OwnNames().erase(name);
+}
+bool Owned(const QString& name) {
+    const std::lock_guard<std::mutex> hold(OwnNamesGuard());
+    return OwnNames().count(name) != 0;
+}
+
+void Lock(int descriptor) { ::flock(descriptor, LOCK_EX | LOCK_NB); }
+
+// Removes from `folder` the files under a temporary name that writers which ended unfinished (a
+// killed run, where files without a name cannot be made) left there: those of this user that no
+// live writer holds locked. A file whose lock cannot be tested is left alone.
+void RemoveFilesOfEndedWriters(const QString& folder) {
+    for (const QString& name : FolderNames(folder)) {
+        if (!IsTemporaryName(name)) continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        if (Owned(path)) continue;
+        const QByteArray bytes = EncodeFileName(path);
+        const int descriptor = ::open(bytes.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        struct stat opened, named;
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_uid == ::geteuid() && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(bytes.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino)
+            ::unlink(bytes.constData());
+        ::close(descriptor);
+    }
+}
+
+// A new file under a temporary name beside `target` (its name in `*name`), locked. It is made
+// under another name and takes the temporary one once locked, so that it is never seen by that
+// name unlocked.
+int OpenNamedPending(const QString& target, QString* name) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *name = TemporaryNameBeside(target);
+        const QString making = *name + QStringLiteral(".new");
+        const int descriptor = OpenNew(making);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        Lock(descriptor);
+        Own(*name, true);
+        if (std::rename(EncodeFileName(making).constData(), EncodeFileName(*name).constData()) == 0)
+            return descriptor;
+        const int error = errno;
+        Own(*name, false);
+        ::unlink(EncodeFileName(making).constData());
+        ::close(descriptor);
+        errno = error;
+        break;
+    }
+    name->clear();
+    return -1;
+}
 }  // namespace
 
 bool PendingFile::Open(const QString& target, QString* reason) {
@@ -129,25 +210,30 @@ bool PendingFile::Open(const QString& target, QString* reason) {
     const QString folder = slash < 0 ? QStringLiteral(".") : target_.left(std::max<qsizetype>(slash, 1));
     int descriptor = -1;
 #ifdef O_TMPFILE
-    // Linking the unnamed file in place later goes through /proc.
+    // Linking the unnamed file in place later goes through /proc. Locked too: the name it
+    // takes for a moment when it replaces a file is then never taken for one left behind.
     if (::access("/proc/self/fd", F_OK) == 0)
         descriptor = ::open(EncodeFileName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC,
                             0600);
+    if (descriptor >= 0) Lock(descriptor);
 #endif
-    for (int attempt = 0; descriptor < 0 && attempt < 16; ++attempt) {
-        temporaryName_ = TemporaryNameBeside(target_);
-        descriptor = OpenNew(temporaryName_);
-        if (descriptor < 0 && errno != EEXIST) break;
+    if (descriptor < 0) {
+        // A file system that makes no file without a name: files under a temporary name that
+        // killed writers left go first.
+        RemoveFilesOfEndedWriters(folder);
+        descriptor = OpenNamedPending(target_, &temporaryName_);
     }
     if (descriptor < 0) {
         *reason = SystemReason(errno);
-        temporaryName_.clear();
         return false;
     }
     if (!file_.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         *reason = file_.errorString();
         ::close(descriptor);
-        if (!temporaryName_.isEmpty()) RemoveFile(temporaryName_);
+        if (!temporaryName_.isEmpty()) {
+            RemoveFile(temporaryName_);
+            Own(temporaryName_, false);
+        }
         temporaryName_.clear();
         return false;
     }
@@ -194,7 +280,10 @@ bool PendingFile::Commit(bool replace, QString* reason) {
         }
     } else {
         placed = MoveIntoPlace(temporaryName_, target_, replace, reason);
-        if (placed) temporaryName_.clear();
+        if (placed) {
+            Own(temporaryName_, false);
+            temporaryName_.clear();
+        }
     }
     if (!placed) {
         Discard();
@@ -207,7 +296,10 @@ bool PendingFile::Commit(bool replace, QString* reason) {
 
 void PendingFile::Discard() {
     if (file_.isOpen()) file_.close();
-    if (pending_ && !temporaryName_.isEmpty()) RemoveFile(temporaryName_);
+    if (!temporaryName_.isEmpty()) {
+        if (pending_) RemoveFile(temporaryName_);
+        Own(temporaryName_, false);
+    }
     temporaryName_.clear();
     pending_ = false;
 }

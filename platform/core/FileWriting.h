@@ -20,7 +20,9 @@ bool MoveIntoPlace(const QString& from, const QString& to, bool replace, QString
 // A new file that has no name until it is complete: it is written unseen in the folder of its
 // target and takes the target's name in one step, so that a reader never sees it half-written
 // and a run that fails, stops or is killed leaves nothing behind (where the file system cannot
-// make a file without a name, it carries a hidden temporary name, removed again on failure).
+// make a file without a name, it carries a hidden temporary name, removed again on failure; the
+// writer keeps it locked, and the next writer into that folder removes such files that no live
+// writer holds, so that a killed writer's file does not stay either).
 class PendingFile {
 public:
     PendingFile() = default;
