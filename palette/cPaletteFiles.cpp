@@ -44,14 +44,18 @@ bool cPalette::LoadFromJASCFile(const QString& sFileName) {
 bool cPalette::SaveToJASCFile(const QString& sFileName) const {
     const QByteArray text = palettefile::JascText(entries_);
     QString reason;
+    int systemError = 0;
     const auto result = platform::WriteWholeFile(
-        sFileName, [&](QFile& file) { return file.write(text) == text.size(); }, &reason);
+        sFileName, [&](QFile& file) { return file.write(text) == text.size(); }, &reason,
+        &systemError);
     switch (result) {
     case platform::WholeFileResult::Written: return true;
     case platform::WholeFileResult::NotCreated:
-        RaiseRuntimeError(RuntimeError::PathFileAccessError, ClassWord());
+        RaiseRuntimeError(
+            RuntimeErrorOfFileFailure(systemError, RuntimeError::PathFileAccessError), ClassWord());
     case platform::WholeFileResult::NotWritten:
-        RaiseRuntimeError(RuntimeError::DeviceIOError, ClassWord());
+        RaiseRuntimeError(RuntimeErrorOfFileFailure(systemError, RuntimeError::DeviceIOError),
+                          ClassWord());
     }
     return false;
 }

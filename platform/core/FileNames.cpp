@@ -75,7 +75,8 @@ QString FollowLinks(const QString& path, QString* reason) {
                ssize_t(leadsTo.size()))
             leadsTo.resize(leadsTo.size() * 2);
         if (length <= 0) {
-            *reason = QString::fromLocal8Bit(std::strerror(length < 0 ? errno : ENOENT));
+            if (length == 0) errno = ENOENT;
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
             return QString();
         }
         leadsTo.truncate(length);
@@ -83,6 +84,7 @@ QString FollowLinks(const QString& path, QString* reason) {
         const QString next = DecodeFileName(leadsTo);
         at = leadsTo.startsWith('/') ? next : at.left(at.lastIndexOf(QLatin1Char('/')) + 1) + next;
     }
+    errno = ELOOP;
     *reason = QString::fromLocal8Bit(std::strerror(ELOOP));
     return QString();
 }

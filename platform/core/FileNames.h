@@ -31,8 +31,8 @@ QString FolderOfFileName(const QString& absolutePath);
 
 // The file that a write to `path` reaches: its last part followed through
 // symbolic links (a chain of them, a link that leads nowhere yet included) to the path that is
-// not a link; a link's relative target counts from the link's folder. Empty, with `*reason`,
-// when the links go round (or too deep) or one cannot be read.
+// not a link; a link's relative target counts from the link's folder. Empty, with `*reason`
+// and errno, when the links go round (or too deep) or one cannot be read.
 QString FollowLinks(const QString& path, QString* reason);
 
 // What a path names, links followed.

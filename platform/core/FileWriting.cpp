@@ -203,9 +203,13 @@ bool PendingFile::Open(const QString& target, QString* reason) {
     Discard();
     // Through a link, the new file takes the place of the file the link leads to, in that
     // file's folder; the link stays.
+    systemError_ = 0;
     target_ = FollowLinks(target, reason);
     temporaryName_.clear();
-    if (target_.isEmpty()) return false;
+    if (target_.isEmpty()) {
+        systemError_ = errno;
+        return false;
+    }
     const qsizetype slash = target_.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QStringLiteral(".") : target_.left(std::max<qsizetype>(slash, 1));
     int descriptor = -1;
@@ -224,10 +228,12 @@ bool PendingFile::Open(const QString& target, QString* reason) {
         descriptor = OpenNamedPending(target_, &temporaryName_);
     }
     if (descriptor < 0) {
+        systemError_ = errno;
         *reason = SystemReason(errno);
         return false;
     }
     if (!file_.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        systemError_ = EIO;
         *reason = file_.errorString();
         ::close(descriptor);
         if (!temporaryName_.isEmpty()) {
@@ -247,6 +253,7 @@ bool PendingFile::Commit(bool replace, QString* reason) {
         return false;
     }
     if (!file_.flush()) {
+        systemError_ = file_.error() == QFileDevice::ResourceError ? ENOSPC : EIO;
         *reason = file_.errorString();
         Discard();
         return false;
@@ -263,15 +270,20 @@ bool PendingFile::Commit(bool replace, QString* reason) {
         if (!replace) {
             placed = ::linkat(AT_FDCWD, unseen.constData(), AT_FDCWD, target.constData(),
                               AT_SYMLINK_FOLLOW) == 0;
-            if (!placed) *reason = errno == EEXIST ? AlreadyThere(target_) : SystemReason(errno);
+            if (!placed) {
+                systemError_ = errno;
+                *reason = errno == EEXIST ? AlreadyThere(target_) : SystemReason(errno);
+            }
         } else {
             // A name of its own first, then the name of the file it replaces, in one step.
             const QString named = TemporaryNameBeside(target_);
             const QByteArray namedBytes = EncodeFileName(named);
             if (::linkat(AT_FDCWD, unseen.constData(), AT_FDCWD, namedBytes.constData(),
                          AT_SYMLINK_FOLLOW) != 0) {
+                systemError_ = errno;
                 *reason = SystemReason(errno);
             } else if (std::rename(namedBytes.constData(), target.constData()) != 0) {
+                systemError_ = errno;
                 *reason = SystemReason(errno);
                 ::unlink(namedBytes.constData());
             } else {
@@ -280,6 +292,7 @@ bool PendingFile::Commit(bool replace, QString* reason) {
         }
     } else {
         placed = MoveIntoPlace(temporaryName_, target_, replace, reason);
+        if (!placed) systemError_ = errno;
         if (placed) {
             Own(temporaryName_, false);
             temporaryName_.clear();

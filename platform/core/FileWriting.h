@@ -41,12 +41,16 @@ public:
     bool Commit(bool replace, QString* reason);
     // Drops the file; the target stays as it was.
     void Discard();
+    // The system's error number (errno) of the last failure of Open or Commit; 0 when none is
+    // known.
+    int SystemError() const { return systemError_; }
 
 private:
     QString target_;
     QString temporaryName_;  // when the file system gives no file without a name
     QFile file_;
     bool pending_ = false;
+    int systemError_ = 0;
 };
 
 }  // namespace platform
