@@ -66,7 +66,10 @@ QString OutputFile(const QString& given) {
 
 int Create(const CliOptions& options) {
     if (!FolderExists(options.folder)) {
-        return BadArguments(QStringLiteral("The folder %1 does not exist.")
+        return BadArguments((platform::NameTooLong(options.folder)
+                                 ? QStringLiteral("The folder %1 cannot be used: its name is too "
+                                                  "long for the system.")
+                                 : QStringLiteral("The folder %1 does not exist."))
                                 .arg(QDir::toNativeSeparators(options.folder)));
     }
     // The compressor is looked up alone: listing the whole catalogue would try every encoder.

@@ -6,6 +6,7 @@
 #include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
 #include "imaging/cMemDC.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FolderListing.h"
 #include "platform/core/ReelkinError.h"
 #include "platform/ui/PictureBox.h"
@@ -95,7 +96,10 @@ void SourceImagesPage::CheckIt() {
 
 bool SourceImagesPage::CheckSourcePage(QString& message, QWidget*& control) {
     if (FolderExists(txtDirectory_->text())) return true;
-    message = QStringLiteral("Choose a valid directory containing images.");
+    message = platform::NameTooLong(txtDirectory_->text())
+                  ? QStringLiteral("The folder's name is too long for the system. Choose a valid "
+                                   "directory containing images.")
+                  : QStringLiteral("Choose a valid directory containing images.");
     control = txtDirectory_;
     return false;
 }

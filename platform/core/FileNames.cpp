@@ -132,6 +132,11 @@ PathKind KindOf(const QString& path) {
     return PathKind::Other;
 }
 
+bool NameTooLong(const QString& path) {
+    struct stat status;
+    return ::stat(EncodeFileName(path).constData(), &status) != 0 && errno == ENAMETOOLONG;
+}
+
 bool MayWrite(const QString& path) {
     return ::access(EncodeFileName(path).constData(), W_OK) == 0;
 }
@@ -195,6 +200,8 @@ PathKind KindOf(const QString& path) {
     if (info.isDir()) return PathKind::Folder;
     return info.isFile() ? PathKind::File : PathKind::Other;
 }
+
+bool NameTooLong(const QString&) { return false; }
 
 bool MayWrite(const QString& path) { return QFileInfo(path).isWritable(); }
 

@@ -38,6 +38,9 @@ QString FollowLinks(const QString& path, QString* reason);
 // What a path names, links followed.
 enum class PathKind { Missing, File, Folder, Other };
 PathKind KindOf(const QString& path);
+// Whether the system refuses `path` as too long: the whole path (over PATH_MAX) or one of its
+// names (over NAME_MAX).
+bool NameTooLong(const QString& path);
 // Whether the calling user may write into the folder `path` (or write the file `path`).
 bool MayWrite(const QString& path);
 

@@ -9,6 +9,7 @@
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/pages/PictureFiles.h"
+#include "tests/support/LongPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -134,6 +135,21 @@ TEST_F(SourceImagesPageTest, TheCheckAsksForAnExistingFolder) {
         EXPECT_EQ(control, c.passes ? nullptr : Box());
     }
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+// A folder whose path the system refuses as too long is named as such, not as missing.
+TEST_F(SourceImagesPageTest, TheCheckSaysWhenAFolderNameIsTooLong) {
+    const testenv::FolderBeyondPathMax deep(testenv::Sandbox());
+    ASSERT_FALSE(deep.path().isEmpty());
+    for (const QString& path : {deep.path(), testenv::NameBeyondNameMax(testenv::Sandbox())}) {
+        Box()->setText(path);
+        QString message;
+        QWidget* control = nullptr;
+        EXPECT_FALSE(Page().CheckSourcePage(message, control));
+        EXPECT_EQ(message, "The folder's name is too long for the system. Choose a valid "
+                           "directory containing images.");
+        EXPECT_EQ(control, Box());
+    }
 }
 
 TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOrder) {
