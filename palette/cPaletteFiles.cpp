@@ -2,13 +2,14 @@
 
 #include "palette/JascText.h"
 #include "palette/PaletteRecord.h"
-#include "platform/core/FileNames.h"
 #include "platform/core/ReelkinError.h"
+#include "platform/core/RegularFiles.h"
 #include "platform/core/WholeFileWriting.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace {
@@ -16,14 +17,11 @@ namespace {
 // Opens a file of ours to read: a regular file only (a device or a named pipe could give
 // bytes without end, or none ever). 0, or the runtime's error number of the failure.
 int32_t OpenToRead(QFile& file, const QString& sFileName) {
-    switch (platform::KindOf(sFileName)) {
-    case platform::PathKind::File:
-        return platform::OpenFile(file, sFileName, QIODevice::ReadOnly)
-                   ? 0
-                   : RuntimeError::PathFileAccessError;
-    case platform::PathKind::Missing: return RuntimeError::FileNotFound;
-    default: return RuntimeError::PathFileAccessError;
-    }
+    QString reason;
+    int systemError = 0;
+    if (platform::OpenRegularFile(sFileName, file, &reason, &systemError)) return 0;
+    return systemError == ENOENT || systemError == ENOTDIR ? RuntimeError::FileNotFound
+                                                           : RuntimeError::PathFileAccessError;
 }
 
 }  // namespace

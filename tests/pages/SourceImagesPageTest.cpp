@@ -27,6 +27,7 @@
 #include <vector>
 
 namespace gdi = platform::gdi;
+using picturefiles::WriteBlackPicture;
 using picturefiles::WriteHeaderOnly;
 using picturefiles::WritePicture;
 using platform::MousePointer;
@@ -357,7 +358,7 @@ TEST_F(SourceImagesPageTest, AFolderTooLargeToStackIsPreviewedWithinTheBudget) {
     // the box they make a line too thin to see, so none of them is read.
     const QString folder = testenv::MakeFolder(QStringLiteral("many"));
     for (int i = 0; i < 300; ++i)
-        WriteHeaderOnly(folder + QStringLiteral("/frame%1.bmp").arg(i), 4000, 3000);
+        WriteBlackPicture(folder + QStringLiteral("/frame%1.bmp").arg(i), 4000, 3000);
     Enter(folder);
     EXPECT_EQ(Page().txtDirectoryTag(), folder);
     EXPECT_EQ(Page().StackPlan().fullWidth, 4000);
