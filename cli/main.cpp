@@ -13,12 +13,14 @@
 #include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
 #include "platform/vfw/CompressorTable.h"
+#include "platform/vfw/FfmpegLibraries.h"
 
 #include <QDir>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
@@ -34,6 +36,7 @@ enum ExitStatus {
     kSucceeded = 0,
     kRunFailed = 1,
     kBadArguments = 2,
+    kLibrariesMissing = 127,  // as for a program whose libraries the loader cannot find
     kEndedBySignal = 128,
     kInterrupted = kEndedBySignal + 2,
 };
@@ -71,6 +74,12 @@ int Create(const CliOptions& options) {
                                                   "long for the system.")
                                  : QStringLiteral("The folder %1 does not exist."))
                                 .arg(QDir::toNativeSeparators(options.folder)));
+    }
+    // Without FFmpeg's libraries nothing can be written: said before anything begins.
+    std::string missing;
+    if (!platform::vfw::OpenFfmpeg(&missing)) {
+        PrintLine(stderr, QString::fromStdString(missing));
+        return kLibrariesMissing;
     }
     // The compressor is looked up alone: listing the whole catalogue would try every encoder.
     int32_t fourCC = 0;
