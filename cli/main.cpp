@@ -47,8 +47,19 @@ int BadArguments(const QString& error) {
     return kBadArguments;
 }
 
+// Says why FFmpeg's libraries cannot be used, where they cannot: true then.
+bool LibrariesMissing() {
+    std::string missing;
+    if (platform::vfw::OpenFfmpeg(&missing)) return false;
+    PrintLine(stderr, QString::fromStdString(missing));
+    return true;
+}
+
 int ListCodecs() {
     const cVideoHandlers handlers;
+    // The uncompressed entry alone is what a probe without FFmpeg finds (a kept catalogue is
+    // listed without opening FFmpeg at all).
+    if (handlers.HandlerCount() <= 1 && LibrariesMissing()) return kLibrariesMissing;
     for (int32_t i = 1; i <= handlers.HandlerCount(); ++i) {
         const auto handler = handlers.Handler(i);
         PrintLine(stdout, QStringLiteral("%1  %2  %3")
@@ -76,11 +87,7 @@ int Create(const CliOptions& options) {
                                 .arg(QDir::toNativeSeparators(options.folder)));
     }
     // Without FFmpeg's libraries nothing can be written: said before anything begins.
-    std::string missing;
-    if (!platform::vfw::OpenFfmpeg(&missing)) {
-        PrintLine(stderr, QString::fromStdString(missing));
-        return kLibrariesMissing;
-    }
+    if (LibrariesMissing()) return kLibrariesMissing;
     // The compressor is looked up alone: listing the whole catalogue would try every encoder.
     int32_t fourCC = 0;
     if (options.fourCC.isEmpty()) {
