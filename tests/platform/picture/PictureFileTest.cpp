@@ -1,5 +1,6 @@
 #include "platform/picture/PictureFile.h"
 #include "tests/platform/picture/FfmpegTool.h"
+#include "tests/support/BmpFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@
 
 namespace gdi = platform::gdi;
 using platform::picture::LoadPictureFile;
-using platform::picture::SaveBmpFile;
+using testenv::SaveBmpFile;
 
 namespace {
 
