@@ -29,8 +29,8 @@ void frmReelkin::Command1_Click() {
         QStringLiteral(" times.");
     platform::Ui().MessageBox(this, text, QStringLiteral("About Reelkin"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Information);
-    // An empty target is the maker's home page; Reelkin has none, so nothing opens.
-    if (mMain::IsOnline()) mMain::ShellOpen(QString());
+    // An empty target is the maker's home page; with none, there is nothing to be online for.
+    if (!mMain::HomePage().isEmpty() && mMain::IsOnline()) mMain::ShellOpen(QString());
 }
 
 void frmReelkin::cmdView_Click() {
