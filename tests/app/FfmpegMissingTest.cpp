@@ -2,16 +2,12 @@
 // first on the library path): the window stays, and Create fails with a message that names the
 // library, instead of the program ending where it stands.
 #include "tests/app/CreationRunFixtures.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/DamagedLibraries.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
-#include <QProcessEnvironment>
-
-extern "C" {
-#include <libavutil/version.h>
-}
 
 #include <gtest/gtest.h>
 
@@ -21,20 +17,10 @@ TEST(FfmpegMissing, CreateFailsWithAMessageAndTheWindowStays) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     runfixtures::WritePictures(folder, runfixtures::NumberedNames(3, QStringLiteral("bmp")));
     const QString output = testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi");
-    const QString libraries = testenv::MakeFolder(QStringLiteral("libraries"));
-    const QString library =
-        QStringLiteral("libavutil.so.") + QString::number(LIBAVUTIL_VERSION_MAJOR);
-    QFile damaged(libraries + QLatin1Char('/') + library);
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("not a library");
-    damaged.close();
-
     QProcess child;
     child.setProgram(QStringLiteral(WIZARD_WITHOUT_FFMPEG));
     child.setArguments({testenv::ProgramFolder(), folder, output});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
-    child.setProcessEnvironment(environment);
+    testenv::WithDamagedFfmpeg(child);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
     ASSERT_TRUE(child.waitForFinished(-1));
@@ -44,7 +30,7 @@ TEST(FfmpegMissing, CreateFailsWithAMessageAndTheWindowStays) {
     EXPECT_EQ(child.exitCode(), 0) << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("An error occurred whilst creating the AVI: ")))
         << said.toStdString();
-    EXPECT_TRUE(said.contains(QStringLiteral("FFmpeg's ") + library +
+    EXPECT_TRUE(said.contains(QStringLiteral("FFmpeg's ") + testenv::AvutilLibrary() +
                               QStringLiteral(" cannot be used")))
         << said.toStdString();
     EXPECT_TRUE(said.contains(QStringLiteral("Still open"))) << said.toStdString();

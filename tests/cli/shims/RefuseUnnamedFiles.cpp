@@ -28,35 +28,25 @@ Function Real(const char* name) {
 
 }  // namespace
 
-#define REFUSING_OPEN(name)                                                  \
-    extern "C" int name(const char* path, int flags, ...) {                  \
-        va_list arguments;                                                   \
-        va_start(arguments, flags);                                          \
-        const mode_t mode = ModeOf(flags, arguments);                        \
-        va_end(arguments);                                                   \
+// `name` with the leading parameters `parameters` (the last of them `flags`), handing `arguments`
+// on to the C library's own.
+#define REFUSING(name, Function, parameters, arguments)                      \
+    extern "C" int name parameters {                                         \
+        va_list rest;                                                        \
+        va_start(rest, flags);                                               \
+        const mode_t mode = ModeOf(flags, rest);                             \
+        va_end(rest);                                                        \
         if (Unnamed(flags)) {                                                \
             errno = EOPNOTSUPP;                                              \
             return -1;                                                       \
         }                                                                    \
-        static const auto real = Real<OpenFunction>(#name);                  \
-        return real(path, flags, mode);                                      \
+        static const auto real = Real<Function>(#name);                      \
+        return real arguments;                                               \
     }
 
-#define REFUSING_OPENAT(name)                                                \
-    extern "C" int name(int folder, const char* path, int flags, ...) {      \
-        va_list arguments;                                                   \
-        va_start(arguments, flags);                                          \
-        const mode_t mode = ModeOf(flags, arguments);                        \
-        va_end(arguments);                                                   \
-        if (Unnamed(flags)) {                                                \
-            errno = EOPNOTSUPP;                                              \
-            return -1;                                                       \
-        }                                                                    \
-        static const auto real = Real<OpenAtFunction>(#name);                \
-        return real(folder, path, flags, mode);                              \
-    }
-
-REFUSING_OPEN(open)
-REFUSING_OPEN(open64)
-REFUSING_OPENAT(openat)
-REFUSING_OPENAT(openat64)
+REFUSING(open, OpenFunction, (const char* path, int flags, ...), (path, flags, mode))
+REFUSING(open64, OpenFunction, (const char* path, int flags, ...), (path, flags, mode))
+REFUSING(openat, OpenAtFunction, (int folder, const char* path, int flags, ...),
+         (folder, path, flags, mode))
+REFUSING(openat64, OpenAtFunction, (int folder, const char* path, int flags, ...),
+         (folder, path, flags, mode))
