@@ -40,17 +40,20 @@ QString AlreadyThere(const QString& to) {
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// A hidden name beside `target` that nothing else uses: ".<name>.<random>.part".
+// A hidden name beside `target` that nothing else uses: ".<name>.<random>.part", the random
+// part 13 digits of base 36.
 QString TemporaryNameBeside(const QString& target) {
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
     return target.left(slash + 1) + QLatin1Char('.') + target.mid(slash + 1) + QLatin1Char('.') +
-           QString::number(QRandomGenerator::global()->generate64(), 36) +
+           QString::number(QRandomGenerator::global()->generate64(), 36)
+               .rightJustified(13, QLatin1Char('0')) +
            QStringLiteral(".part");
 }
 
-// Whether the name `name` is one that TemporaryNameBeside gives.
+// Whether the name `name` is one that TemporaryNameBeside gives (or gave, before its random
+// part was padded to 13 digits: most had 12 or 13).
 bool IsTemporaryName(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-z]{1,13}\\.part$"));
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.[0-9a-z]{12,13}\\.part$"));
     return pattern.match(name).hasMatch();
 }
 

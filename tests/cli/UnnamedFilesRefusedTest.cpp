@@ -16,6 +16,9 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using clitest::Output;
 using runfixtures::FrameCount;
 using runfixtures::NumberedNames;
@@ -87,6 +90,49 @@ TEST(UnnamedFilesRefused, AKilledRunsFileIsRemovedByTheNextRunIntoTheFolder) {
     EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
     EXPECT_EQ(FrameCount(other), 150);
     EXPECT_EQ(Entries(folder), QStringList{QStringLiteral("other.avi")});
+}
+
+// What only looks like a killed run's file stays: a name of another shape, a link, a named
+// pipe, another user's file.
+TEST(UnnamedFilesRefused, OnlyFilesThatKilledRunsLeftAreRemoved) {
+    const QString pictures = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(pictures, NumberedNames(2, QStringLiteral("bmp")));
+    const QString output = Output();
+    const QString folder = QFileInfo(output).absolutePath();
+    const QString lookalike = QStringLiteral(".notes.txt.v2.part");
+    const QString visible = QStringLiteral("clip.avi.0123456789abc.part");
+    const QString link = QStringLiteral(".a.avi.0123456789abc.part");
+    const QString pipe = QStringLiteral(".b.avi.0123456789abc.part");
+    const QString others = QStringLiteral(".c.avi.0123456789abc.part");
+    const QString target = testenv::Sandbox() + QStringLiteral("/kept");
+    for (const QString& name : {lookalike, visible, others}) {
+        QFile file(folder + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(target, folder + QLatin1Char('/') + link));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QLatin1Char('/') + pipe).constData(), 0600), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(folder + QLatin1Char('/') + others).constData(),
+                          65534, 65534),
+                  0);
+    }
+    const QStringList before = Entries(folder);
+
+    QProcess run;
+    Configure(run, output, pictures);
+    run.start();
+    ASSERT_TRUE(run.waitForFinished(-1));
+
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QStringList expected = before;
+    expected << QStringLiteral("clip.avi");
+    expected.sort();
+    EXPECT_EQ(Entries(folder), expected);
 }
 
 // A run held while another one writes into the same folder from start to end: the other leaves
