@@ -116,7 +116,7 @@ TEST_F(WindowShowsPictures, TheWindowLeavesWhateverLiesInTheOldPictureCacheAlone
     const QString target = testenv::Sandbox() + QStringLiteral("/elsewhere");
     const QByteArray content("not pictures at all");
     enum class Kind { File, Pipe, Link };
-    for (const Kind kind : {Kind::File, Kind::Pipe, Kind::Link}) {
+    for (const Kind kind : {Kind::File, Kind::Link, Kind::Pipe}) {
         SCOPED_TRACE(int(kind));
         QFile::remove(planted);
         QFile::remove(target);
@@ -172,7 +172,7 @@ TEST_F(WindowShowsPictures, TheWindowLeavesWhateverLiesInTheOldPictureCacheAlone
                 at += ssize_t(sizeof(inotify_event)) + event->len;
             }
         }
-        EXPECT_EQ(touches, 0) << "something touched the old picture cache";
+        ASSERT_EQ(touches, 0) << "something touched the old picture cache";
         close(watcher);
         if (keepOpen >= 0) close(keepOpen);
 
