@@ -25,22 +25,22 @@ QImage ShippedPicture(const WindowPicture& picture) {
 }
 
 QImage WizardPicture(QSize size) {
-    return ShippedPicture({PictureKind::Wizard, Motif::Reel, size});
+    return ShippedPicture({PictureRole::Wizard, Motif::Reel, size});
 }
 
 QPixmap Decoration(Motif motif, QSize size) {
-    return QPixmap::fromImage(ShippedPicture({PictureKind::Decoration, motif, size}));
+    return QPixmap::fromImage(ShippedPicture({PictureRole::Decoration, motif, size}));
 }
 
 QIcon AboutIcon() {
     return QIcon(
-        QPixmap::fromImage(ShippedPicture({PictureKind::About, Motif::Reel, kAboutPictureSize})));
+        QPixmap::fromImage(ShippedPicture({PictureRole::About, Motif::Reel, kAboutPictureSize})));
 }
 
 QIcon WindowIcon() {
     QIcon icon;
     for (const WindowPicture& picture : kWindowPictures)
-        if (picture.kind == PictureKind::WindowIcon)
+        if (picture.role == PictureRole::WindowIcon)
             icon.addPixmap(QPixmap::fromImage(ShippedPicture(picture)));
     return icon;
 }

@@ -15,10 +15,10 @@ namespace artwork {
 // The decorative pictures, on a transparent background.
 enum class Motif { Reel, Clapper, Palette, Monitor, Photos, Folder, Film };
 
-enum class PictureKind { Wizard, Decoration, About, WindowIcon };
+enum class PictureRole { Wizard, Decoration, About, WindowIcon };
 
 struct WindowPicture {
-    PictureKind kind;
+    PictureRole role;
     Motif motif;  // for a decoration
     QSize size;
 };
@@ -27,19 +27,19 @@ inline constexpr QSize kAboutPictureSize(24, 24);
 
 // Every picture the window shows, at the size of the control that shows it (in pixels).
 inline constexpr std::array kWindowPictures{
-    WindowPicture{PictureKind::Wizard, Motif::Reel, QSize(101, 217)},
-    WindowPicture{PictureKind::Decoration, Motif::Reel, QSize(53, 55)},
-    WindowPicture{PictureKind::Decoration, Motif::Clapper, QSize(53, 64)},
-    WindowPicture{PictureKind::Decoration, Motif::Film, QSize(61, 65)},
-    WindowPicture{PictureKind::Decoration, Motif::Photos, QSize(53, 64)},
-    WindowPicture{PictureKind::Decoration, Motif::Palette, QSize(62, 67)},
-    WindowPicture{PictureKind::Decoration, Motif::Monitor, QSize(53, 64)},
-    WindowPicture{PictureKind::Decoration, Motif::Photos, QSize(54, 52)},
-    WindowPicture{PictureKind::Decoration, Motif::Folder, QSize(48, 48)},
-    WindowPicture{PictureKind::About, Motif::Reel, kAboutPictureSize},
-    WindowPicture{PictureKind::WindowIcon, Motif::Reel, QSize(16, 16)},
-    WindowPicture{PictureKind::WindowIcon, Motif::Reel, QSize(32, 32)},
-    WindowPicture{PictureKind::WindowIcon, Motif::Reel, QSize(48, 48)},
+    WindowPicture{PictureRole::Wizard, Motif::Reel, QSize(101, 217)},
+    WindowPicture{PictureRole::Decoration, Motif::Reel, QSize(53, 55)},
+    WindowPicture{PictureRole::Decoration, Motif::Clapper, QSize(53, 64)},
+    WindowPicture{PictureRole::Decoration, Motif::Film, QSize(61, 65)},
+    WindowPicture{PictureRole::Decoration, Motif::Photos, QSize(53, 64)},
+    WindowPicture{PictureRole::Decoration, Motif::Palette, QSize(62, 67)},
+    WindowPicture{PictureRole::Decoration, Motif::Monitor, QSize(53, 64)},
+    WindowPicture{PictureRole::Decoration, Motif::Photos, QSize(54, 52)},
+    WindowPicture{PictureRole::Decoration, Motif::Folder, QSize(48, 48)},
+    WindowPicture{PictureRole::About, Motif::Reel, kAboutPictureSize},
+    WindowPicture{PictureRole::WindowIcon, Motif::Reel, QSize(16, 16)},
+    WindowPicture{PictureRole::WindowIcon, Motif::Reel, QSize(32, 32)},
+    WindowPicture{PictureRole::WindowIcon, Motif::Reel, QSize(48, 48)},
 };
 
 // The picture's file name among the resources, "decoration-clapper-53x64.png".
@@ -47,13 +47,13 @@ inline QString PictureFileName(const WindowPicture& picture) {
     static constexpr std::array<const char*, 7> motifs{"reel",   "clapper", "palette", "monitor",
                                                        "photos", "folder",  "film"};
     QString stem;
-    switch (picture.kind) {
-        case PictureKind::Wizard: stem = QStringLiteral("wizard"); break;
-        case PictureKind::Decoration:
+    switch (picture.role) {
+        case PictureRole::Wizard: stem = QStringLiteral("wizard"); break;
+        case PictureRole::Decoration:
             stem = QStringLiteral("decoration-") + QLatin1String(motifs[size_t(picture.motif)]);
             break;
-        case PictureKind::About: stem = QStringLiteral("about"); break;
-        case PictureKind::WindowIcon: stem = QStringLiteral("icon"); break;
+        case PictureRole::About: stem = QStringLiteral("about"); break;
+        case PictureRole::WindowIcon: stem = QStringLiteral("icon"); break;
     }
     return QStringLiteral("%1-%2x%3.png")
         .arg(stem)

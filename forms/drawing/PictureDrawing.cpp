@@ -309,11 +309,11 @@ QPixmap DrawWindowIconPicture(int side) {
 }  // namespace
 
 QImage DrawWindowPicture(const WindowPicture& picture) {
-    switch (picture.kind) {
-        case PictureKind::Wizard: return DrawWizardPicture(picture.size).toImage();
-        case PictureKind::Decoration: return DrawDecoration(picture.motif, picture.size).toImage();
-        case PictureKind::About: return DrawAboutPicture().toImage();
-        case PictureKind::WindowIcon: return DrawWindowIconPicture(picture.size.width()).toImage();
+    switch (picture.role) {
+        case PictureRole::Wizard: return DrawWizardPicture(picture.size).toImage();
+        case PictureRole::Decoration: return DrawDecoration(picture.motif, picture.size).toImage();
+        case PictureRole::About: return DrawAboutPicture().toImage();
+        case PictureRole::WindowIcon: return DrawWindowIconPicture(picture.size.width()).toImage();
     }
     return QImage();
 }

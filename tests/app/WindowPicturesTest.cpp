@@ -24,7 +24,7 @@ namespace wizardtest {
 namespace {
 
 using artwork::Motif;
-using artwork::PictureKind;
+using artwork::PictureRole;
 using artwork::WindowPicture;
 
 // The same pixels (both images in one 32-bit format; an opaque format's unused byte aside).
@@ -76,7 +76,7 @@ TEST_F(WindowShowsPictures, EachPictureAsTheDrawingCodeMakesIt) {
     ASSERT_NE(wizard, nullptr);
     EXPECT_TRUE(SameBitsAs(wizard->grab().toImage(),
                            artwork::DrawWindowPicture(
-                               {PictureKind::Wizard, Motif::Reel, wizard->size()})));
+                               {PictureRole::Wizard, Motif::Reel, wizard->size()})));
 
     const struct {
         const char* name;
@@ -90,7 +90,7 @@ TEST_F(WindowShowsPictures, EachPictureAsTheDrawingCodeMakesIt) {
         ASSERT_NE(label, nullptr) << decoration.name;
         ShowWithItsPage(label);
         const QImage drawn = artwork::DrawWindowPicture(
-            {PictureKind::Decoration, decoration.motif, label->size()});
+            {PictureRole::Decoration, decoration.motif, label->size()});
         EXPECT_TRUE(SameBitsAs(label->pixmap().toImage(), drawn)) << decoration.name;
     }
 
@@ -98,9 +98,9 @@ TEST_F(WindowShowsPictures, EachPictureAsTheDrawingCodeMakesIt) {
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(SameBitsAs(
         about->icon().pixmap(artwork::kAboutPictureSize).toImage(),
-        artwork::DrawWindowPicture({PictureKind::About, Motif::Reel, artwork::kAboutPictureSize})));
+        artwork::DrawWindowPicture({PictureRole::About, Motif::Reel, artwork::kAboutPictureSize})));
     for (const WindowPicture& picture : artwork::kWindowPictures) {
-        if (picture.kind != PictureKind::WindowIcon) continue;
+        if (picture.role != PictureRole::WindowIcon) continue;
         EXPECT_TRUE(SameBitsAs(window.windowIcon().pixmap(picture.size).toImage(),
                                artwork::DrawWindowPicture(picture)))
             << Described(picture);
