@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     for (const artwork::WindowPicture& picture : artwork::kWindowPictures) {
         const QString name = artwork::PictureFileName(picture);
         QImageWriter writer(QDir(folder).filePath(name), "png");
+        // Stored, not deflated: the window's start reads them, and they are small.
+        writer.setCompression(0);
         if (!writer.write(artwork::DrawWindowPicture(picture))) {
             std::fprintf(stderr, "draw_window_pictures: %s: %s\n", qPrintable(name),
                          qPrintable(writer.errorString()));
