@@ -1,6 +1,7 @@
 #include "tests/support/BmpFiles.h"
 
 #include "platform/core/FileWriting.h"
+#include "platform/picture/BmpFileLayout.h"
 
 #include <QDir>
 
@@ -10,20 +11,19 @@
 namespace testenv {
 
 namespace gdi = platform::gdi;
+using platform::picture::kBmpHeaderBytes;
 
 namespace {
 
-constexpr uint32_t kHeaderBytes = sizeof(gdi::BITMAPFILEHEADER) + sizeof(gdi::BITMAPINFOHEADER);
-
 // The whole file: headers, then the rows read through GetDIBits, row 0 the bottom one.
 std::vector<uint8_t> FileOf(gdi::HBITMAP bitmap, const gdi::BITMAP& size) {
-    const uint32_t rowBytes = uint32_t(gdi::DibStride(size.bmWidth, 24));
+    const uint32_t rowBytes = platform::picture::BmpRowBytes(size.bmWidth);
     const uint32_t imageBytes = rowBytes * uint32_t(size.bmHeight);
-    std::vector<uint8_t> file(kHeaderBytes + imageBytes);  // the rows' padding stays zero
+    std::vector<uint8_t> file(kBmpHeaderBytes + imageBytes);  // the rows' padding stays zero
     gdi::BITMAPFILEHEADER fileHeader{};
     fileHeader.bfType = gdi::kBitmapFileType;
-    fileHeader.bfSize = kHeaderBytes + imageBytes;
-    fileHeader.bfOffBits = kHeaderBytes;
+    fileHeader.bfSize = kBmpHeaderBytes + imageBytes;
+    fileHeader.bfOffBits = kBmpHeaderBytes;
     gdi::BITMAPINFOHEADER info{};
     info.biSize = sizeof info;
     info.biWidth = size.bmWidth;
@@ -38,7 +38,7 @@ std::vector<uint8_t> FileOf(gdi::HBITMAP bitmap, const gdi::BITMAP& size) {
     std::memcpy(file.data() + sizeof fileHeader, &info, sizeof info);
     gdi::BITMAPINFOHEADER frame = info;
     frame.biSizeImage = 0;
-    gdi::GetDIBits(nullptr, bitmap, 0, uint32_t(size.bmHeight), file.data() + kHeaderBytes,
+    gdi::GetDIBits(nullptr, bitmap, 0, uint32_t(size.bmHeight), file.data() + kBmpHeaderBytes,
                    &frame, gdi::DIB_RGB_COLORS);
     return file;
 }
