@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/CreationRunFixtures.h"
 
-#include "forms/PictureCache.h"
 #include "palette/cPalette.h"
 #include "platform/vfw/CompressorCache.h"
 #include "tests/platform/picture/JpegFixtures.h"
@@ -66,9 +65,7 @@ QStringList LeftByRuns() {
                              QDirIterator::Subdirectories);
         while (entries.hasNext()) {
             const QFileInfo entry(entries.next());
-            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile() ||
-                entry.absoluteFilePath() == artwork::PictureCacheFile())
-                continue;
+            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile()) continue;
             left << root.relativeFilePath(entry.absoluteFilePath()) +
                         (entry.isDir() && !entry.isSymLink() ? QStringLiteral("/") : QString());
         }

@@ -16,6 +16,7 @@ void ScriptedUserInterface::ClearRecords() {
     pointers_.clear();
     yields_ = 0;
     dialogsRun_ = 0;
+    onlineQuestions_ = 0;
 }
 
 MessageAnswer ScriptedUserInterface::MessageBox(QWidget*, const QString& text,
