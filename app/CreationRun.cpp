@@ -2,6 +2,7 @@
 #include "app/CreationRun.h"
 
 #include "app/JpgFrameNames.h"
+#include "app/RunMessages.h"
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
 #include "platform/core/FileNames.h"
@@ -24,8 +25,11 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     stopRequested_ = false;
     framesWritten_ = 0;
     frameTotal_ = 0;
+    leftOut_ = 0;
+    leaveOutUnreadable_ = false;
     folder_ = folder;
     jpgNames_.clear();
+    leftOutJpgs_.clear();
     state_ = State::Preparing;
 
     // Whatever way the run ends, the picture loaded ahead is waited for.
@@ -68,13 +72,22 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
         int32_t width = 0, height = 0;
         QString failure;
         if (!platform::picture::ReadPictureSize(dir.filePath(jpgNames[k]), &width, &height,
-                                                &failure))
-            RaiseError(RuntimeError::InvalidPicture, QString(), failure);
+                                                &failure)) {
+            if (!LeaveOut(failure)) RaiseError(RuntimeError::InvalidPicture, QString(), failure);
+            leftOutJpgs_ << jpgNames[k];
+        }
         view_.PicturePrepared(k);
         view_.Yield();
         if (stopRequested_) return Outcome::Stopped;
     }
     return Outcome::Created;
+}
+
+QString CreationRun::WhyNoFrames(const QString& folder) {
+    if (!platform::ListPictures(folder, platform::PictureKind::Bmp).isEmpty()) return QString();
+    const qsizetype jpgs = platform::ListPictures(folder, platform::PictureKind::Jpg).size();
+    if (jpgs >= kFewestJpgPictures) return QString();
+    return FolderWithoutFramesMessage(folder, jpgs);
 }
 
 CreationRun::Outcome CreationRun::WriteFrames() {
@@ -112,8 +125,23 @@ CreationRun::Outcome CreationRun::Fail(const QString& description) {
     frames_.Finish();
     // Also releases what a failed StreamCreate left held; an earlier file stays as it was.
     writer_.StreamDiscard();
-    view_.Finished(Outcome::Failed, description);
-    return Outcome::Failed;
+    // A run asked to stop meanwhile (while a question was up) ends without a word.
+    const Outcome outcome = stopRequested_ ? Outcome::Stopped : Outcome::Failed;
+    view_.Finished(outcome, description);
+    return outcome;
+}
+
+bool CreationRun::LeaveOut(const QString& description) {
+    if (!leaveOutUnreadable_) {
+        const UnreadableAnswer answer = view_.PictureUnreadable(description);
+        if (answer == UnreadableAnswer::Stop || stopRequested_) return false;
+        leaveOutUnreadable_ = answer == UnreadableAnswer::SkipAll;
+    }
+    ++leftOut_;
+    // Once the frames are counted, it is one fewer to write.
+    if (frameTotal_ > 0) --frameTotal_;
+    view_.PictureLeftOut(description, frameTotal_);
+    return true;
 }
 
 int32_t CreationRun::PictureCount(const QString& folder) {
@@ -143,8 +171,10 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     for (const QString& name : platform::ListPictures(folder_, platform::PictureKind::Bmp))
         named.push_back({name, {dir.filePath(name), false}});
     const QStringList jpgFrameNames = JpgFrameNames(folder_, jpgNames_);
-    for (int k = 0; k < jpgNames_.size(); ++k)
+    for (int k = 0; k < jpgNames_.size(); ++k) {
+        if (leftOutJpgs_.contains(jpgNames_[k])) continue;
         named.push_back({jpgFrameNames[k], {dir.filePath(jpgNames_[k]), true}});
+    }
     std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
         const int order = platform::CompareNatural(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;
@@ -158,9 +188,16 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
 void CreationRun::StartFrames() { frames_.Start(FramePictures()); }
 
 std::shared_ptr<cBmp> CreationRun::NextFrame() {
-    // A press of Cancel or a signal is answered while a large picture loads.
-    return frames_.Next([this] {
-        view_.WhileWaiting();
-        return !cancelRequested_ && !stopRequested_;
-    });
+    for (;;) {
+        try {
+            // A press of Cancel or a signal is answered while a large picture loads.
+            return frames_.Next([this] {
+                view_.WhileWaiting();
+                return !cancelRequested_ && !stopRequested_;
+            });
+        } catch (const ReelkinError& error) {
+            if (!LeaveOut(error.Description())) throw;
+            frames_.SkipFailed();
+        }
+    }
 }

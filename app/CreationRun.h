@@ -26,6 +26,15 @@ class cBmp;
 
 class CreationRun {
 public:
+    // One or two .jpg pictures are left alone; from this many on they take part.
+    static constexpr qsizetype kFewestJpgPictures = 3;
+    // Why `folder` gives no frame to a run (no .bmp picture and too few .jpg ones), for a
+    // message; empty when it gives some.
+    static QString WhyNoFrames(const QString& folder);
+    // How many pictures a run of `folder` would take as it stands: its .bmp pictures, and its
+    // .jpg pictures when there are enough of them.
+    static int32_t PictureCount(const QString& folder);
+
     enum class State { Idle, Preparing, Writing };
     using Outcome = RunOutcome;
 
@@ -48,31 +57,31 @@ public:
     // For a window that is closing and a program that is ended.
     void Stop();
 
-    // A folder's .jpg pictures take part from this many on.
-    static constexpr int32_t kFewestJpgPictures = 3;
-    // How many pictures a run of `folder` would take as it stands: its .bmp pictures, and its
-    // .jpg pictures when there are enough of them.
-    static int32_t PictureCount(const QString& folder);
-
     State state() const { return state_; }
     bool CancelRequested() const { return cancelRequested_; }
     // Frames written by the last (or current) run, and the number of pictures it found.
     int32_t FramesWritten() const { return framesWritten_; }
     int32_t FrameTotal() const { return frameTotal_; }
+    // Pictures that could not be loaded and were left out (as the view answered).
+    int32_t PicturesLeftOut() const { return leftOut_; }
 
 private:
     // The folder's .bmp pictures and the .jpg pictures that take part, in natural name order.
     std::vector<FrameReader::Picture> FramePictures() const;
     // Checks that each .jpg picture that takes part can be read as one, before the file is
-    // begun; raises for one that cannot.
+    // begun; raises for one that cannot, unless the view leaves it out.
     Outcome Prepare(const QString& folder);
     Outcome WriteFrames();
     // Lists the frames of the run's folder; NextFrame then gives them in order.
     void StartFrames();
     // The next frame's picture; null when there is none or the run was cancelled or stopped
-    // while it waited. Raises when a picture cannot be loaded.
+    // while it waited. Raises when a picture cannot be loaded and the view does not leave it
+    // out.
     std::shared_ptr<cBmp> NextFrame();
     Outcome Fail(const QString& description);
+    // A picture that cannot be loaded: asks the view (unless every such picture is left out by
+    // now) and, when it is left out, counts it and says so. False when the run is to stop.
+    bool LeaveOut(const QString& description);
 
     RunView& view_;
     cAVICreator& writer_;
@@ -81,7 +90,10 @@ private:
     bool stopRequested_ = false;
     int32_t framesWritten_ = 0;
     int32_t frameTotal_ = 0;
+    int32_t leftOut_ = 0;
+    bool leaveOutUnreadable_ = false;  // the view answered SkipAll
     QString folder_;
     QStringList jpgNames_;  // the .jpg pictures that take part in the run under way
+    QStringList leftOutJpgs_;  // ... but for these, which could not be read
     FrameReader frames_;
 };

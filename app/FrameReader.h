@@ -45,6 +45,9 @@ public:
     // The next picture, or null when the listing is exhausted or `keepWaiting` ended the wait
     // for it (the picture then stays loaded ahead). Raises when it cannot be loaded.
     std::shared_ptr<cBmp> Next(const KeepWaiting& keepWaiting = {});
+    // After Next raised for a picture that cannot be loaded: the next Next gives the one after
+    // it, which is loaded ahead from now on.
+    void SkipFailed() { LoadAhead(); }
     // Drops the picture loaded ahead, giving up a JPEG part way through its decoding.
     void Finish();
 

@@ -22,6 +22,13 @@ enum class RunOutcome {
     Refused,           // a run was already under way
 };
 
+// The answer to a picture that cannot be loaded.
+enum class UnreadableAnswer {
+    Skip,     // leave it out and go on
+    SkipAll,  // leave out every picture that cannot be loaded, without asking again
+    Stop,     // end the run as failed, with no file (as when nobody is asked)
+};
+
 class RunView {
 public:
     virtual ~RunView() = default;
@@ -44,6 +51,20 @@ public:
     // The run has ended. `detail` names the picture folder for NoPictures and says what went
     // wrong for Failed; a Stopped run ends without a word.
     virtual void Finished(RunOutcome outcome, const QString& detail) = 0;
+
+    // A picture cannot be loaded, while the pictures are checked or when its frame comes:
+    // `description` names it and says why. Asked for each such picture until the answer is
+    // SkipAll. Unless a view says otherwise, the run stops.
+    virtual UnreadableAnswer PictureUnreadable(const QString& description) {
+        (void)description;
+        return UnreadableAnswer::Stop;
+    }
+    // The picture of `description` is left out. `frames`: the frames the run now writes, once
+    // they are counted (0 while the pictures are checked).
+    virtual void PictureLeftOut(const QString& description, int32_t frames) {
+        (void)description;
+        (void)frames;
+    }
 
     // Lets pending events run: presses of Cancel arrive here.
     virtual void Yield() = 0;

@@ -146,9 +146,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // frmReelkinRun.cpp: called by closeEvent while a run works. Asks the run to stop; true when
-    // the window may close at once, false when the run closes the window itself once stopped.
+    // frmReelkinRun.cpp: called by closeEvent while a run works. Asks the run to stop (while
+    // frames are written, after the person closing the window agreed to discard them); true when
+    // the window may close at once, false when it stays: the run goes on, or closes the window
+    // itself once stopped.
     bool StopRunBeforeClose();
+    // frmReelkinRun.cpp: the part of page 2's check that the run knows: the folder gives
+    // frames (a .bmp picture, or enough .jpg ones). Page 3's progress bar as before any run.
+    bool CheckSourcePictures(QString& message, QWidget*& control);
+    void ClearProgress();
+    // frmReelkinPages.cpp: asks whether the existing output file `name` may be overwritten.
+    bool AgreesToOverwrite(const QString& name);
 
     void CreateControls();
     void CreateFrameControls();

@@ -31,8 +31,8 @@ void frmReelkin::Command1_Click() {
         (state_.useCounter == 1 ? QStringLiteral(" time.") : QStringLiteral(" times."));
     platform::Ui().MessageBox(this, text, QStringLiteral("About Reelkin"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Information);
-    // An empty target is the maker's home page; Reelkin has none, so nothing opens.
-    if (mMain::IsOnline()) mMain::ShellOpen(QString());
+    // An empty target is the maker's home page; with none, there is nothing to be online for.
+    if (!mMain::HomePage().isEmpty() && mMain::IsOnline()) mMain::ShellOpen(QString());
 }
 
 namespace {

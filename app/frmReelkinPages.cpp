@@ -55,6 +55,7 @@ void frmReelkin::ChangePage(int32_t direction) {
     if (newPage == 2) {
         lblInfo(11)->show();
         cmdCreate_->show();
+        ClearProgress();
         if (!txtDirectory()->text().isEmpty() && !state_.imagesChecked) sourcePage_->CheckIt();
     }
 }
@@ -63,7 +64,9 @@ bool frmReelkin::CheckPage(int32_t pageIndex, QString& message, QWidget*& contro
     switch (pageIndex) {
         case 0: return CheckMainPage(message, control);
         case 1: return videoPage_->CheckVideoPage(message, control);
-        case 2: return sourcePage_->CheckSourcePage(message, control);
+        case 2:
+            return sourcePage_->CheckSourcePage(message, control) &&
+                   CheckSourcePictures(message, control);
         default: return true;
     }
 }
@@ -74,16 +77,10 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
         control = txtAVIFile_;
         return false;
     }
-    const std::optional<int32_t> number = WholeNumberFromText(txtFrameDuration_->text());
     const std::optional<int32_t> duration = FrameDurationFromText(txtFrameDuration_->text());
     state_.renameRequested = false;
-    if (!number || *number <= 0) {
-        message = QStringLiteral("Frame duration must be entered.");
-        control = txtFrameDuration_;
-        return false;
-    }
     if (!duration) {
-        // Longer durations would play as others: the AVI holds these exactly.
+        // Whatever was typed, the range says what to type: the durations an AVI holds exactly.
         message = QStringLiteral("The frame duration must be %1.").arg(FrameDurationRange());
         control = txtFrameDuration_;
         return false;
@@ -122,13 +119,7 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
     // A file that appears after this check is never replaced: only one the user agreed to.
     aviWriter().SetReplaceExisting(false);
     if (!FileExists(aviWriter().Filename())) return true;
-    const platform::MessageAnswer answer = platform::Ui().MessageBox(
-        this,
-        QStringLiteral("This file already exists.") + kCrLf +
-            QStringLiteral("Do you want to overwrite the file: ") + name + QStringLiteral(" ?"),
-        QStringLiteral("File Already Exist"), platform::MessageButtons::YesNo,
-        platform::MessageIcon::Information);
-    if (answer == platform::MessageAnswer::Yes) {
+    if (AgreesToOverwrite(name)) {
         aviWriter().SetReplaceExisting(true);
         return true;
     }
@@ -136,6 +127,16 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
     state_.renameRequested = true;
     control = txtAVIFile_;
     return false;
+}
+
+bool frmReelkin::AgreesToOverwrite(const QString& name) {
+    return platform::Ui().MessageBox(
+               this,
+               QStringLiteral("This file already exists.") + kCrLf +
+                   QStringLiteral("Do you want to overwrite the file: ") + name +
+                   QStringLiteral(" ?"),
+               QStringLiteral("File Already Exist"), platform::MessageButtons::YesNo,
+               platform::MessageIcon::Information) == platform::MessageAnswer::Yes;
 }
 
 void frmReelkin::ShowSummary() {

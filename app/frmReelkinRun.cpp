@@ -3,16 +3,20 @@
 #include "app/frmReelkin.h"
 
 #include "app/CreationRun.h"
+#include "app/EndingSignals.h"
 #include "app/RunMessages.h"
 #include "app/RunView.h"
+#include "app/WizardKeyboard.h"
 #include "avi/cAVICreator.h"
 #include "forms/ControlLayout.h"
+#include "forms/PathHelpers.h"
 #include "forms/WindowColours.h"
 #include "imaging/cMemDC.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -28,15 +32,36 @@ constexpr platform::gdi::COLORREF kPreparingColour = platform::gdi::RGB(192, 192
 
 QString Number(qsizetype value) { return QString::number(value); }
 
+void SetBarColour(QLabel* bar, platform::gdi::COLORREF colour) {
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, ColourFromColorRef(colour));
+    bar->setPalette(palette);
+    bar->setAutoFillBackground(true);
+}
+
+// Asked when a picture cannot be loaded; `description` names it and says why.
+QString UnreadablePictureQuestion(const QString& description) {
+    return description + QStringLiteral("\r\n\r\n") +
+           QStringLiteral("Skip leaves this picture out and goes on, Skip All leaves out every "
+                          "picture that cannot be loaded, and Stop ends the run without an AVI.");
+}
+
 // The run's view in the window: the Create button (Cancel while frames are written), the
 // progress bar of page 3, the message boxes and the pointer; each frame is painted beyond the
 // window's right edge.
 class WindowRunView final : public RunView {
 public:
-    WindowRunView(frmReelkin& window, cMemDC& memDC) : window_(window), memDC_(memDC) {}
+    WindowRunView(frmReelkin& window, cMemDC& memDC)
+        : window_(window), memDC_(memDC), idleCaption_(window.cmdCreate()->text()) {}
+
+    // The run shown; set before it runs.
+    void SetRun(const CreationRun& run) { run_ = &run; }
 
     void RunStarted() override {
         SetPointer(platform::MousePointer::ArrowHourglass);
+        // Until Create becomes Cancel the focus waits on the progress bar, not on the next button
+        // of the row, where a Space meant for Cancel would press it.
+        window_.picPercent()->setFocus(Qt::OtherFocusReason);
         window_.cmdCreate()->setEnabled(false);
     }
     void PreparingStarted(int32_t pictures) override {
@@ -52,6 +77,7 @@ public:
         SetProgressValue(index);
     }
     void WritingStarted(int32_t frames) override {
+        writing_ = true;
         frames_ = frames;
         SetProgressColour(forms::kStageBlue);
         SetProgressScale(frames);
@@ -67,23 +93,25 @@ public:
         if (written == 1) {
             window_.cmdCreate()->setText(QStringLiteral("Cancel"));
             window_.cmdCreate()->setEnabled(true);
+            window_.cmdCreate()->setFocus(Qt::OtherFocusReason);
         }
         SetProgressValue(written);
         SetProgressText(Number(written) + QStringLiteral(" of ") + Number(frames_) +
                         QStringLiteral(" images"));
     }
     void CancelTaken() override {
-        window_.cmdCreate()->setText(QStringLiteral("Create"));
-        SetProgressText(QStringLiteral("processing ") + Number(0) + QStringLiteral(" of ") +
-                        Number(frames_) + QStringLiteral(" images"));
+        window_.cmdCreate()->setText(idleCaption_);
+        ShowCancelledCount(value_);
         SetPointer(platform::MousePointer::Default);
     }
     void Finished(RunOutcome outcome, const QString& detail) override {
         SetPointer(platform::MousePointer::Default);
-        window_.cmdCreate()->setText(QStringLiteral("Create"));
+        window_.cmdCreate()->setText(idleCaption_);
         window_.cmdCreate()->setEnabled(true);
         if (outcome == RunOutcome::Stopped || outcome == RunOutcome::Refused) return;
-        platform::Ui().MessageBox(&window_, RunEndMessage(outcome, detail),
+        // The frame in hand at the cancel is in the file too.
+        if (outcome == RunOutcome::CreatedPartially) ShowCancelledCount(run_->FramesWritten());
+        platform::Ui().MessageBox(&window_, RunEndMessage(outcome, detail, run_->PicturesLeftOut()),
                                   platform::ApplicationTitle(), platform::MessageButtons::Ok,
                                   outcome == RunOutcome::Failed
                                       ? platform::MessageIcon::Exclamation
@@ -94,6 +122,25 @@ public:
             window_.cmdCreate()->hide();
             window_.lblInfo(11)->hide();
         }
+        // Create again, or View Avi once Create made way for it.
+        if (QWidget* next = FirstField(window_, 3)) next->setFocus(Qt::OtherFocusReason);
+    }
+    UnreadableAnswer PictureUnreadable(const QString& description) override {
+        SetPointer(platform::MousePointer::Default);
+        const platform::MessageAnswer answer = platform::Ui().MessageBox(
+            &window_, UnreadablePictureQuestion(description), platform::ApplicationTitle(),
+            platform::MessageButtons::SkipSkipAllStop, platform::MessageIcon::Exclamation);
+        SetPointer(platform::MousePointer::ArrowHourglass);
+        switch (answer) {
+        case platform::MessageAnswer::Skip: return UnreadableAnswer::Skip;
+        case platform::MessageAnswer::SkipAll: return UnreadableAnswer::SkipAll;
+        default: return UnreadableAnswer::Stop;
+        }
+    }
+    void PictureLeftOut(const QString&, int32_t frames) override {
+        if (!writing_) return;
+        frames_ = frames;
+        SetProgressScale(frames);
     }
     void Yield() override { platform::Ui().Yield(); }
     void WhileWaiting() override { QCoreApplication::processEvents(); }
@@ -103,11 +150,7 @@ private:
         platform::Ui().SetMousePointer(&window_, pointer);
     }
     void SetProgressColour(platform::gdi::COLORREF colour) {
-        QLabel* bar = window_.lblPercent();
-        QPalette palette = bar->palette();
-        palette.setColor(QPalette::Window, ColourFromColorRef(colour));
-        bar->setPalette(palette);
-        bar->setAutoFillBackground(true);
+        SetBarColour(window_.lblPercent(), colour);
     }
     // The bar's scale: the units across its whole width (0 for an empty phase).
     void SetProgressScale(int32_t units) {
@@ -119,6 +162,12 @@ private:
         ResizeBar();
     }
     void SetProgressText(const QString& text) { window_.lbltodo()->setText(text); }
+    // After a cancel: the frames in the file.
+    void ShowCancelledCount(int32_t written) {
+        SetProgressValue(written);
+        SetProgressText(QStringLiteral("processing ") + Number(written) + QStringLiteral(" of ") +
+                        Number(frames_) + QStringLiteral(" images"));
+    }
     // The bar fills value/scale of the inner width of its frame.
     void ResizeBar() {
         const int inner = window_.picPercent()->InnerWidth();
@@ -130,10 +179,56 @@ private:
 
     frmReelkin& window_;
     cMemDC& memDC_;
+    // The caption of Create, with its access key, as it stands between runs.
+    const QString idleCaption_;
+    const CreationRun* run_ = nullptr;
+    bool writing_ = false;
     int32_t frames_ = 0;
     int32_t scale_ = 0;
     int32_t value_ = 0;
 };
+
+// The keys of a run, for as long as it works: while frames are written, Esc presses Cancel
+// instead of Exit (the window stays, the frames so far form the file), and Enter presses the
+// focused Cancel as Space does. The filter is installed after the wizard's own, so it sees the
+// keys first.
+class RunKeys final : public QObject {
+public:
+    RunKeys(QWidget& window, QPushButton& create, const CreationRun& run)
+        : window_(window), create_(create), run_(run) {
+        window_.installEventFilter(this);
+        create_.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || run_.state() != CreationRun::State::Writing)
+            return QObject::eventFilter(watched, event);
+        const auto& key = *static_cast<QKeyEvent*>(event);
+        const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool escape = watched == &window_ && key.key() == Qt::Key_Escape;
+        const bool enter = watched == &create_ &&
+                           (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
+        if (!plain || (!escape && !enter)) return QObject::eventFilter(watched, event);
+        // After Cancel was taken a further Esc only waits for the frame in hand.
+        if (create_.isEnabled() && !run_.CancelRequested()) create_.click();
+        return true;
+    }
+
+private:
+    QWidget& window_;
+    QPushButton& create_;
+    const CreationRun& run_;
+};
+
+// Asked when the window is closed while frames are written.
+QString StopAndDiscardQuestion(const CreationRun& run) {
+    return QStringLiteral("The AVI is being written: %1 of %2 images so far.\r\n"
+                          "Do you want to stop and discard it? No AVI is written, and an "
+                          "earlier file of that name stays as it was.")
+        .arg(run.FramesWritten())
+        .arg(run.FrameTotal());
+}
 }  // namespace
 
 void frmReelkin::cmdCreate_Click() {
@@ -147,9 +242,18 @@ void frmReelkin::cmdCreate_Click() {
         return;
     }
 
+    // A file that exists now is replaced only with the user's word for it: given on page 0 for
+    // this file (and spent once a run of ours has written it), or asked for here.
+    if (!aviWriter().ReplaceExisting() && FileExists(aviWriter().Filename())) {
+        if (!AgreesToOverwrite(ExtractFile(aviWriter().Filename()))) return;
+        aviWriter().SetReplaceExisting(true);
+    }
+
     WindowRunView view(*this, *memDC_);
     CreationRun run(view, aviWriter());
+    view.SetRun(run);
     activeRun_ = &run;
+    const RunKeys keys(*this, *cmdCreate_, run);
     state_.runActive = true;
     state_.cancelRequested = false;
     // Going back to a page during the run would let its check change the writer's settings
@@ -160,10 +264,11 @@ void frmReelkin::cmdCreate_Click() {
     cmdNext_->setEnabled(false);
 
     const CreationRun::Outcome outcome = run.Run(txtDirectory()->text());
-    // The file is now the user's own output: a run again from page 3 may replace it.
+    // The agreement to replace the file was for the one that stood there: the next Create asks
+    // again before it replaces this run's video.
     if (outcome == CreationRun::Outcome::Created ||
         outcome == CreationRun::Outcome::CreatedPartially)
-        aviWriter().SetReplaceExisting(true);
+        aviWriter().SetReplaceExisting(false);
 
     cmdBack_->setEnabled(backEnabled);
     cmdNext_->setEnabled(nextEnabled);
@@ -178,8 +283,31 @@ void frmReelkin::cmdCreate_Click() {
 
 bool frmReelkin::StopRunBeforeClose() {
     if (activeRun_ == nullptr) return true;
+    if (closeAfterRun_) return false;  // already stopping
+    // A person closing the window while frames are written is asked first; a signal that ends
+    // the program is not.
+    if (activeRun_->state() == CreationRun::State::Writing && EndingSignals::Received() == 0) {
+        const platform::MessageAnswer answer = platform::Ui().MessageBox(
+            this, StopAndDiscardQuestion(*activeRun_), platform::ApplicationTitle(),
+            platform::MessageButtons::YesNo, platform::MessageIcon::Question);
+        // A signal may have stopped the run while the question was up.
+        if (answer != platform::MessageAnswer::Yes || closeAfterRun_) return false;
+    }
     activeRun_->Stop();
     state_.cancelRequested = true;
     closeAfterRun_ = true;
     return false;
+}
+
+bool frmReelkin::CheckSourcePictures(QString& message, QWidget*& control) {
+    message = CreationRun::WhyNoFrames(txtDirectory()->text());
+    if (message.isEmpty()) return true;
+    control = txtDirectory();
+    return false;
+}
+
+void frmReelkin::ClearProgress() {
+    lbltodo_->clear();
+    lblPercent_->resize(0, lblPercent_->height());
+    SetBarColour(lblPercent_, forms::kStageBlue);
 }

@@ -17,7 +17,13 @@ bool IsAddress(const QUrl& url) {
 }
 }  // namespace
 
-int32_t ShellOpen(const QString& target) {
+const QString& HomePage() {
+    static const QString none;
+    return none;
+}
+
+int32_t ShellOpen(const QString& given) {
+    const QString& target = given.isEmpty() ? HomePage() : given;
     if (target.isEmpty()) return SE_ERR_FNF;
     const QUrl address(target);
     const QUrl url = IsAddress(address) ? address : QUrl::fromLocalFile(target);

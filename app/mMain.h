@@ -9,9 +9,13 @@
 
 namespace mMain {
 
+// The maker's home page, which an empty ShellOpen target stands for: Reelkin has none (empty).
+const QString& HomePage();
+
 // Opens `target` (a file, a folder, or an http, https, mailto or file address) with the
-// desktop's default action. Reelkin has no home page, so an empty target opens nothing and
-// gives SE_ERR_FNF. The result is above 32 when the desktop took the target, as the shell's is.
+// desktop's default action; an empty target is the home page, and with none it opens nothing
+// and gives SE_ERR_FNF. The result is above 32 when the desktop took the target, as the
+// shell's is.
 int32_t ShellOpen(const QString& target);
 // True when the machine reports a connection to the internet.
 bool IsOnline();

@@ -46,6 +46,11 @@ const QCommandLineOption kFit(QStringLiteral("fit"),
                               QStringLiteral("none|contain|cover"));
 const QCommandLineOption kOverwrite(QStringLiteral("overwrite"),
                                     QStringLiteral("Replace the output file when it exists."));
+const QCommandLineOption kSkipUnreadable(
+    QStringLiteral("skip-unreadable"),
+    QStringLiteral("Leave out the pictures that cannot be loaded (cut short, damaged, no "
+                   "picture at all), naming each on standard error, and say at the end how many "
+                   "were left out. Without it such a picture ends the run with no file."));
 const QCommandLineOption kListCodecs(QStringLiteral("list-codecs"),
                                      QStringLiteral("List the compressors (code, name, "
                                                     "description) and exit."));
@@ -86,8 +91,8 @@ void Describe(QCommandLineParser& parser) {
                        "for bad arguments, 130 after Ctrl-C (the AVI then holds the frames "
                        "written so far), 143 after SIGTERM and 129 after SIGHUP (no file is "
                        "written)."));
-    parser.addOptions({kOutput, kDuration, kDepth, kCodec, kSize, kFit, kOverwrite, kListCodecs,
-                       kHelp, kVersion});
+    parser.addOptions({kOutput, kDuration, kDepth, kCodec, kSize, kFit, kOverwrite,
+                       kSkipUnreadable, kListCodecs, kHelp, kVersion});
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The folder that holds the pictures."));
 }
@@ -191,6 +196,7 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString&
         }
     }
     options.overwrite = parser.isSet(kOverwrite);
+    options.skipUnreadable = parser.isSet(kSkipUnreadable);
     return options;
 }
 

@@ -26,6 +26,8 @@ struct CliOptions {
     // The compressor's four-character code; empty for the one suggested for the depth.
     QString fourCC;
     bool overwrite = false;
+    // Leave out the pictures that cannot be loaded, naming each, instead of failing the run.
+    bool skipUnreadable = false;
     // The frame size (empty: the first picture's) and how each picture fills the frame.
     QSize frameSize;
     FrameFit::Mode fit = FrameFit::Mode::None;

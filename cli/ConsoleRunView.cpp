@@ -72,10 +72,17 @@ void ConsoleRunView::FrameWritten(int32_t written) {
     SetValue(written);
 }
 
+void ConsoleRunView::PictureLeftOut(const QString& description, int32_t frames) {
+    EndBar();
+    PrintLine(stderr, QStringLiteral("Left out: ") + description);
+    if (phase_ == Phase::Writing) scale_ = frames;
+    DrawBar(true);
+}
+
 void ConsoleRunView::Finished(RunOutcome outcome, const QString& detail) {
     if (outcome == RunOutcome::Stopped || outcome == RunOutcome::Refused) return;
     EndBar();
-    QString line = RunEndMessage(outcome, detail);
+    QString line = RunEndMessage(outcome, detail, run_ ? run_->PicturesLeftOut() : 0);
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     PrintLine(outcome == RunOutcome::Failed ? stderr : stdout, line);
 }

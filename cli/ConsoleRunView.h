@@ -43,6 +43,13 @@ public:
     void ShowFrame(const std::shared_ptr<cBmp>&) override {}
     void FrameWritten(int32_t written) override;
     void CancelTaken() override {}
+    // With `leaveOut`, a picture that cannot be loaded is left out, named on standard error;
+    // without, it ends the run.
+    void SetLeaveOutUnreadable(bool leaveOut) { leaveOutUnreadable_ = leaveOut; }
+    UnreadableAnswer PictureUnreadable(const QString&) override {
+        return leaveOutUnreadable_ ? UnreadableAnswer::SkipAll : UnreadableAnswer::Stop;
+    }
+    void PictureLeftOut(const QString& description, int32_t frames) override;
     void Finished(RunOutcome outcome, const QString& detail) override;
     void Yield() override;
     void WhileWaiting() override { Yield(); }
@@ -61,6 +68,7 @@ private:
     const QString output_;
     const bool terminal_;
     CreationRun* run_ = nullptr;
+    bool leaveOutUnreadable_ = false;
     Phase phase_ = Phase::None;
     int32_t scale_ = 0;
     int32_t value_ = 0;

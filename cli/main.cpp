@@ -14,12 +14,14 @@
 #include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
 #include "platform/vfw/CompressorTable.h"
+#include "platform/vfw/FfmpegLibraries.h"
 
 #include <QDir>
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
@@ -35,6 +37,7 @@ enum ExitStatus {
     kSucceeded = 0,
     kRunFailed = 1,
     kBadArguments = 2,
+    kLibrariesMissing = 127,  // as for a program whose libraries the loader cannot find
     kEndedBySignal = 128,
     kInterrupted = kEndedBySignal + 2,
 };
@@ -45,8 +48,19 @@ int BadArguments(const QString& error) {
     return kBadArguments;
 }
 
+// Says why FFmpeg's libraries cannot be used, where they cannot: true then.
+bool LibrariesMissing() {
+    std::string missing;
+    if (platform::vfw::OpenFfmpeg(&missing)) return false;
+    PrintLine(stderr, QString::fromStdString(missing));
+    return true;
+}
+
 int ListCodecs() {
     const cVideoHandlers handlers;
+    // The uncompressed entry alone is what a probe without FFmpeg finds (a kept catalogue is
+    // listed without opening FFmpeg at all).
+    if (handlers.HandlerCount() <= 1 && LibrariesMissing()) return kLibrariesMissing;
     for (int32_t i = 1; i <= handlers.HandlerCount(); ++i) {
         const auto handler = handlers.Handler(i);
         PrintLine(stdout, QStringLiteral("%1  %2  %3")
@@ -67,9 +81,14 @@ QString OutputFile(const QString& given) {
 
 int Create(const CliOptions& options) {
     if (!FolderExists(options.folder)) {
-        return BadArguments(QStringLiteral("The folder %1 does not exist.")
+        return BadArguments((platform::NameTooLong(options.folder)
+                                 ? QStringLiteral("The folder %1 cannot be used: its name is too "
+                                                  "long for the system.")
+                                 : QStringLiteral("The folder %1 does not exist."))
                                 .arg(QDir::toNativeSeparators(options.folder)));
     }
+    // Without FFmpeg's libraries nothing can be written: said before anything begins.
+    if (LibrariesMissing()) return kLibrariesMissing;
     // The compressor is looked up alone: listing the whole catalogue would try every encoder.
     int32_t fourCC = 0;
     if (options.fourCC.isEmpty()) {
@@ -113,6 +132,7 @@ int Create(const CliOptions& options) {
     CreationRun run(view, writer);
     run.SetFrameFit(FrameFit(options.fit, options.frameSize));
     view.SetRun(&run);
+    view.SetLeaveOutUnreadable(options.skipUnreadable);
     ConsoleRunView::CatchSignals();
     switch (run.Run(options.folder)) {
         case CreationRun::Outcome::Created:

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The window's pictures, drawn by the program itself: the large wizard picture, the small
-// decorative pictures of the pages, the About button's picture and the window icon. Each is
-// drawn once for a build of the program and kept in the user's cache (PictureCache.h).
+// The window's pictures as the window shows them, read from the program's resources where the
+// build put them (WindowPictures.h). A picture the build did not draw is a null picture.
+
+#include "forms/WindowPictures.h"
 
 #include <QIcon>
 #include <QImage>
@@ -12,15 +13,17 @@
 
 namespace artwork {
 
-// A tall picture: a strip of film running past a camera, for the wizard's left side.
+// The tall picture of the wizard's left side.
 QImage WizardPicture(QSize size);
 
-// Small decorative pictures on a transparent background.
-enum class Motif { Reel, Clapper, Palette, Monitor, Photos, Folder, Film };
+// A small decorative picture on a transparent background.
 QPixmap Decoration(Motif motif, QSize size);
 
 // The About button's picture and the window's icon.
 QIcon AboutIcon();
 QIcon WindowIcon();
+
+// The shipped picture `picture` as the drawing code made it.
+QImage ShippedPicture(const WindowPicture& picture);
 
 }  // namespace artwork

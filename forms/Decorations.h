@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The small decorative pictures of the pages, each drawn into its label the first time the
-// label is shown: a page that is never opened draws none, and the window's first paint waits
-// only for the pictures of the page on screen.
+// The small decorative pictures of the pages, each given to its label the first time the label
+// is shown: a page that is never opened reads none, and the window's first paint waits only for
+// the pictures of the page on screen.
 
 #include "forms/Artwork.h"
 

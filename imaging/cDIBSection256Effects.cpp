@@ -80,9 +80,20 @@ void cDIBSection256::AdjustLightness(int32_t lAmount) {
     gdi::SetDIBColorTable(hdc_, 0, 256, table.data());
 }
 
+namespace {
+
+// The runtime's pseudo-random generator: seeded once, at its first use, from the time of day in
+// whole seconds since midnight, so that each call goes on where the one before ended.
+std::mt19937_64& RandomBits() {
+    static std::mt19937_64 random(uint64_t(QTime::currentTime().msecsSinceStartOfDay() / 1000));
+    return random;
+}
+
+}  // namespace
+
 void cDIBSection256::RandomiseBits() {
     if (bits_ == nullptr) return;
-    std::mt19937_64 random(uint64_t(QTime::currentTime().msecsSinceStartOfDay() / 1000));
+    std::mt19937_64& random = RandomBits();
     const int32_t stride = BytesPerScanLine();
     for (int32_t y = 0; y < Height(); ++y) {
         uint8_t* row = bits_ + size_t(y) * size_t(stride);

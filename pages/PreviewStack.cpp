@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pages/PreviewStack.h"
 
-#include "imaging/cBmp.h"
-#include "platform/core/FileNames.h"
-
-#include <QFile>
-#include <QImageReader>
+#include "platform/picture/PictureFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,15 +67,8 @@ PreviewStackPlan PlanPreviewStack(const std::vector<QSize>& pictures, double box
 }
 
 QSize BitmapFileSize(const QString& path) {
-    // Only a file is opened: a named pipe would wait for a writer for ever.
-    if (platform::KindOf(path) != platform::PathKind::File) return QSize(0, 0);
-    QFile file;
-    if (!platform::OpenFile(file, path, QIODevice::ReadOnly)) return QSize(0, 0);
-    QImageReader reader(&file, "bmp");
-    const QSize size = reader.size();
-    if (size.isValid() && !size.isEmpty()) return size;
-    // A header this reader does not know: load the picture to learn its size.
-    cBmp picture;
-    picture.Load(path);
-    return QSize(picture.Width(), picture.Height());
+    // From the header alone, the file opened as the pictures are (a regular file only).
+    int32_t width = 0, height = 0;
+    if (!platform::picture::ReadPictureSize(path, &width, &height)) return QSize(0, 0);
+    return QSize(width, height);
 }

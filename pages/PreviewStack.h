@@ -44,6 +44,6 @@ struct PreviewStackPlan {
 PreviewStackPlan PlanPreviewStack(const std::vector<QSize>& pictures, double boxWidth,
                                   double boxHeight, int64_t budgetBytes);
 
-// The size of the bitmap file at `path`, read from its header where possible; 0 x 0 when the
-// file does not load or is not a file.
+// The size of the picture file at `path`, read from its header without its pixels; 0 x 0 when
+// the header cannot be read, is over the picture limit, or the path is not a regular file.
 QSize BitmapFileSize(const QString& path);

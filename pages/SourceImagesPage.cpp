@@ -7,6 +7,7 @@
 #include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
 #include "imaging/cMemDC.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/FolderListing.h"
 #include "platform/core/ReelkinError.h"
 #include "platform/ui/PictureBox.h"
@@ -114,7 +115,10 @@ void SourceImagesPage::ExpandHomeInBox() {
 bool SourceImagesPage::CheckSourcePage(QString& message, QWidget*& control) {
     ExpandHomeInBox();
     if (FolderExists(txtDirectory_->text())) return true;
-    message = QStringLiteral("Choose a valid directory containing images.");
+    message = platform::NameTooLong(txtDirectory_->text())
+                  ? QStringLiteral("The folder's name is too long for the system. Choose a valid "
+                                   "directory containing images.")
+                  : QStringLiteral("Choose a valid directory containing images.");
     control = txtDirectory_;
     return false;
 }

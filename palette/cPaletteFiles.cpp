@@ -3,13 +3,14 @@
 
 #include "palette/JascText.h"
 #include "palette/PaletteRecord.h"
-#include "platform/core/FileNames.h"
 #include "platform/core/ReelkinError.h"
+#include "platform/core/RegularFiles.h"
 #include "platform/core/WholeFileWriting.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace {
@@ -17,14 +18,11 @@ namespace {
 // Opens a file of ours to read: a regular file only (a device or a named pipe could give
 // bytes without end, or none ever). 0, or the runtime's error number of the failure.
 int32_t OpenToRead(QFile& file, const QString& sFileName) {
-    switch (platform::KindOf(sFileName)) {
-    case platform::PathKind::File:
-        return platform::OpenFile(file, sFileName, QIODevice::ReadOnly)
-                   ? 0
-                   : RuntimeError::PathFileAccessError;
-    case platform::PathKind::Missing: return RuntimeError::FileNotFound;
-    default: return RuntimeError::PathFileAccessError;
-    }
+    QString reason;
+    int systemError = 0;
+    if (platform::OpenRegularFile(sFileName, file, &reason, &systemError)) return 0;
+    return systemError == ENOENT || systemError == ENOTDIR ? RuntimeError::FileNotFound
+                                                           : RuntimeError::PathFileAccessError;
 }
 
 }  // namespace
@@ -45,14 +43,18 @@ bool cPalette::LoadFromJASCFile(const QString& sFileName) {
 bool cPalette::SaveToJASCFile(const QString& sFileName) const {
     const QByteArray text = palettefile::JascText(entries_);
     QString reason;
+    int systemError = 0;
     const auto result = platform::WriteWholeFile(
-        sFileName, [&](QFile& file) { return file.write(text) == text.size(); }, &reason);
+        sFileName, [&](QFile& file) { return file.write(text) == text.size(); }, &reason,
+        &systemError);
     switch (result) {
     case platform::WholeFileResult::Written: return true;
     case platform::WholeFileResult::NotCreated:
-        RaiseRuntimeError(RuntimeError::PathFileAccessError, ClassWord());
+        RaiseRuntimeError(
+            RuntimeErrorOfFileFailure(systemError, RuntimeError::PathFileAccessError), ClassWord());
     case platform::WholeFileResult::NotWritten:
-        RaiseRuntimeError(RuntimeError::DeviceIOError, ClassWord());
+        RaiseRuntimeError(RuntimeErrorOfFileFailure(systemError, RuntimeError::DeviceIOError),
+                          ClassWord());
     }
     return false;
 }

@@ -2,6 +2,8 @@
 #include "platform/core/FileNames.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
 
 #ifdef Q_OS_UNIX
@@ -61,6 +63,34 @@ QString AbsoluteFileName(const QString& path) {
     return QDir::cleanPath(current + QLatin1Char('/') + path);
 }
 
+QString FollowLinks(const QString& path, QString* reason) {
+    // As many links as the kernel itself follows in one path.
+    constexpr int kMostLinks = 40;
+    QString at = path;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        const QByteArray bytes = EncodeFileName(at);
+        struct stat status;
+        if (::lstat(bytes.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) return at;
+        QByteArray leadsTo(std::max<qsizetype>(qsizetype(status.st_size), 64) + 1, Qt::Uninitialized);
+        ssize_t length = 0;
+        while ((length = ::readlink(bytes.constData(), leadsTo.data(), size_t(leadsTo.size()))) ==
+               ssize_t(leadsTo.size()))
+            leadsTo.resize(leadsTo.size() * 2);
+        if (length <= 0) {
+            if (length == 0) errno = ENOENT;
+            *reason = QString::fromLocal8Bit(std::strerror(errno));
+            return QString();
+        }
+        leadsTo.truncate(length);
+        // Joined by text alone: the kernel resolves ".." through linked folders its own way.
+        const QString next = DecodeFileName(leadsTo);
+        at = leadsTo.startsWith('/') ? next : at.left(at.lastIndexOf(QLatin1Char('/')) + 1) + next;
+    }
+    errno = ELOOP;
+    *reason = QString::fromLocal8Bit(std::strerror(ELOOP));
+    return QString();
+}
+
 QByteArray EncodeFileName(const QString& path) {
     QByteArray bytes;
     bytes.reserve(path.size());
@@ -102,6 +132,11 @@ PathKind KindOf(const QString& path) {
     if (S_ISREG(status.st_mode)) return PathKind::File;
     if (S_ISDIR(status.st_mode)) return PathKind::Folder;
     return PathKind::Other;
+}
+
+bool NameTooLong(const QString& path) {
+    struct stat status;
+    return ::stat(EncodeFileName(path).constData(), &status) != 0 && errno == ENAMETOOLONG;
 }
 
 bool MayWrite(const QString& path) {
@@ -175,6 +210,11 @@ QStringList FolderNames(const QString& path) {
 QString AbsoluteFileName(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
 QByteArray EncodeFileName(const QString& path) { return QFile::encodeName(path); }
+
+QString FollowLinks(const QString& path, QString*) {
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : path;
+}
 QString DecodeFileName(const QByteArray& bytes) { return QFile::decodeName(bytes); }
 
 PathKind KindOf(const QString& path) {
@@ -183,6 +223,8 @@ PathKind KindOf(const QString& path) {
     if (info.isDir()) return PathKind::Folder;
     return info.isFile() ? PathKind::File : PathKind::Other;
 }
+
+bool NameTooLong(const QString&) { return false; }
 
 bool MayWrite(const QString& path) { return QFileInfo(path).isWritable(); }
 

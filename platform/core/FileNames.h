@@ -30,9 +30,18 @@ QString AbsoluteFileName(const QString& path);
 // The folder part of an absolute path ("/" for a file at the root).
 QString FolderOfFileName(const QString& absolutePath);
 
+// The file that a write to `path` reaches: its last part followed through
+// symbolic links (a chain of them, a link that leads nowhere yet included) to the path that is
+// not a link; a link's relative target counts from the link's folder. Empty, with `*reason`
+// and errno, when the links go round (or too deep) or one cannot be read.
+QString FollowLinks(const QString& path, QString* reason);
+
 // What a path names, links followed.
 enum class PathKind { Missing, File, Folder, Other };
 PathKind KindOf(const QString& path);
+// Whether the system refuses `path` as too long: the whole path (over PATH_MAX) or one of its
+// names (over NAME_MAX).
+bool NameTooLong(const QString& path);
 // Whether the calling user may write into the folder `path` (or write the file `path`).
 bool MayWrite(const QString& path);
 // Why the file system would refuse the absolute path `absolutePath` as too long: the whole path

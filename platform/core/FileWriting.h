@@ -21,7 +21,9 @@ bool MoveIntoPlace(const QString& from, const QString& to, bool replace, QString
 // A new file that has no name until it is complete: it is written unseen in the folder of its
 // target and takes the target's name in one step, so that a reader never sees it half-written
 // and a run that fails, stops or is killed leaves nothing behind (where the file system cannot
-// make a file without a name, it carries a hidden temporary name, removed again on failure).
+// make a file without a name, it carries a hidden temporary name, removed again on failure; the
+// writer keeps it locked, and the next writer into that folder removes such files that no live
+// writer holds, so that a killed writer's file does not stay either).
 class PendingFile {
 public:
     PendingFile() = default;
@@ -29,7 +31,8 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    // Starts the file that is to become `target`; false with `*reason` when it cannot.
+    // Starts the file that is to become `target`; false with `*reason` when it cannot. Where
+    // `target` is a symbolic link, the file becomes the file the link leads to (FollowLinks).
     bool Open(const QString& target, QString* reason);
     // The file to write, open for reading and writing while pending.
     QFile& File() { return file_; }
@@ -39,12 +42,16 @@ public:
     bool Commit(bool replace, QString* reason);
     // Drops the file; the target stays as it was.
     void Discard();
+    // The system's error number (errno) of the last failure of Open or Commit; 0 when none is
+    // known.
+    int SystemError() const { return systemError_; }
 
 private:
     QString target_;
     QString temporaryName_;  // when the file system gives no file without a name
     QFile file_;
     bool pending_ = false;
+    int systemError_ = 0;
 };
 
 }  // namespace platform

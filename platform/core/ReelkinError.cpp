@@ -3,6 +3,8 @@
 
 #include "platform/core/ProgramInfo.h"
 
+#include <cerrno>
+
 ReelkinError::ReelkinError(int32_t number, QString source, QString description)
     : number_(number), source_(std::move(source)), description_(std::move(description)),
       what_(description_.toStdString()) {}
@@ -28,4 +30,27 @@ QString RuntimeErrorDescription(int32_t number) {
 
 void RaiseRuntimeError(int32_t number, const QString& classWord) {
     RaiseError(number, classWord, RuntimeErrorDescription(number));
+}
+
+ErrorNumber RuntimeErrorOfFileFailure(int systemError, const ErrorNumber& otherwise) {
+    switch (systemError) {
+    case ENOENT:
+    case ENOTDIR: return RuntimeError::PathNotFound;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return RuntimeError::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST:
+    case ENAMETOOLONG:
+#ifdef ELOOP
+    case ELOOP:
+#endif
+        return RuntimeError::PathFileAccessError;
+    default: return otherwise;
+    }
 }

@@ -68,3 +68,8 @@ constexpr const char* kOtherText = "Application-defined or object-defined error"
 
 // The standard description of a runtime error number ("Subscript out of range", ...).
 QString RuntimeErrorDescription(int32_t number);
+
+// The runtime's error for a file that could not be made or written, from the system's error
+// number (errno): a missing folder is "Path not found", a full disk (or quota) "Disk full", a
+// refused or impossible name "Path/File access error"; `otherwise` for any other.
+ErrorNumber RuntimeErrorOfFileFailure(int systemError, const ErrorNumber& otherwise);

@@ -21,8 +21,10 @@ enum class WholeFileResult {
 };
 
 // Writes the file `path` through `write`, which gets the new, empty file and returns false when
-// a write falls short. Anything but Written leaves `path` as it was and sets `*reason`.
+// a write falls short. Anything but Written leaves `path` as it was and sets `*reason`, and
+// `*systemError` (when given) to the system's error number of the failure (errno; 0 when none
+// is known).
 WholeFileResult WriteWholeFile(const QString& path, const std::function<bool(QFile&)>& write,
-                               QString* reason);
+                               QString* reason, int* systemError = nullptr);
 
 }  // namespace platform

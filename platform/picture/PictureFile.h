@@ -2,8 +2,7 @@
 #pragma once
 
 // Loading picture files of any kind we read (JPEG, BMP, and whatever Qt's readers take) into
-// device bitmaps, and writing a device bitmap as a standard 24-bit .bmp file. Safe to use from
-// several threads at once for different files.
+// device bitmaps. Safe to use from several threads at once for different files.
 //
 // Only regular files are read, and only as far as their pictures need; every picture is checked
 // against the picture limit (gdi::kMaxBitmapPixels) from its header before it is decoded, and
@@ -29,9 +28,5 @@ gdi::HBITMAP LoadPictureFile(const QString& path, QString* error = nullptr,
 // with `error` naming the file and saying why, when it cannot be read or is over the limit.
 bool ReadPictureSize(const QString& path, int32_t* width, int32_t* height,
                      QString* error = nullptr);
-
-// Writes `bitmap` as a bottom-up 24-bit bitmap file, replacing `path`; the file appears whole
-// or not at all. On failure: false, and `error` (when given) receives a description.
-bool SaveBmpFile(gdi::HBITMAP bitmap, const QString& path, QString* error = nullptr);
 
 }  // namespace platform::picture

@@ -1,84 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/PictureSource.h"
 
-#include "platform/core/FileNames.h"
-
-#include <QFileInfo>
+#include "platform/core/RegularFiles.h"
 
 #include <algorithm>
 #include <cstring>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace platform::picture {
-
-namespace {
-
-#ifdef Q_OS_UNIX
-// What a file of mode `mode` is, when it is not a regular file.
-QString NotAFile(mode_t mode) {
-    if (S_ISDIR(mode)) return QStringLiteral("it is a folder, not a file");
-    if (S_ISFIFO(mode)) return QStringLiteral("it is a named pipe, not a file");
-    if (S_ISSOCK(mode)) return QStringLiteral("it is a socket, not a file");
-    return QStringLiteral("it is a device, not a file");
-}
-
-// Opens without waiting (a named pipe would wait for a writer), looks at what was opened, and
-// only then reads as usual. The type is that of the file opened, not of a name looked at
-// before, so nothing can be swapped in between.
-bool OpenRegular(const QString& path, QFile& file, int64_t& size, QString* reason) {
-    const int fd = ::open(EncodeFileName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        *reason = NotAFile(status.st_mode);
-        ::close(fd);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        *reason = file.errorString();
-        ::close(fd);
-        return false;
-    }
-    size = int64_t(status.st_size);
-    return true;
-}
-#else
-bool OpenRegular(const QString& path, QFile& file, int64_t& size, QString* reason) {
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        *reason = info.isDir() ? QStringLiteral("it is a folder, not a file")
-                               : QStringLiteral("it is a device, not a file");
-        return false;
-    }
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        *reason = file.errorString();
-        return false;
-    }
-    if (file.isSequential()) {
-        *reason = QStringLiteral("it is a device, not a file");
-        return false;
-    }
-    size = file.size();
-    return true;
-}
-#endif
-
-}  // namespace
 
 std::unique_ptr<PictureSource> PictureSource::OpenFile(const QString& path, QString* reason) {
     std::unique_ptr<PictureSource> source(new PictureSource);
-    if (!OpenRegular(path, source->file_, source->size_, reason)) return nullptr;
+    if (!OpenRegularFile(path, source->file_, reason)) return nullptr;
+    source->size_ = source->file_.size();
     return source;
 }
 

@@ -11,6 +11,7 @@
 #include <QPrinterInfo>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace platform::dialogs {
 
@@ -110,6 +111,18 @@ int32_t PrintDlgA(PRINTDLGA& record) {
     return 1;
 }
 
+namespace {
+
+// Disables the controls of these names in `dialog` (the names Qt's own page-setup widget gives
+// them); a name Qt does not use disables nothing.
+void DisableControls(QDialog& dialog, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (auto* control = dialog.findChild<QWidget*>(QLatin1String(name)))
+            control->setEnabled(false);
+}
+
+}  // namespace
+
 int32_t PageSetupDlgA(PAGESETUPDLGA& record) {
     SetExtendedError(0);
     if (record.lStructSize != kPageSetupDlgSize) {
@@ -127,8 +140,21 @@ int32_t PageSetupDlgA(PAGESETUPDLGA& record) {
             unit);
     }
     QPageSetupDialog dialog(&printer, record.hwndOwner);
+    const QPageLayout given = printer.pageLayout();
+    const uint32_t fixed = record.Flags;
+    if (fixed & PSD_DISABLEPAPER)
+        DisableControls(dialog, {"pageSizeCombo", "pageWidth", "pageHeight", "paperSource"});
+    if (fixed & PSD_DISABLEORIENTATION)
+        DisableControls(dialog, {"portrait", "landscape", "reverseLandscape", "reversePortrait"});
+    if (fixed & PSD_DISABLEMARGINS)
+        DisableControls(dialog, {"topMargin", "leftMargin", "rightMargin", "bottomMargin"});
+    // PSD_DISABLEPRINTER: Qt's page-setup dialog offers no choice of printer to disable.
     if (Ui().RunModal(dialog) != QDialog::Accepted) return 0;
 
+    // What the caller keeps fixed comes back as it was given, whatever reached the printer.
+    if (fixed & PSD_DISABLEPAPER) printer.setPageSize(given.pageSize());
+    if (fixed & PSD_DISABLEORIENTATION) printer.setPageOrientation(given.orientation());
+    if (fixed & PSD_DISABLEMARGINS) printer.setPageMargins(given.margins(), given.units());
     const QPageLayout layout = printer.pageLayout();
     const auto inRecordUnits = [perUnit](double value) {
         return int32_t(std::nearbyint(value * perUnit));

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace platform {
@@ -38,6 +39,17 @@ MessageAnswer QtUserInterface::MessageBox(QWidget* owner, const QString& text,
     case MessageIcon::Exclamation: box.setIcon(QMessageBox::Warning); break;
     case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
     case MessageIcon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    if (buttons == MessageButtons::SkipSkipAllStop) {
+        QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::AcceptRole);
+        QPushButton* skipAll = box.addButton(QStringLiteral("Skip &All"), QMessageBox::AcceptRole);
+        QPushButton* stop = box.addButton(QStringLiteral("S&top"), QMessageBox::RejectRole);
+        box.setDefaultButton(skip);
+        box.setEscapeButton(stop);
+        box.exec();
+        if (box.clickedButton() == skip) return MessageAnswer::Skip;
+        if (box.clickedButton() == skipAll) return MessageAnswer::SkipAll;
+        return MessageAnswer::Stop;
     }
     if (buttons == MessageButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -9,9 +9,10 @@ class QWidget;
 
 namespace platform {
 
-enum class MessageButtons { Ok, YesNo };
+// SkipSkipAllStop: "Skip", "Skip All" and "Stop", for an item of a long job that cannot be done.
+enum class MessageButtons { Ok, YesNo, SkipSkipAllStop };
 enum class MessageIcon { Information, Exclamation, Question, Critical };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageAnswer { Ok, Yes, No, Skip, SkipAll, Stop };
 enum class MousePointer { Default, Hourglass, ArrowHourglass };
 
 // Everything through which the program meets the person in front of it, outside the window's

@@ -286,7 +286,10 @@ HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode) {
     *file = nullptr;
     if ((mode & (OF_CREATE | OF_WRITE)) != (OF_CREATE | OF_WRITE))
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("AVI files can only be created here"));
-    const FfmpegLibraries& ffmpeg = Ffmpeg();  // before any file is made
+    std::string missing;
+    const FfmpegLibraries* opened = OpenFfmpeg(&missing);  // before any file is made
+    if (!opened) return Fail(AVIERR_UNSUPPORTED, QString::fromStdString(missing));
+    const FfmpegLibraries& ffmpeg = *opened;
     auto made = std::make_unique<AviFile>();
     made->replaceExisting = (mode & OF_KEEP_EXISTING) == 0;
     QString reason;
@@ -302,8 +305,9 @@ HRESULT AVIFileOpen(PAVIFILE* file, const QString& path, uint32_t mode) {
 
 HRESULT AVIFileCheckPath(const QString& path) {
     // The writer's libraries open here, before a run makes any file: where they cannot, the
-    // program ends (FfmpegLibraries.h) and leaves nothing behind.
-    Ffmpeg();
+    // run fails before it has begun anything.
+    std::string missing;
+    if (!OpenFfmpeg(&missing)) return Fail(AVIERR_UNSUPPORTED, QString::fromStdString(missing));
     const QString reason = AviOutput::WhyNotWritable(path);
     return reason.isEmpty() ? AVIERR_OK : Fail(AVIERR_FILEOPEN, reason);
 }

@@ -28,7 +28,9 @@ AviOutput::~AviOutput() {
 QString AviOutput::WhyNotWritable(const QString& path) {
     if (path.isEmpty())
         return QStringLiteral("no file name was given");
-    const QString target = AbsoluteFileName(path);
+    QString why;
+    const QString target = FollowLinks(AbsoluteFileName(path), &why);
+    if (target.isEmpty()) return QStringLiteral("\"%1\" cannot be written: %2").arg(path, why);
     const QString folder = FolderOfFileName(target);
     // The name is taken only once the file is complete: a name too long fails here, not then.
     if (const QString tooLong = WhyNameTooLong(target); !tooLong.isEmpty())

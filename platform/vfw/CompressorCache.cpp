@@ -222,7 +222,12 @@ void RemoveRefusedFile(const QString& path) {
 }  // namespace
 
 QString CompressorCacheFile() {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    // By the XDG rules a relative $XDG_CACHE_HOME is ignored (Qt would use it under the current
+    // folder); the folder is then the default one.
+    const QString given = qEnvironmentVariable("XDG_CACHE_HOME");
+    const QString cache = !given.isEmpty() && QDir::isRelativePath(given)
+                              ? QDir::homePath() + QStringLiteral("/.cache")
+                              : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty())
         return {};
     return cache + QStringLiteral("/reelkin/compressors");

@@ -30,7 +30,8 @@ struct CachedCompressor {
 };
 
 // The user's file for the catalogue: `reelkin/compressors` in the cache folder
-// ($XDG_CACHE_HOME or ~/.cache); empty when there is no cache folder.
+// ($XDG_CACHE_HOME when it is an absolute path, else ~/.cache); empty when there is no cache
+// folder.
 QString CompressorCacheFile();
 
 // The key of this machine's catalogue, read without opening FFmpeg: the processor (model and

@@ -263,6 +263,8 @@ std::vector<CompressorEntry> ProbeCompressorsOf(int32_t onlyCode) {
     std::vector<int> ranks;
     found.push_back(Uncompressed());
     ranks.push_back(0);
+    // Without FFmpeg only the uncompressed entry is listed; writing any AVI then says why.
+    if (!OpenFfmpeg()) return found;
 
     QuietenEncoders();
     void* iterator = nullptr;

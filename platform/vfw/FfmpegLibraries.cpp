@@ -13,10 +13,13 @@ namespace platform::vfw {
 
 namespace {
 
+// Why a library cannot be used: thrown while the libraries are opened, caught in OpenFfmpeg.
+struct CannotUse {
+    std::string reason;
+};
+
 [[noreturn]] void CannotRun(const char* library, const char* reason) {
-    std::fprintf(stderr, "FFmpeg's %s cannot be used: %s\n", library, reason);
-    std::fflush(stderr);
-    std::_Exit(127);
+    throw CannotUse{std::string("FFmpeg's ") + library + " cannot be used: " + reason};
 }
 
 // One library of the major version the program was built against, at least as new in its minor
@@ -92,15 +95,46 @@ FfmpegLibraries Open() {
     return functions;
 }
 
+// The libraries, or why they cannot be used: opened once, by the first caller.
+struct Opened {
+    FfmpegLibraries functions;
+    std::string failure;  // empty when they were opened
+};
+
+const Opened& TheLibraries() {
+    static const Opened opened = [] {
+        Opened tried;
+        try {
+            tried.functions = Open();
+        } catch (const CannotUse& cannot) {
+            tried.failure = cannot.reason;
+        }
+        return tried;
+    }();
+    return opened;
+}
+
 }  // namespace
 
+const FfmpegLibraries* OpenFfmpeg(std::string* reason) {
+    const Opened& opened = TheLibraries();
+    if (opened.failure.empty()) return &opened.functions;
+    if (reason) *reason = opened.failure;
+    return nullptr;
+}
+
 const FfmpegLibraries& Ffmpeg() {
-    static const FfmpegLibraries functions = Open();
-    return functions;
+    std::string reason;
+    if (const FfmpegLibraries* functions = OpenFfmpeg(&reason)) return *functions;
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    std::fflush(stderr);
+    std::_Exit(127);
 }
 
 std::vector<std::string> FfmpegFiles() {
-    const FfmpegLibraries& functions = Ffmpeg();
+    const FfmpegLibraries* opened = OpenFfmpeg();
+    if (!opened) return {};
+    const FfmpegLibraries& functions = *opened;
     std::vector<std::string> files;
     for (void* function : {reinterpret_cast<void*>(functions.avutil_version),
                            reinterpret_cast<void*>(functions.avcodec_version),

@@ -73,13 +73,20 @@ struct FfmpegLibraries {
 #undef REELKIN_FFMPEG_POINTER
 };
 
-// The libraries, opened on the first call (by one thread; others wait for it). A machine
-// without them, or with older ones than this program was built for, cannot run it: the program
-// then says which library and why on its error output and ends with status 127, as it would
+// The libraries, opened on the first call (by one thread; others wait for it); null where this
+// machine has none, or older ones than this program was built for, and `*reason` (when given)
+// then names the library and says why ("FFmpeg's libavutil.so.57 cannot be used: ..."). The
+// ways into FFmpeg (opening an AVI file, probing the encoders) ask here first, so that a
+// program without FFmpeg reports it as a failure of what was asked and goes on.
+const FfmpegLibraries* OpenFfmpeg(std::string* reason = nullptr);
+
+// The libraries, for code reached only once OpenFfmpeg has given them. Should they be missing
+// after all, the program says why on its error output and ends with status 127, as it would
 // have had they been linked.
 const FfmpegLibraries& Ffmpeg();
 
-// The files the libraries were opened from, as the dynamic loader found them (opening them).
+// The files the libraries were opened from, as the dynamic loader found them (opening them);
+// none where they cannot be opened.
 std::vector<std::string> FfmpegFiles();
 
 }  // namespace platform::vfw

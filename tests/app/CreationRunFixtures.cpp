@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/CreationRunFixtures.h"
 
-#include "forms/PictureCache.h"
 #include "palette/cPalette.h"
 #include "platform/vfw/CompressorCache.h"
+#include "tests/platform/picture/JpegFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QColor>
@@ -65,9 +65,7 @@ QStringList LeftByRuns() {
                              QDirIterator::Subdirectories);
         while (entries.hasNext()) {
             const QFileInfo entry(entries.next());
-            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile() ||
-                entry.absoluteFilePath() == artwork::PictureCacheFile())
-                continue;
+            if (entry.absoluteFilePath() == platform::vfw::CompressorCacheFile()) continue;
             left << root.relativeFilePath(entry.absoluteFilePath()) +
                         (entry.isDir() && !entry.isSymLink() ? QStringLiteral("/") : QString());
         }
@@ -121,6 +119,19 @@ void WriteNumberedPictures(const QString& folder, const QStringList& names, QSiz
             qFatal("cannot write the test picture %s", qPrintable(names[k]));
         }
     }
+}
+
+UnreadableFolder WriteFolderWithUnreadablePictures(const QString& folder) {
+    WriteNumberedPictures(folder, {"p1.bmp", "p2.jpg", "p3.bmp", "p4.jpg", "p5.bmp", "p6.jpg",
+                                   "p7.bmp", "p8.jpg"});
+    const QDir dir(folder);
+    // Its header reads; its coded pixels end half way.
+    const QByteArray jpeg = jpegfixture::Encode({64, 64, 3}, jpegfixture::Pattern);
+    const qsizetype data = jpegfixture::FirstScanData(jpeg);
+    WriteFile(dir.filePath("p4.jpg"), jpeg.left(data + (jpeg.size() - data) / 2));
+    WriteFile(dir.filePath("p5.bmp"), "BM this is no bitmap");
+    WriteFile(dir.filePath("p8.jpg"), "\xFF\xD8 cut short");
+    return {{"p8.jpg", "p4.jpg", "p5.bmp"}, {0, 1, 2, 5, 6}};
 }
 
 QList<QImage> DecodedFrames(const QString& file) {

@@ -44,6 +44,15 @@ void WriteNumberedPictures(const QString& folder, const QStringList& names,
 // For each frame that ffmpeg decodes from `file`, in order, the number of the 16-colour palette
 // entry nearest to the frame's mean colour: the pictures of WriteNumberedPictures read back.
 QList<int> DecodedPictureNumbers(const QString& file);
+// A folder of numbered pictures (WriteNumberedPictures) p1 to p8, .bmp and .jpg taking turns,
+// in which three cannot be loaded: p8.jpg is no picture at all (found while the .jpg pictures
+// are checked), p4.jpg is cut short in its pixels and p5.bmp is no bitmap (both found when
+// their frames come).
+struct UnreadableFolder {
+    QStringList unreadable;  // in the order the run meets them
+    QList<int> readable;     // the numbers of the pictures that load, in order
+};
+UnreadableFolder WriteFolderWithUnreadablePictures(const QString& folder);
 // Each frame that ffmpeg decodes from `file`, in order.
 QList<QImage> DecodedFrames(const QString& file);
 

@@ -59,7 +59,7 @@ TEST_P(RunFolderTest, WritesOneFrameForEachPictureAndLeavesTheFolderAsItWas) {
         << "left behind or changed: " << Names(FolderContents(folder)).join(' ').toStdString();
     EXPECT_TRUE(run.window().cmdCreate()->isHidden());
     EXPECT_TRUE(run.window().lblInfo(11)->isHidden());
-    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("&Create"));
     EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
 }
 
@@ -125,8 +125,8 @@ TEST(CreationRunWindow, CancelDuringFrameSevenWritesSevenFramesAndALaterRunWrite
     EXPECT_EQ(run.LastMessage(), kPartial);
     EXPECT_EQ(FrameCount(run.output()), 7);
     EXPECT_EQ(FolderContents(folder), before);
-    EXPECT_EQ(run.ProgressText(), QStringLiteral("processing 0 of 20 images"));
-    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(run.ProgressText(), QStringLiteral("processing 7 of 20 images"));
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("&Create"));
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.front(), QStringLiteral("1 of 20 images"));
 
@@ -207,17 +207,19 @@ TEST_P(RunBrokenPictureTest, EndsTheRunWithItsDescriptionAndLeavesNothing) {
     runfixtures::WriteFile(folder + QLatin1Char('/') + QLatin1String(c.name), c.bytes);
     const auto before = FolderContents(folder);
     RunWindow run(folder);
+    run.ui().QueueAnswer(platform::MessageAnswer::Stop);  // to the question about the picture
 
     run.PressCreate();
 
-    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    ASSERT_EQ(run.ui().Messages().size(), 2u);
+    EXPECT_EQ(run.ui().Messages().front().buttons, platform::MessageButtons::SkipSkipAllStop);
     const auto& message = run.ui().Messages().back();
     EXPECT_TRUE(message.text.startsWith(kErrorPrefix)) << message.text.toStdString();
     EXPECT_TRUE(message.text.contains(QLatin1String(c.name))) << message.text.toStdString();
     EXPECT_EQ(message.icon, MessageIcon::Exclamation);
     EXPECT_EQ(message.title, QStringLiteral("Reelkin"));
     EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
-    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("Create"));
+    EXPECT_EQ(run.window().cmdCreate()->text(), QStringLiteral("&Create"));
     EXPECT_TRUE(run.window().cmdCreate()->isEnabled());
     EXPECT_FALSE(run.window().cmdCreate()->isHidden());
     EXPECT_EQ(FolderContents(folder), before);
@@ -293,10 +295,11 @@ TEST(CreationRunWindow, AJpgOverThePictureLimitFailsBeforeTheFileIsBegun) {
     runfixtures::WriteFile(folder + QStringLiteral("/3.jpg"), jpegfixture::DeclaringSize(jpegfixture::Encode({}, jpegfixture::Pattern), 20000, 20000));
     const auto before = FolderContents(folder);
     RunWindow run(folder);
+    run.ui().QueueAnswer(platform::MessageAnswer::Stop);  // to the question about the picture
 
     run.PressCreate();
 
-    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    ASSERT_EQ(run.ui().Messages().size(), 2u);
     EXPECT_TRUE(run.LastMessage().contains(QStringLiteral("3.jpg"))) << run.LastMessage().toStdString();
     EXPECT_EQ(FolderContents(folder), before);
     EXPECT_EQ(QDir(QFileInfo(run.output()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
@@ -318,7 +321,9 @@ TEST(CreationRunWindow, ClosingTheWindowWhileWritingKeepsTheEarlierFileAndWrites
 
     run.PressCreate();
 
-    EXPECT_TRUE(run.ui().Messages().empty());
+    // Only the question whether to stop and discard the video, answered Yes.
+    ASSERT_EQ(run.ui().Messages().size(), 1u);
+    EXPECT_EQ(run.ui().Messages().front().buttons, platform::MessageButtons::YesNo);
     EXPECT_FALSE(run.window().isVisible());
     EXPECT_EQ(FolderContents(QFileInfo(run.output()).absolutePath()),
               (QMap<QString, QByteArray>{{"clip.avi", "the user's earlier file"}}));
@@ -365,6 +370,7 @@ TEST(CreationRunWindow, AFailedRunKeepsTheFileTheUserAgreedToReplace) {
     QDir().mkpath(QFileInfo(RunOutput()).absolutePath());
     runfixtures::WriteFile(RunOutput(), "the user's earlier file");
     RunWindow run(folder);  // the overwrite question is answered Yes
+    run.ui().QueueAnswer(platform::MessageAnswer::Stop);  // to the question about 5.bmp
 
     run.PressCreate();
 

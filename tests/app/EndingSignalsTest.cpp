@@ -62,6 +62,9 @@ TEST_P(WizardEndingSignalTest, ARunStopsAndKeepsTheEarlierFile) {
     ASSERT_TRUE(printed.contains(c.phase)) << printed.toStdString();
 
     EXPECT_EQ(EndWith(child, c.signal), 128 + c.signal);
+    // A signal stops the run without a question (a person closing the window is asked).
+    const QByteArray afterPhase = printed.mid(printed.indexOf(c.phase)) + child.readAllStandardOutput();
+    EXPECT_FALSE(afterPhase.contains("Message:")) << afterPhase.toStdString();
     EXPECT_EQ(FolderContents(QFileInfo(output).absolutePath()),
               (QMap<QString, QByteArray>{{"clip.avi", "the user's earlier file"}}));
     EXPECT_EQ(FolderContents(folder), before);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard at the keyboard: Esc with an open list, the focus on each page, the tab stops.
 #include "app/WizardKeyboard.h"
+#include "tests/app/CreationRunFixtures.h"
 #include "tests/app/WizardFixture.h"
 
 #include "platform/ui/PictureBox.h"
@@ -17,7 +18,9 @@ using KeyboardTest = WizardTest;
 // Walks a started window to `page`.
 void GoToPage(frmReelkin& window, int page) {
     window.txtAVIFile()->setText(QStringLiteral("clip"));
-    while (window.State().currentPage < page) window.ChangePage(+1);
+    // A page that refuses Next would keep the walk where it is.
+    for (int at = window.State().currentPage; at < page; ++at) window.ChangePage(+1);
+    ASSERT_EQ(window.State().currentPage, page);
 }
 
 TEST_F(KeyboardTest, EscInAnOpenListClosesTheListOnly) {
@@ -54,6 +57,7 @@ TEST_F(KeyboardTest, EscWithAModifierIsNotExit) {
 
 TEST_F(KeyboardTest, EachPageGivesTheFocusToItsFirstField) {
     const QString pictures = testenv::MakeFolder("pictures");
+    runfixtures::WritePictures(pictures, {"a.bmp"});  // page 2 passes only with a picture
     frmReelkin& window = Start(pictures);
     const char* expected[] = {"txtAVIFile", "cboHandler", "txtDirectory", "cmdCreate"};
     EXPECT_EQ(window.focusWidget()->objectName(), expected[0]);
@@ -84,6 +88,7 @@ std::vector<QWidget*> TabStops(frmReelkin& window) {
 
 TEST_F(KeyboardTest, EveryTabStopIsAControlInSight) {
     const QString pictures = testenv::MakeFolder("pictures");
+    runfixtures::WritePictures(pictures, {"a.bmp"});  // page 2 passes only with a picture
     const auto expectInSight = [](frmReelkin& window) {
         for (QWidget* stop : TabStops(window)) {
             // What a click at the middle of the control hits is the control itself.

@@ -2,6 +2,7 @@
 // What the wizard leaves until a page is first shown: the pages' pictures and the fitting of the
 // drop-down lists.
 #include "app/DropDownLists.h"
+#include "tests/app/CreationRunFixtures.h"
 #include "tests/app/WizardFixture.h"
 
 #include <QAbstractItemView>
@@ -18,7 +19,9 @@ TEST_F(LaterWorkTest, EachPageHasItsPicturesOnceItIsShown) {
                                         {"Image3", "Image8"},
                                         {"Image4", "Image7"},
                                         {"Image5", "Image9"}};
-    frmReelkin& window = Start(testenv::MakeFolder("pictures"));
+    const QString folder = testenv::MakeFolder("pictures");
+    runfixtures::WritePictures(folder, {"a.bmp"});  // page 2 passes only with a picture
+    frmReelkin& window = Start(folder);
     window.txtAVIFile()->setText("clip");
     for (int page = 0; page < 4; ++page) {
         SCOPED_TRACE(page);

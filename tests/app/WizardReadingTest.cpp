@@ -3,6 +3,7 @@
 // names a screen reader says.
 #include "app/DropDownLists.h"
 #include "app/ElidedLines.h"
+#include "tests/app/CreationRunFixtures.h"
 #include "tests/app/WizardFixture.h"
 
 #include <QAbstractItemView>
@@ -75,6 +76,7 @@ TEST_F(ReadingTest, ALongPathInTheSummaryIsCutInTheMiddleAndShownWholeAsATooltip
         deep += part;
     }
     QDir().mkpath(deep);
+    runfixtures::WritePictures(deep, {"a.bmp"});  // page 2 passes only with a picture
     frmReelkin& window = Start(deep);
     NextFromPage0(deep + "/clip", "50");
     window.cmdNext()->click();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small things a person meets in the wizard: what the progress box shows before a run, the
 // labels and counts in words, Enter for Next, "~" in the folder box, the folder's picture count.
+#include "tests/app/CreationRunFixtures.h"
 #include "tests/app/WizardFixture.h"
 
 #include "platform/ui/PictureBox.h"
@@ -42,9 +43,12 @@ int PixelsOf(const QImage& image, QRgb colour) {
 
 TEST_F(SmallThingsTest, TheEmptyProgressBoxIsAllItsOwnAtBothScales) {
     const QString pictures = testenv::MakeFolder("pictures");
+    runfixtures::WritePictures(pictures, {"1.bmp"});
     frmReelkin& window = Start(pictures);
     window.txtAVIFile()->setText("clip");
-    while (window.State().currentPage < 3) window.ChangePage(+1);
+    // A page that refuses Next would keep the walk where it is.
+    for (int page = window.State().currentPage; page < 3; ++page) window.ChangePage(+1);
+    ASSERT_EQ(window.State().currentPage, 3);
     EXPECT_EQ(window.lblPercent()->width(), 0);
     EXPECT_LE(window.lblPercent()->geometry().bottom(),
               window.picPercent()->InnerOffset() + window.picPercent()->InnerHeight() - 1);
@@ -71,6 +75,7 @@ TEST_F(SmallThingsTest, LabelsAndCountsInWords) {
 
 TEST_F(SmallThingsTest, EnterPressesNextExceptOnAButtonOrAList) {
     const QString pictures = testenv::MakeFolder("pictures");
+    MakeFiles(pictures, {"1.bmp"});
     frmReelkin& window = Start(pictures);
     QApplication::setActiveWindow(&window);
     window.txtAVIFile()->setText("clip");
@@ -108,6 +113,7 @@ TEST_F(SmallThingsTest, TildeInTheFolderBoxIsTheHomeFolder) {
     const QString home = QDir::homePath();
     QDir().mkpath(home + "/Pictures/trip");
     MakeFiles(home + "/Pictures/trip", {"a.bmp", "b.bmp"});
+    MakeFiles(home, {"c.bmp"});
     frmReelkin& window = Start();
     window.txtAVIFile()->setText("clip");
     window.ChangePage(+1);

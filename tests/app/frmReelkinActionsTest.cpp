@@ -2,6 +2,8 @@
 // The About box, opening the AVI and its folder, and the output file picker.
 #include "tests/app/WizardFixture.h"
 
+#include "app/mMain.h"
+
 #include <QFileDialog>
 #include <QUrl>
 
@@ -30,6 +32,17 @@ TEST_F(ActionsTest, AboutShowsTheCountAndOpensNothingAfterwards) {
         // There is no home page to open, online or not.
         EXPECT_TRUE(ui_.OpenedTargets().empty());
     }
+}
+
+// With no home page to open after the About box, the machine is not asked whether it is online.
+TEST_F(ActionsTest, AboutAsksNothingOfTheNetworkWithNoHomePage) {
+    frmReelkin& window = Start();
+    ui_.SetOnline(true);
+    ASSERT_TRUE(mMain::HomePage().isEmpty());
+    window.Command1()->click();
+    EXPECT_EQ(ui_.Messages().size(), 1u);
+    EXPECT_EQ(ui_.OnlineQuestions(), 0);
+    EXPECT_TRUE(ui_.OpenedTargets().empty());
 }
 
 TEST_F(ActionsTest, ViewAndExploreOpenTheFileAndItsFolderAsData) {

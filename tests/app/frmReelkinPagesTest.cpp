@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard frame: page 0's check, moving between pages and the summary.
+#include "tests/app/CreationRunFixtures.h"
 #include "tests/app/WizardFixture.h"
 
 #include "avi/cAVICreator.h"
@@ -16,7 +17,7 @@ namespace {
 using PagesTest = WizardTest;
 
 const QString kFileMessage = "Must choose a file name to write to.";
-const QString kDurationMessage = "Frame duration must be entered.";
+const QString kDurationMessage = "The frame duration must be from 1 to 10070 milliseconds.";
 const QString kRenameMessage = "Please change the filename.";
 
 TEST_F(PagesTest, Page0CompletesTheFileNameAndPasses) {
@@ -153,6 +154,7 @@ TEST_F(PagesTest, BackReturnsWithoutACheck) {
 
 TEST_F(PagesTest, EveryPageIsShownInThePageRectangle) {
     const QString pictures = testenv::MakeFolder("pictures");
+    runfixtures::WritePictures(pictures, {"a.bmp"});  // page 2 passes only with a picture
     frmReelkin& window = Start(pictures);
     const QRect pageRectangle = window.picTab(0)->geometry();
     NextFromPage0("clip", "50");
@@ -181,6 +183,7 @@ TEST_F(PagesTest, EveryPageIsShownInThePageRectangle) {
 TEST_F(PagesTest, TheSummaryHasItsSevenLines) {
     const QString films = testenv::MakeFolder("films");
     const QString pictures = testenv::MakeFolder("pics");
+    runfixtures::WritePictures(pictures, {"a.bmp"});  // page 2 passes only with a picture
     frmReelkin& window = Start(pictures);
     NextFromPage0(films + "/clip.avi", "50");
     window.cboHandler()->setCurrentIndex(1);

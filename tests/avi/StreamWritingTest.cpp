@@ -5,6 +5,7 @@
 #include "platform/gdi/Gdi.h"
 #include "tests/avi/AviTestSupport.h"
 #include "tests/avi/Pictures.h"
+#include "tests/support/ThroughLinks.h"
 #include "tests/platform/vfw/support/AviProbe.h"
 
 #include <QFile>
@@ -543,3 +544,12 @@ TEST(StreamWriting, AddBeforeCreateAndCloseTwice) {
 }
 
 }  // namespace
+
+// The AVI is written through a link to the file it leads to; the link stays.
+TEST(StreamWriting, WritesThroughASymbolicLink) {
+    testenv::ExpectWritesThroughLinks([](const QString& path) {
+        cAVICreator writer;
+        Configure(writer, path, "DIB ");
+        return ErrorOf([&] { WriteCards(writer, 32, 24, 3); }) == 0;
+    });
+}

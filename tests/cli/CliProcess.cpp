@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 #ifdef Q_OS_UNIX
@@ -29,9 +30,9 @@ void Configure(QProcess& cli, const QStringList& arguments, const QString& progr
     cli.setProcessEnvironment(environment);
 }
 
-Result RunCli(const QStringList& arguments, const QString& program) {
-    QProcess cli;
-    Configure(cli, arguments, program);
+namespace {
+// Starts the configured tool and waits for its end.
+Result RunToTheEnd(QProcess& cli) {
     cli.start();
     Result result;
     if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit) return result;
@@ -39,6 +40,13 @@ Result RunCli(const QStringList& arguments, const QString& program) {
     result.out = QString::fromLocal8Bit(cli.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(cli.readAllStandardError());
     return result;
+}
+}  // namespace
+
+Result RunCli(const QStringList& arguments, const QString& program) {
+    QProcess cli;
+    Configure(cli, arguments, program);
+    return RunToTheEnd(cli);
 }
 
 #ifdef Q_OS_UNIX
@@ -90,6 +98,17 @@ QByteArray HeldOutput::Release() {
 
 QString Output() {
     return testenv::MakeFolder(QStringLiteral("out")) + QStringLiteral("/clip.avi");
+}
+
+Result RunUnprivilegedOnReadOnlyFolder(const QStringList& arguments, const QString& output,
+                                       const QString& folder) {
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(QFileInfo(output).absolutePath(), QFile::Permissions(0x7777));
+    QProcess cli;
+    const QString program = Unprivileged(cli);
+    Configure(cli, arguments + QStringList{QStringLiteral("-o"), output, folder}, program);
+    return RunToTheEnd(cli);
 }
 
 bool RunningAsRoot() {

@@ -59,6 +59,11 @@ QString Output();
 // anyone else the child runs as the caller, who has no privileges to drop. Returns the program to
 // run: a copy of the tool that the user can reach.
 QString Unprivileged(QProcess& cli);
+// Runs the tool to its end as a user without privileges (Unprivileged) with `arguments`, then
+// "-o OUTPUT FOLDER": the picture folder made one that everyone may read and nobody may write,
+// the output's folder one that everyone may write.
+Result RunUnprivilegedOnReadOnlyFolder(const QStringList& arguments, const QString& output,
+                                       const QString& folder);
 // Whether the tests run as root (whose rights a folder's permissions do not limit).
 bool RunningAsRoot();
 

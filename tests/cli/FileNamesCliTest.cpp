@@ -3,6 +3,7 @@
 // holds is a frame, whatever its name; the output and folder names given are used as given.
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/support/LongPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -79,5 +80,19 @@ TEST(ReelkinCliNames, TakesEveryPictureWhateverTheBytesOfItsName) {
               QList<int>({1, 3, 4, 2}));
 }
 #endif
+
+// A picture folder whose path the system refuses as too long (a real folder deeper than PATH_MAX,
+// a name over NAME_MAX) is named as such, not as missing.
+TEST(FileNamesCli, AFolderNameTooLongForTheSystemIsSaidToBe) {
+    const testenv::FolderBeyondPathMax deep(testenv::Sandbox());
+    ASSERT_FALSE(deep.path().isEmpty());
+    for (const QString& folder : {deep.path(), testenv::NameBeyondNameMax(testenv::Sandbox())}) {
+        const clitest::Result result = clitest::RunCli({QStringLiteral("-o"), clitest::Output(), folder});
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("its name is too long for the system")))
+            << result.err.left(200).toStdString();
+        EXPECT_FALSE(result.err.contains(QStringLiteral("does not exist")));
+    }
+}
 
 }  // namespace

@@ -320,18 +320,12 @@ TEST(RunSafety, AFileThatAnotherRunFinishesMeanwhileIsNeverReplaced) {
 TEST(RunSafety, APictureFolderThatMayOnlyBeReadIsEnough) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg", "4.bmp"});
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     const auto before = FolderContents(folder);
     const QString output = Output();
-    QFile::setPermissions(QFileInfo(output).absolutePath(), QFile::Permissions(0x7777));
-    QProcess cli;
-    const QString program = clitest::Unprivileged(cli);
-    Configure(cli, {QStringLiteral("-o"), output, folder}, program);
-    cli.start();
-    ASSERT_TRUE(cli.waitForFinished(-1));
 
-    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const Result result = clitest::RunUnprivilegedOnReadOnlyFolder({}, output, folder);
+
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(FrameCount(output), 4);
     EXPECT_EQ(FolderContents(folder), before);
 }

@@ -13,6 +13,7 @@
 #include "tests/dialogs/ScriptedDialog.h"
 
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -320,6 +321,70 @@ TEST_F(PrintTest, PageSetupMarginsInWholeUnitsPaperAndOrientation) {
     EXPECT_EQ(cancelled.LeftMargin, 3);
     EXPECT_EQ(cancelled.PaperSize, 1);
     EXPECT_EQ(cancelled.PrintQuality, -1);
+}
+
+// Each Disable option disables the dialog's controls for that part and keeps what the caller
+// gave for it, whatever the user did there; the other parts stay the user's. (Qt's page-setup
+// dialog has no choice of printer, so DisablePrinter has nothing to disable.)
+TEST_F(PrintTest, PageSetupDisableOptionsKeepTheirPartsFixed) {
+    struct Case {
+        const char* name;
+        bool margins, orientation, paper, printer;
+    };
+    const Case cases[] = {
+        {"DisableMargins", true, false, false, false},
+        {"DisableOrientation", false, true, false, false},
+        {"DisablePaper", false, false, true, false},
+        {"DisablePrinter", false, false, false, true},
+        {"all four", true, true, true, true},
+    };
+    const QStringList marginBoxes{"topMargin", "leftMargin", "rightMargin", "bottomMargin"};
+    const QStringList orientationButtons{"portrait", "landscape", "reverseLandscape",
+                                         "reversePortrait"};
+    const QStringList paperControls{"pageSizeCombo", "paperSource"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t paperGiven = 0;
+        ui.QueueDialog(On<QPageSetupDialog>([&](QPageSetupDialog& d) {
+            const auto enabled = [&](const QStringList& names) {
+                int count = 0;
+                for (const QString& name : names) {
+                    auto* control = d.findChild<QWidget*>(name);
+                    EXPECT_NE(control, nullptr) << name.toStdString();
+                    if (control && control->isEnabled()) ++count;
+                }
+                return count;
+            };
+            EXPECT_EQ(enabled(marginBoxes), c.margins ? 0 : 4);
+            EXPECT_EQ(enabled(orientationButtons), c.orientation ? 0 : 4);
+            EXPECT_EQ(enabled(paperControls), c.paper ? 0 : 2);
+            // The user types a margin and changes paper and orientation.
+            if (auto* left = d.findChild<QDoubleSpinBox*>(QStringLiteral("leftMargin")))
+                left->setValue(40);
+            paperGiven = int32_t(d.printer()->pageLayout().pageSize().windowsId());
+            d.printer()->setPageSize(QPageSize(QPageSize::A5));
+            d.printer()->setPageOrientation(QPageLayout::Landscape);
+            d.printer()->setPageMargins(QMarginsF(40, 30, 20, 10), QPageLayout::Millimeter);
+            return int(QDialog::Accepted);
+        }));
+        cCommonDialog::PageSetupArguments a;
+        a.Units = 1;
+        a.LeftMargin = 25;
+        a.TopMargin = 15;
+        a.RightMargin = 12;
+        a.BottomMargin = 11;
+        a.DisableMargins = c.margins;
+        a.DisableOrientation = c.orientation;
+        a.DisablePaper = c.paper;
+        a.DisablePrinter = c.printer;
+        ASSERT_TRUE(dialog.VBPageSetupDlg(a));
+        EXPECT_EQ(a.LeftMargin, c.margins ? 25 : 40);
+        EXPECT_EQ(a.TopMargin, c.margins ? 15 : 30);
+        EXPECT_EQ(a.RightMargin, c.margins ? 12 : 20);
+        EXPECT_EQ(a.BottomMargin, c.margins ? 11 : 10);
+        EXPECT_EQ(a.Orientation, c.orientation ? 1 : 2);
+        EXPECT_EQ(a.PaperSize, c.paper ? paperGiven : 11);
+    }
 }
 
 }  // namespace

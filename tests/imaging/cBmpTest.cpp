@@ -4,6 +4,7 @@
 
 #include "platform/core/ReelkinError.h"
 #include "platform/picture/PictureFile.h"
+#include "tests/support/BmpFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QGuiApplication>
@@ -21,7 +22,7 @@ QString WritePattern(const QString& path, int32_t w, int32_t h, uint8_t tag) {
     uint32_t* p = gdi::BitmapPixels32(b);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) p[y * w + x] = uint32_t(x << 16 | y << 8 | tag);
-    EXPECT_TRUE(platform::picture::SaveBmpFile(b, path));
+    EXPECT_TRUE(testenv::SaveBmpFile(b, path));
     gdi::DeleteObject(b);
     return path;
 }

@@ -5,6 +5,8 @@
 
 #include "platform/core/ReelkinError.h"
 
+#include <QTime>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -178,6 +180,23 @@ TEST(cDIBSection256Effects, RandomiseBitsFillsEveryPixelAndNoPadding) {
     const double middle = 1021.0 * 1024 / 255;
     for (int v = 1; v < 255; ++v) EXPECT_NEAR(counts[size_t(v)], middle, middle * 0.15) << v;
     for (int v : {0, 255}) EXPECT_NEAR(counts[size_t(v)], middle / 2, middle * 0.15) << v;
+}
+
+// The generator is seeded once: two sections filled within the same second differ.
+TEST(cDIBSection256Effects, RandomiseBitsTwiceInOneSecondGivesOtherPixels) {
+    const auto second = [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000; };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        cDIBSection256 first, next;
+        ASSERT_TRUE(first.Create(64, 16));
+        ASSERT_TRUE(next.Create(64, 16));
+        const int before = second();
+        first.RandomiseBits();
+        next.RandomiseBits();
+        if (second() != before) continue;  // a new second began between them: once more
+        EXPECT_NE(std::memcmp(first.DIBSectionBitsPtr(), next.DIBSectionBitsPtr(), 64 * 16), 0);
+        return;
+    }
+    FAIL() << "no two calls fell within one second";
 }
 
 TEST(cDIBSection256Effects, CreateFromPictureTakesItsSizeAndMapsItsPixels) {

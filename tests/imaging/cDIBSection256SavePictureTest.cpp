@@ -3,6 +3,7 @@
 
 #include "platform/core/ReelkinError.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ThroughLinks.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>
@@ -248,3 +249,16 @@ TEST(cDIBSection256SavePicture, AKilledWriterLeavesAWholeFile) {
               QStringList{QStringLiteral("picture.bmp")});
 }
 #endif
+
+// The bitmap file is written through a link to the file it leads to; the link stays.
+TEST(cDIBSection256SavePicture, SavesThroughASymbolicLink) {
+    cDIBSection256 d;
+    Make(d);
+    testenv::ExpectWritesThroughLinks([&](const QString& path) {
+        try {
+            return d.SavePicture(path);
+        } catch (const ReelkinError&) {
+            return false;
+        }
+    });
+}

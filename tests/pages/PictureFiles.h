@@ -44,4 +44,14 @@ inline void WriteHeaderOnly(const QString& path, int32_t width, int32_t height) 
     file.write(bytes);
 }
 
+// A whole 24-bit bitmap file of width x height black pixels, the pixels left as a hole in the
+// file (no room on the disk), so that large pictures cost nothing to make.
+inline void WriteBlackPicture(const QString& path, int32_t width, int32_t height) {
+    WriteHeaderOnly(path, width, height);
+    const qint64 stride = (qint64(width) * 3 + 3) / 4 * 4;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(54 + stride * height));
+}
+
 }  // namespace picturefiles

@@ -5,9 +5,12 @@
 #include "tests/pages/PictureFiles.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <numeric>
 #include <vector>
@@ -104,11 +107,30 @@ TEST(PlanPreviewStackTest, TheBudgetDecidesBetweenFullAndShownSize) {
     EXPECT_EQ(QSize(shrunk.width, shrunk.height), QSize(265, 177));
 }
 
+// Only a regular file is read, and only its header, as a picture is read: a named pipe gives no
+// size (and no wait for a writer), a folder none, a header over the picture limit or a file cut
+// short none, a link the file's.
+TEST(BitmapFileSizeTest, ReadsOnlyTheHeaderOfARegularFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("kinds"));
+    picturefiles::WritePicture(folder + "/plain.bmp", 7, 3, 0x123456);
+    ASSERT_TRUE(QFile::link(folder + "/plain.bmp", folder + "/link.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.bmp").constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder + "/folder.bmp"));
+    picturefiles::WriteHeaderOnly(folder + "/beyond.bmp", 20000, 20000);
+    picturefiles::WriteHeaderOnly(folder + "/cut short.bmp", 30, 30);
+
+    EXPECT_EQ(BitmapFileSize(folder + "/link.bmp"), QSize(7, 3));
+    EXPECT_EQ(BitmapFileSize(folder + "/pipe.bmp"), QSize(0, 0));
+    EXPECT_EQ(BitmapFileSize(folder + "/folder.bmp"), QSize(0, 0));
+    EXPECT_EQ(BitmapFileSize(folder + "/beyond.bmp"), QSize(0, 0));
+    EXPECT_EQ(BitmapFileSize(folder + "/cut short.bmp"), QSize(0, 0));  // it would not load
+}
+
 TEST(BitmapFileSizeTest, ReadsTheHeaderOrLoadsThePicture) {
     const QString folder = testenv::MakeFolder(QStringLiteral("sizes"));
     picturefiles::WritePicture(folder + "/plain.bmp", 7, 3, 0x123456);
-    // A header that promises 4000 x 3000 with no pixels behind it: read without loading.
-    picturefiles::WriteHeaderOnly(folder + "/promise.bmp", 4000, 3000);
+    // A 4000 x 3000 picture: its size is read from its header, without loading it.
+    picturefiles::WriteBlackPicture(folder + "/promise.bmp", 4000, 3000);
     QFile junk(folder + "/junk.bmp");
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("junk");

@@ -10,6 +10,7 @@
 #include "tests/support/ScriptedUserInterface.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/pages/PictureFiles.h"
+#include "tests/support/LongPaths.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <vector>
 
 namespace gdi = platform::gdi;
+using picturefiles::WriteBlackPicture;
 using picturefiles::WriteHeaderOnly;
 using picturefiles::WritePicture;
 using platform::MousePointer;
@@ -135,6 +137,21 @@ TEST_F(SourceImagesPageTest, TheCheckAsksForAnExistingFolder) {
         EXPECT_EQ(control, c.passes ? nullptr : Box());
     }
     EXPECT_TRUE(ui.Messages().empty());
+}
+
+// A folder whose path the system refuses as too long is named as such, not as missing.
+TEST_F(SourceImagesPageTest, TheCheckSaysWhenAFolderNameIsTooLong) {
+    const testenv::FolderBeyondPathMax deep(testenv::Sandbox());
+    ASSERT_FALSE(deep.path().isEmpty());
+    for (const QString& path : {deep.path(), testenv::NameBeyondNameMax(testenv::Sandbox())}) {
+        Box()->setText(path);
+        QString message;
+        QWidget* control = nullptr;
+        EXPECT_FALSE(Page().CheckSourcePage(message, control));
+        EXPECT_EQ(message, "The folder's name is too long for the system. Choose a valid "
+                           "directory containing images.");
+        EXPECT_EQ(control, Box());
+    }
 }
 
 TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOrder) {
@@ -343,7 +360,7 @@ TEST_F(SourceImagesPageTest, AFolderTooLargeToStackIsPreviewedWithinTheBudget) {
     // the box they make a line too thin to see, so none of them is read.
     const QString folder = testenv::MakeFolder(QStringLiteral("many"));
     for (int i = 0; i < 300; ++i)
-        WriteHeaderOnly(folder + QStringLiteral("/frame%1.bmp").arg(i), 4000, 3000);
+        WriteBlackPicture(folder + QStringLiteral("/frame%1.bmp").arg(i), 4000, 3000);
     Enter(folder);
     EXPECT_EQ(Page().txtDirectoryTag(), folder);
     EXPECT_EQ(Page().StackPlan().fullWidth, 4000);

@@ -3,21 +3,27 @@
 
 #include "platform/core/ReelkinError.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ThroughLinks.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <tuple>
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace gdi = platform::gdi;
@@ -399,4 +405,71 @@ TEST(cPaletteFiles, SaveRefusesAnEmptyPaletteAndARecordPastTheLargestPosition) {
     position = 0;
     EXPECT_FALSE(empty.Save(FileIn(QStringLiteral("none.bin")), position));
     EXPECT_FALSE(QFile::exists(FileIn(QStringLiteral("none.bin"))));
+}
+
+// Both palette files are written through a link to the file it leads to; the link stays.
+TEST(cPaletteFiles, SavesThroughASymbolicLink) {
+    cPalette p;
+    p.Create16Colour();
+    SCOPED_TRACE("JASC");
+    testenv::ExpectWritesThroughLinks([&](const QString& path) {
+        try {
+            return p.SaveToJASCFile(path);
+        } catch (const ReelkinError&) {
+            return false;
+        }
+    });
+    SCOPED_TRACE("binary record");
+    testenv::ExpectWritesThroughLinks([&](const QString& path) {
+        int32_t position = 0;
+        return p.Save(path, position);
+    });
+}
+
+// A JASC file that cannot be saved raises the runtime's error for the cause: a folder that is
+// not there, a full disk (a tiny file system of its own, as root), a folder in its place.
+TEST(cPaletteFiles, SaveToJASCFileRaisesTheErrorOfTheCause) {
+    cPalette p;
+    p.CreateWebSafe();
+    const QString folder = testenv::MakeFolder(QStringLiteral("palettes"));
+    QDir().mkpath(folder + QStringLiteral("/a folder.pal"));
+    const struct {
+        const char* name;
+        QString path;
+        int32_t number;
+    } cases[] = {
+        {"missing folder", folder + QStringLiteral("/none/mine.pal"), RuntimeError::PathNotFound},
+        {"a folder in its place", folder + QStringLiteral("/a folder.pal"),
+         RuntimeError::PathFileAccessError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto error = Raised([&] { p.SaveToJASCFile(c.path); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->Number(), c.number);
+        EXPECT_EQ(error->Description(), RuntimeErrorDescription(c.number));
+        EXPECT_TRUE(error->Source().endsWith(QStringLiteral(".cPalette")));
+    }
+
+#ifdef Q_OS_UNIX
+    if (::geteuid() != 0) GTEST_SKIP() << "a file system of its own needs root";
+    const QString disk = testenv::MakeFolder(QStringLiteral("tiny disk"));
+    const QByteArray where = QFile::encodeName(disk);
+    if (::mount("reelkin-test", where.constData(), "tmpfs", 0, "size=8k") != 0) {
+        if (errno == EPERM) GTEST_SKIP() << "root without the right to mount";
+        FAIL() << std::strerror(errno);
+    }
+    const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+    {
+        QFile filler(disk + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(64 << 10, 'x'));  // until the disk is full
+    }
+    const QString path = disk + QStringLiteral("/mine.pal");
+    const auto error = Raised([&] { p.SaveToJASCFile(path); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Number(), RuntimeError::DiskFull);
+    EXPECT_EQ(error->Description(), QStringLiteral("Disk full"));
+    EXPECT_EQ(Leftovers(disk, QStringLiteral("filler")), QStringList());
+#endif
 }

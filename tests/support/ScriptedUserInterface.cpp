@@ -16,6 +16,7 @@ void ScriptedUserInterface::ClearRecords() {
     pointers_.clear();
     yields_ = 0;
     dialogsRun_ = 0;
+    onlineQuestions_ = 0;
 }
 
 MessageAnswer ScriptedUserInterface::MessageBox(QWidget*, const QString& text,
@@ -28,7 +29,12 @@ MessageAnswer ScriptedUserInterface::MessageBox(QWidget*, const QString& text,
         answers_.pop_front();
         return answer;
     }
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    switch (buttons) {
+    case MessageButtons::YesNo: return MessageAnswer::Yes;
+    case MessageButtons::SkipSkipAllStop: return MessageAnswer::Skip;
+    case MessageButtons::Ok: break;
+    }
+    return MessageAnswer::Ok;
 }
 
 void ScriptedUserInterface::Yield() {

@@ -10,7 +10,7 @@
 namespace platform {
 
 // A UserInterface for tests: answers come from queues filled in advance, and every call is
-// recorded. Message boxes without a queued answer take the first button (OK, or Yes).
+// recorded. Message boxes without a queued answer take the first button (OK, Yes, or Skip).
 // Dialogs without a queued script are cancelled. Nothing here waits or shows a window.
 class ScriptedUserInterface final : public UserInterface {
 public:
@@ -53,7 +53,12 @@ public:
     void Yield() override;
     void SetMousePointer(QWidget* window, MousePointer pointer) override;
     bool OpenWithDesktop(const QUrl& target) override;
-    bool IsOnline() override { return online_; }
+    bool IsOnline() override {
+        ++onlineQuestions_;
+        return online_;
+    }
+    // How often IsOnline was asked since the last ClearRecords.
+    int OnlineQuestions() const { return onlineQuestions_; }
     int RunModal(QDialog& dialog) override;
 
 private:
@@ -68,6 +73,7 @@ private:
     int dialogsRun_ = 0;
     bool online_ = false;
     bool desktopOpens_ = true;
+    int onlineQuestions_ = 0;
 };
 
 }  // namespace platform

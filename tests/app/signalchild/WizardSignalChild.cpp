@@ -7,6 +7,7 @@
 //                                  walks to page 3 with OUTPUT as the file and presses Create;
 //                                  prints "Preparing" and "Writing" as the run reaches them, and
 //                                  holds the run in PHASE until an ending signal arrives
+// Every message box is printed as "Message: " and its first line.
 #include "app/EndingSignals.h"
 #include "app/frmReelkin.h"
 #include "platform/core/ProgramInfo.h"
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     if (arguments.size() < 2) return 2;
     platform::SetProgramFolderOverride(arguments[0]);
     platform::ScriptedUserInterface ui;
+    ui.OnMessageBox([](const platform::ScriptedUserInterface::MessageCall& call) {
+        Say(("Message: " + call.text.section(QStringLiteral("\r\n"), 0, 0)).toUtf8().constData());
+    });
     auto* window = new frmReelkin(arguments[1]);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->Load();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/PictureFile.h"
 #include "tests/platform/picture/FfmpegTool.h"
+#include "tests/support/BmpFiles.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@
 
 namespace gdi = platform::gdi;
 using platform::picture::LoadPictureFile;
-using platform::picture::SaveBmpFile;
+using testenv::SaveBmpFile;
 
 namespace {
 

@@ -304,6 +304,25 @@ TEST_F(CompressorCatalogueTest, AnotherUsersFileOrAFolderItMayNotWriteStillGives
 }
 #endif
 
+// The XDG rules: $XDG_CACHE_HOME counts only as an absolute path; a relative one is ignored.
+TEST(CompressorCacheFile, ARelativeXdgCacheHomeIsIgnored) {
+    const QByteArray kept = qgetenv("XDG_CACHE_HOME");
+    const QString home = QDir::homePath();
+    const struct {
+        const char* given;
+        QString file;
+    } cases[] = {
+        {"relative/cache", home + QStringLiteral("/.cache/reelkin/compressors")},
+        {"./cache", home + QStringLiteral("/.cache/reelkin/compressors")},
+        {"/absolute/cache", QStringLiteral("/absolute/cache/reelkin/compressors")},
+    };
+    for (const auto& c : cases) {
+        qputenv("XDG_CACHE_HOME", c.given);
+        EXPECT_EQ(vfw::CompressorCacheFile(), c.file) << c.given;
+    }
+    qputenv("XDG_CACHE_HOME", kept);
+}
+
 TEST_F(CompressorCatalogueTest, NoCacheFolderAtAll) {
     vfw::CompressorCatalogue catalogue(QString(), "this build", countingProbe);
     EXPECT_EQ(catalogue.KnownEntries(), nullptr);
