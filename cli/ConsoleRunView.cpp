@@ -9,14 +9,23 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <atomic>
 #include <csignal>
 
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
 volatile std::sig_atomic_t endingSignal = 0;
+std::atomic<bool> anySignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free);  // so that a handler may set it
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
-extern "C" void OnEnd(int signal) { endingSignal = signal; }
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+    anySignal = true;
+}
+extern "C" void OnEnd(int signal) {
+    endingSignal = signal;
+    anySignal = true;
+}
 
 constexpr int kBarWidth = 30;
 constexpr qint64 kRedrawMilliseconds = 100;
@@ -42,6 +51,8 @@ void ConsoleRunView::CatchSignals() {
 bool ConsoleRunView::Interrupted() { return interrupted != 0; }
 
 int ConsoleRunView::EndingSignal() { return endingSignal; }
+
+const std::atomic<bool>* ConsoleRunView::SignalCame() { return &anySignal; }
 
 void ConsoleRunView::PreparingStarted(int32_t pictures) {
     SetValue(0);

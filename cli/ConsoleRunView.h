@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -35,6 +36,8 @@ public:
     static bool Interrupted();
     // SIGTERM or SIGHUP once one has come, else 0.
     static int EndingSignal();
+    // Set once any of them has come: for work before the run, such as reading the soundtrack.
+    static const std::atomic<bool>* SignalCame();
 
     void RunStarted() override {}
     void PreparingStarted(int32_t pictures) override;

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -79,6 +80,49 @@ QString OutputFile(const QString& given) {
     return platform::AbsoluteFileName(CompleteAviFileName(text, folder));
 }
 
+// Opens the soundtrack before any picture is read, and with --fit-to-audio sets the frame
+// duration from it; a message and the exit status when it fails.
+std::optional<int> OpenSoundtrack(const CliOptions& options, cAVICreator& writer) {
+    if (options.audio.isEmpty()) return std::nullopt;
+    writer.SetSoundtrack(options.audio);
+    if (options.audioAsMp3) {
+        if (!cAVICreator::Mp3SoundtrackAvailable()) {
+            PrintLine(stderr, QStringLiteral("reelkin-cli: this machine's FFmpeg has no MP3 "
+                                             "encoder (libmp3lame): use --audio-codec pcm."));
+            return kRunFailed;
+        }
+        writer.SetSoundtrackCodec(cAVICreator::SoundCodec::Mp3);
+    }
+    try {
+        writer.OpenSoundtrack(ConsoleRunView::SignalCame());
+    } catch (const ReelkinError& error) {
+        if (const int signal = ConsoleRunView::EndingSignal(); signal != 0) {
+            PrintLine(stderr, QStringLiteral("Ended by signal %1: no AVI was written (an "
+                                             "earlier file is kept).")
+                                  .arg(signal));
+            return kEndedBySignal + signal;
+        }
+        if (ConsoleRunView::Interrupted()) {
+            PrintLine(stderr, QStringLiteral("Interrupted while reading the soundtrack: no AVI "
+                                             "was written."));
+            return kInterrupted;
+        }
+        PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error.Description());
+        return kRunFailed;
+    }
+    if (!options.fitToAudio) return std::nullopt;
+    const int32_t pictures = CreationRun::PictureCount(options.folder);
+    if (pictures <= 0) return std::nullopt;  // the run says why there is nothing to write
+    const int64_t milliseconds = writer.SoundtrackMilliseconds();
+    const int32_t duration = FrameDurationToLast(milliseconds, pictures);
+    writer.SetFrameDuration(duration);
+    PrintLine(stdout, QStringLiteral("Frame duration: %1 ms (%2 pictures under %3 s of sound)")
+                          .arg(duration)
+                          .arg(pictures)
+                          .arg(double(milliseconds) / 1000.0, 0, 'f', 3));
+    return std::nullopt;
+}
+
 int Create(const CliOptions& options) {
     if (!FolderExists(options.folder)) {
         return BadArguments((platform::NameTooLong(options.folder)
@@ -128,12 +172,14 @@ int Create(const CliOptions& options) {
     palette->Create16Colour();
     writer.SetPalette(palette);
 
+    ConsoleRunView::CatchSignals();
+    if (const std::optional<int> failed = OpenSoundtrack(options, writer)) return *failed;
+
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
     CreationRun run(view, writer);
     run.SetFrameFit(FrameFit(options.fit, options.frameSize));
     view.SetRun(&run);
     view.SetLeaveOutUnreadable(options.skipUnreadable);
-    ConsoleRunView::CatchSignals();
     switch (run.Run(options.folder)) {
         case CreationRun::Outcome::Created:
         case CreationRun::Outcome::CreatedPartially:
