@@ -4,7 +4,7 @@
 #include "app/AccessibleNames.h"
 #include "app/DropDownLists.h"
 #include "app/ElidedLines.h"
-#include "app/MainPageRules.h"
+#include "run/MainPageRules.h"
 #include "app/WizardKeyboard.h"
 #include "avi/cAVICreator.h"
 #include "codecs/cVideoHandlers.h"

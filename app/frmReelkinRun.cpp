@@ -1,9 +1,9 @@
 // The creation run behind the Create button of page 3, and stopping it when the window closes.
 #include "app/frmReelkin.h"
 
-#include "app/CreationRun.h"
-#include "app/RunMessages.h"
-#include "app/RunView.h"
+#include "run/CreationRun.h"
+#include "run/RunMessages.h"
+#include "run/RunView.h"
 #include "avi/cAVICreator.h"
 #include "forms/ControlLayout.h"
 #include "forms/WindowColours.h"

@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "app/MainPageRules.h"
+#include "run/MainPageRules.h"
 #include "platform/picture/PictureFailures.h"
 
 #include <QCommandLineOption>

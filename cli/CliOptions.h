@@ -2,7 +2,7 @@
 
 // The command line of reelkin-cli.
 
-#include "app/FrameFit.h"
+#include "run/FrameFit.h"
 
 #include <QSize>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "cli/ConsoleRunView.h"
 
-#include "app/CreationRun.h"
-#include "app/RunMessages.h"
+#include "run/CreationRun.h"
+#include "run/RunMessages.h"
 #include "cli/PrintLine.h"
 #include "platform/core/EndingSignalHandlers.h"
 

@@ -10,7 +10,7 @@
 // window does: no file, an earlier one kept. A signal the tool was started with ignored (nohup,
 // a background job) stays ignored. A closed output (SIGPIPE) does not end the program; what it prints is lost.
 
-#include "app/RunView.h"
+#include "run/RunView.h"
 
 #include <QElapsedTimer>
 #include <QString>

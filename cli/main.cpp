@@ -1,7 +1,7 @@
 // reelkin-cli: turns the pictures of a folder into an AVI without a window, with the wizard's
 // own creation run, messages and files.
-#include "app/CreationRun.h"
-#include "app/MainPageRules.h"
+#include "run/CreationRun.h"
+#include "run/MainPageRules.h"
 #include "avi/cAVICreator.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRunView.h"

@@ -1,7 +1,7 @@
 // The pieces behind a creation run's frames, each on its own: the names by which .jpg pictures
 // are ordered, and the reader that loads the frames ahead.
-#include "app/FrameReader.h"
-#include "app/JpgFrameNames.h"
+#include "run/FrameReader.h"
+#include "run/JpgFrameNames.h"
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"
 #include "tests/app/CreationRunFixtures.h"

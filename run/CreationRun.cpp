@@ -1,6 +1,6 @@
-#include "app/CreationRun.h"
+#include "run/CreationRun.h"
 
-#include "app/JpgFrameNames.h"
+#include "run/JpgFrameNames.h"
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
 #include "platform/core/FileNames.h"

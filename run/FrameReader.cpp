@@ -1,4 +1,4 @@
-#include "app/FrameReader.h"
+#include "run/FrameReader.h"
 
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"

@@ -1,4 +1,4 @@
-#include "app/RunMessages.h"
+#include "run/RunMessages.h"
 
 #include <QDir>
 

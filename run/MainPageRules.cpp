@@ -1,4 +1,4 @@
-#include "app/MainPageRules.h"
+#include "run/MainPageRules.h"
 
 #include "forms/PathHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "app/FrameFit.h"
+#include "run/FrameFit.h"
 
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"

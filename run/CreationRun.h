@@ -10,8 +10,8 @@
 // The file is put in place only by a run that wrote every frame or was cancelled: a run that
 // fails or is stopped leaves no file, and an earlier file of that name as it was.
 
-#include "app/FrameReader.h"
-#include "app/RunView.h"
+#include "run/FrameReader.h"
+#include "run/RunView.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/JpgFrameNames.h"
+#include "run/JpgFrameNames.h"
 
 #include "platform/core/FileNames.h"
 
