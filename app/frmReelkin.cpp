@@ -164,7 +164,8 @@ void frmReelkin::RestoreChoices() {
     // The hidden name box and the frame duration, as stored.
     const QString aviName = Setting(QStringLiteral("AviName"));
     txtName_->setText(aviName.isEmpty() ? QStringLiteral("MyAvi") : aviName);
-    txtFrameDuration_->setText(Setting(QStringLiteral("FPS"), QStringLiteral("50")));
+    txtFrameDuration_->setText(
+        Setting(QStringLiteral("FPS"), QString::number(kDefaultFrameDuration)));
 
     // Compressor, then depth; a changed depth selects its own suggested compressor.
     if (const auto handler =

@@ -8,6 +8,7 @@
 #include "pages/VideoColourPage.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/UserInterface.h"
+#include "run/MainPageRules.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -178,7 +179,7 @@ void frmReelkin::CreatePage0Controls() {
               255);
     txtFrameDuration_ =
         MakeControl<QLineEdit>(page, QStringLiteral("txtFrameDuration"), 1080, 1620, 615, 315);
-    txtFrameDuration_->setText(QStringLiteral("50"));
+    txtFrameDuration_->setText(QString::number(kDefaultFrameDuration));
     txtFrameDuration_->setMaxLength(4);
 
     MakeDecoration(page, QStringLiteral("Image1"), artwork::Motif::Reel, 4320, 1740, 795, 825);

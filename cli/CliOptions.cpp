@@ -17,8 +17,9 @@ const QCommandLineOption kOutput({QStringLiteral("o"), QStringLiteral("output")}
                                  QStringLiteral("file"));
 const QCommandLineOption kDuration({QStringLiteral("d"), QStringLiteral("frame-duration")},
                                    QStringLiteral("How long each picture is shown, %1 "
-                                                  "(default: 50).")
-                                       .arg(FrameDurationRange()),
+                                                  "(default: %2).")
+                                       .arg(FrameDurationRange())
+                                       .arg(kDefaultFrameDuration),
                                    QStringLiteral("ms"));
 const QCommandLineOption kDepth({QStringLiteral("b"), QStringLiteral("bits-per-pixel")},
                                 QStringLiteral("Colour depth of the frames: 24, or 8 with a "
