@@ -27,6 +27,18 @@ constexpr platform::gdi::COLORREF kPreparingColour = platform::gdi::RGB(192, 192
 
 QString Number(qsizetype value) { return QString::number(value); }
 
+// What the pages handed the window's writer, as the run's own copy.
+RunSettings SettingsOf(const cAVICreator& pages) {
+    RunSettings settings;
+    settings.outputFile = pages.Filename();
+    settings.replaceExisting = pages.ReplaceExisting();
+    settings.frameDuration = pages.FrameDuration();
+    settings.bitsPerPixel = pages.bitsPerPixel();
+    settings.compressorFourCC = pages.VideoHandlerFourCC();
+    settings.palette = pages.Palette();
+    return settings;
+}
+
 // The run's view in the window: the Create button (Cancel while frames are written), the
 // progress bar of page 3, the message boxes and the pointer; each frame is painted beyond the
 // window's right edge.
@@ -147,7 +159,7 @@ void frmReelkin::cmdCreate_Click() {
     }
 
     WindowRunView view(*this, *memDC_);
-    CreationRun run(view, aviWriter());
+    CreationRun run(view);
     activeRun_ = &run;
     state_.runActive = true;
     state_.cancelRequested = false;
@@ -158,7 +170,7 @@ void frmReelkin::cmdCreate_Click() {
     cmdBack_->setEnabled(false);
     cmdNext_->setEnabled(false);
 
-    const CreationRun::Outcome outcome = run.Run(txtDirectory()->text());
+    const CreationRun::Outcome outcome = run.Run(SettingsOf(aviWriter()), txtDirectory()->text());
     // The file is now the user's own output: a run again from page 3 may replace it.
     if (outcome == CreationRun::Outcome::Created ||
         outcome == CreationRun::Outcome::CreatedPartially)

@@ -2,7 +2,6 @@
 // own creation run, messages and files.
 #include "run/CreationRun.h"
 #include "run/MainPageRules.h"
-#include "avi/cAVICreator.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRunView.h"
 #include "cli/PrintLine.h"
@@ -96,24 +95,23 @@ int Create(const CliOptions& options) {
         return kRunFailed;
     }
 
-    cAVICreator writer;
-    writer.SetFilename(output);
+    RunSettings settings;
+    settings.outputFile = output;
     // Without --overwrite, a file that another program makes meanwhile is kept as well.
-    writer.SetReplaceExisting(options.overwrite);
-    writer.SetName(ExtractFile(output));
-    writer.SetFrameDuration(options.frameDuration);
-    writer.SetBitsPerPixel(options.bitsPerPixel);
-    writer.SetVideoHandlerFourCC(fourCC);
-    auto palette = std::make_shared<cPalette>();
-    palette->Create16Colour();
-    writer.SetPalette(palette);
+    settings.replaceExisting = options.overwrite;
+    settings.frameDuration = options.frameDuration;
+    settings.bitsPerPixel = options.bitsPerPixel;
+    settings.compressorFourCC = fourCC;
+    settings.palette = std::make_shared<cPalette>();
+    settings.palette->Create16Colour();
+    settings.frameSize = options.frameSize;
+    settings.fit = options.fit;
 
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
-    CreationRun run(view, writer);
-    run.SetFrameFit(FrameFit(options.fit, options.frameSize));
+    CreationRun run(view);
     view.SetRun(&run);
     ConsoleRunView::CatchSignals();
-    switch (run.Run(options.folder)) {
+    switch (run.Run(settings, options.folder)) {
         case CreationRun::Outcome::Created:
         case CreationRun::Outcome::CreatedPartially:
             PrintLine(stdout, QStringLiteral("Wrote %1 of %2 frames to %3")

@@ -2,6 +2,7 @@
 
 #include "run/JpgFrameNames.h"
 #include "avi/cAVICreator.h"
+#include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FolderListing.h"
@@ -13,12 +14,27 @@
 
 #include <algorithm>
 
-CreationRun::CreationRun(RunView& view, cAVICreator& writer) : view_(view), writer_(writer) {}
+namespace {
+void Configure(cAVICreator& writer, const RunSettings& settings) {
+    writer.SetFilename(settings.outputFile);
+    writer.SetReplaceExisting(settings.replaceExisting);
+    writer.SetName(ExtractFile(settings.outputFile));
+    writer.SetFrameDuration(settings.frameDuration);
+    writer.SetBitsPerPixel(settings.bitsPerPixel);
+    writer.SetVideoHandlerFourCC(settings.compressorFourCC);
+    writer.SetPalette(settings.palette);
+}
+}  // namespace
+
+CreationRun::CreationRun(RunView& view) : view_(view) {}
 
 CreationRun::~CreationRun() = default;
 
-CreationRun::Outcome CreationRun::Run(const QString& folder) {
+CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString& folder) {
     if (state_ != State::Idle) return Outcome::Refused;
+    cAVICreator writer;
+    Configure(writer, settings);
+    frames_.SetFit(FrameFit(settings.fit, settings.frameSize));
     cancelRequested_ = false;
     stopRequested_ = false;
     framesWritten_ = 0;
@@ -33,16 +49,16 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     try {
         view_.RunStarted();
         // A file that cannot be made shows before any picture is read.
-        writer_.CheckFilename();
+        writer.CheckFilename();
         outcome = Prepare(folder);
-        if (outcome != Outcome::Stopped) outcome = WriteFrames();
+        if (outcome != Outcome::Stopped) outcome = WriteFrames(writer);
         // A run stopped by a closing window or an ending program ends without a word.
         view_.Finished(stopRequested_ ? Outcome::Stopped : outcome,
                        outcome == Outcome::NoPictures ? folder_ : QString());
     } catch (const ReelkinError& error) {
-        outcome = Fail(error.Description());
+        outcome = Fail(writer, error.Description());
     } catch (const std::exception& error) {
-        outcome = Fail(QString::fromLocal8Bit(error.what()));
+        outcome = Fail(writer, QString::fromLocal8Bit(error.what()));
     }
     state_ = State::Idle;
     return outcome;
@@ -76,7 +92,7 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
     return Outcome::Created;
 }
 
-CreationRun::Outcome CreationRun::WriteFrames() {
+CreationRun::Outcome CreationRun::WriteFrames(cAVICreator& writer) {
     StartFrames();
     frameTotal_ = frames_.Count();
     view_.WritingStarted(frameTotal_);
@@ -84,7 +100,7 @@ CreationRun::Outcome CreationRun::WriteFrames() {
     if (!picture) return stopRequested_ ? Outcome::Stopped : Outcome::NoPictures;
 
     view_.ShowFrame(picture);
-    writer_.StreamCreate(*picture);
+    writer.StreamCreate(*picture);
     framesWritten_ = 1;
     state_ = State::Writing;
     while (!cancelRequested_ && !stopRequested_) {
@@ -94,23 +110,23 @@ CreationRun::Outcome CreationRun::WriteFrames() {
         if (!picture) break;
         view_.ShowFrame(picture);
         view_.Yield();
-        writer_.StreamAdd(*picture);
+        writer.StreamAdd(*picture);
         ++framesWritten_;
     }
     frames_.Finish();
     if (stopRequested_) {
         // Nobody asked for a shorter file: the unfinished one goes, an earlier one stays.
-        writer_.StreamDiscard();
+        writer.StreamDiscard();
         return Outcome::Stopped;
     }
-    writer_.StreamClose();
+    writer.StreamClose();
     return cancelRequested_ ? Outcome::CreatedPartially : Outcome::Created;
 }
 
-CreationRun::Outcome CreationRun::Fail(const QString& description) {
+CreationRun::Outcome CreationRun::Fail(cAVICreator& writer, const QString& description) {
     frames_.Finish();
     // Also releases what a failed StreamCreate left held; an earlier file stays as it was.
-    writer_.StreamDiscard();
+    writer.StreamDiscard();
     view_.Finished(Outcome::Failed, description);
     return Outcome::Failed;
 }

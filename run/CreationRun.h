@@ -9,8 +9,12 @@
 //
 // The file is put in place only by a run that wrote every frame or was cancelled: a run that
 // fails or is stopped leaves no file, and an earlier file of that name as it was.
+//
+// Each run writes with an AVI writer of its own, configured from the RunSettings it was given
+// and copied when it starts.
 
 #include "run/FrameReader.h"
+#include "run/RunSettings.h"
 #include "run/RunView.h"
 
 #include <QString>
@@ -28,18 +32,15 @@ public:
     enum class State { Idle, Preparing, Writing };
     using Outcome = RunOutcome;
 
-    // The writer is configured by the caller (file, name, duration, depth, compressor, palette)
-    // and must outlive the run.
-    CreationRun(RunView& view, cAVICreator& writer);
+    explicit CreationRun(RunView& view);
     ~CreationRun();
     CreationRun(const CreationRun&) = delete;
     CreationRun& operator=(const CreationRun&) = delete;
 
-    // A press of Create while no run works: turns the pictures of `folder` into the writer's
-    // file and reports the end to the view. A call while a run works is refused.
-    Outcome Run(const QString& folder);
-    // How the pictures become frames (each as loaded unless set), from the next run on.
-    void SetFrameFit(const FrameFit& fit) { frames_.SetFit(fit); }
+    // A press of Create while no run works: turns the pictures of `folder` into the AVI file
+    // that `settings` describe and reports the end to the view. A call while a run works is
+    // refused.
+    Outcome Run(const RunSettings& settings, const QString& folder);
     // A press of Cancel while frames are written: the run stops after the frame in hand.
     void Cancel();
     // Asks a run to end as soon as it can without a word to the view: no further picture is
@@ -59,16 +60,15 @@ private:
     // Checks that each .jpg picture that takes part can be read as one, before the file is
     // begun; raises for one that cannot.
     Outcome Prepare(const QString& folder);
-    Outcome WriteFrames();
+    Outcome WriteFrames(cAVICreator& writer);
     // Lists the frames of the run's folder; NextFrame then gives them in order.
     void StartFrames();
     // The next frame's picture; null when there is none or the run was cancelled or stopped
     // while it waited. Raises when a picture cannot be loaded.
     std::shared_ptr<cBmp> NextFrame();
-    Outcome Fail(const QString& description);
+    Outcome Fail(cAVICreator& writer, const QString& description);
 
     RunView& view_;
-    cAVICreator& writer_;
     State state_ = State::Idle;
     bool cancelRequested_ = false;
     bool stopRequested_ = false;

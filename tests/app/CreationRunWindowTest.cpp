@@ -404,3 +404,27 @@ TEST(CreationRunWindow, WritesThePicturesInNaturalNameOrderWhateverTheirKind) {
 }
 
 }  // namespace
+
+TEST(CreationRunWindow, WhatThePagesHandTheWriterDuringARunDoesNotReachItsFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.bmp", "2.jpg", "3.jpg", "4.jpg"});
+    RunWindow run(folder);
+    const QString elsewhere = testenv::Sandbox() + QStringLiteral("/out/elsewhere.avi");
+    // The first yield comes while the .jpg pictures are prepared, before the file is begun.
+    run.ui().OnYield([&](int count) {
+        if (count != 1) return;
+        cAVICreator& pages = run.window().aviWriter();
+        pages.SetFilename(elsewhere);
+        pages.SetFrameDuration(1000);
+        pages.SetBitsPerPixel(8);
+    });
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    // 50 ms frames of the compressor suggested for 24 bits, as page 3 showed.
+    EXPECT_EQ(runfixtures::ProbeStream(run.output(), QStringLiteral("codec_name,r_frame_rate")),
+              QStringLiteral("mjpeg,20/1"));
+    EXPECT_EQ(FrameCount(run.output()), 4);
+}
