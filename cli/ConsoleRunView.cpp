@@ -1,22 +1,12 @@
 #include "cli/ConsoleRunView.h"
 
-#include "run/CreationRun.h"
-#include "run/RunMessages.h"
 #include "cli/PrintLine.h"
-#include "platform/core/EndingSignalHandlers.h"
+#include "run/RunMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include <csignal>
-
 namespace {
-volatile std::sig_atomic_t interrupted = 0;
-volatile std::sig_atomic_t endingSignal = 0;
-
-extern "C" void OnInterrupt(int) { interrupted = 1; }
-extern "C" void OnEnd(int signal) { endingSignal = signal; }
-
 constexpr int kBarWidth = 30;
 constexpr qint64 kRedrawMilliseconds = 100;
 
@@ -28,19 +18,6 @@ QString Duration(double seconds) {
 
 ConsoleRunView::ConsoleRunView(QString output, bool terminal)
     : output_(std::move(output)), terminal_(terminal) {}
-
-void ConsoleRunView::CatchSignals() {
-    platform::CatchUnlessIgnored(SIGINT, OnInterrupt);
-    platform::CatchUnlessIgnored(SIGTERM, OnEnd);
-    platform::CatchUnlessIgnored(SIGHUP, OnEnd);
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
-bool ConsoleRunView::Interrupted() { return interrupted != 0; }
-
-int ConsoleRunView::EndingSignal() { return endingSignal; }
 
 void ConsoleRunView::PreparingStarted(int32_t pictures) {
     SetValue(0);
@@ -136,15 +113,5 @@ void ConsoleRunView::EndBar() {
 
 void ConsoleRunView::Yield() {
     QCoreApplication::processEvents();
-    if (run_ == nullptr) return;
-    if (EndingSignal() != 0) {
-        run_->Stop();
-        return;
-    }
-    if (!Interrupted()) return;
-    if (run_->state() == CreationRun::State::Writing) {
-        if (!run_->CancelRequested()) run_->Cancel();
-    } else {
-        run_->Stop();
-    }
+    if (onYield_) onYield_();
 }

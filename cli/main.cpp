@@ -8,6 +8,7 @@
 #include "codecs/cVideoHandlers.h"
 #include "forms/PathHelpers.h"
 #include "palette/cPalette.h"
+#include "platform/core/EndingSignalHandlers.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -36,6 +38,41 @@ enum ExitStatus {
     kEndedBySignal = 128,
     kInterrupted = kEndedBySignal + 2,
 };
+
+// Signals reach the run at its next yield, or at once while it waits for a picture. Ctrl-C
+// (SIGINT) is Cancel while frames are written (the frames so far form the file) and stops the
+// run while the pictures are prepared (no file). SIGTERM and SIGHUP stop it as closing the
+// window does: no file, an earlier one kept. A signal the tool was started with ignored (nohup,
+// a background job) stays ignored. A closed output (SIGPIPE) does not end the program; what it
+// prints is lost.
+volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t endingSignal = 0;
+
+extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnEnd(int signal) { endingSignal = signal; }
+
+void CatchSignals() {
+    platform::CatchUnlessIgnored(SIGINT, OnInterrupt);
+    platform::CatchUnlessIgnored(SIGTERM, OnEnd);
+    platform::CatchUnlessIgnored(SIGHUP, OnEnd);
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+// What the signals that have come ask of `run`.
+void AnswerSignals(CreationRun& run) {
+    if (endingSignal != 0) {
+        run.Stop();
+        return;
+    }
+    if (interrupted == 0) return;
+    if (run.state() == CreationRun::State::Writing) {
+        if (!run.CancelRequested()) run.Cancel();
+    } else {
+        run.Stop();
+    }
+}
 
 int BadArguments(const QString& error) {
     PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error);
@@ -109,8 +146,8 @@ int Create(const CliOptions& options) {
 
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
     CreationRun run(view);
-    view.SetRun(&run);
-    ConsoleRunView::CatchSignals();
+    view.SetOnYield([&run] { AnswerSignals(run); });
+    CatchSignals();
     switch (run.Run(settings, options.folder)) {
         case CreationRun::Outcome::Created:
         case CreationRun::Outcome::CreatedPartially:
@@ -120,7 +157,7 @@ int Create(const CliOptions& options) {
                                   .arg(QDir::toNativeSeparators(output)));
             return run.CancelRequested() ? kInterrupted : kSucceeded;
         case CreationRun::Outcome::Stopped:
-            if (const int signal = ConsoleRunView::EndingSignal(); signal != 0) {
+            if (const int signal = endingSignal; signal != 0) {
                 PrintLine(stderr, QStringLiteral("Ended by signal %1: no AVI was written (an "
                                                  "earlier file is kept).")
                                       .arg(signal));
