@@ -40,6 +40,7 @@ CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString
     framesWritten_ = 0;
     frameTotal_ = 0;
     folder_ = folder;
+    listing_ = {};
     jpgNames_.clear();
     state_ = State::Preparing;
 
@@ -70,7 +71,8 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
                    QStringLiteral("The picture folder %1 does not exist.")
                        .arg(QDir::toNativeSeparators(folder)));
     }
-    const QStringList jpgNames = platform::ListPictures(folder, platform::PictureKind::Jpg);
+    listing_ = platform::ListFolderPictures(folder);
+    const QStringList& jpgNames = listing_.jpg;
     // One or two .jpg pictures are left alone; three or more take part.
     const bool converting = jpgNames.size() > 2;
     view_.PreparingStarted(converting ? int32_t(jpgNames.size()) : 0);
@@ -149,9 +151,8 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     };
     std::vector<Named> named;
     const QDir dir(folder_);
-    for (const QString& name : platform::ListPictures(folder_, platform::PictureKind::Bmp))
-        named.push_back({name, {dir.filePath(name), false}});
-    const QStringList jpgFrameNames = JpgFrameNames(folder_, jpgNames_);
+    for (const QString& name : listing_.bmp) named.push_back({name, {dir.filePath(name), false}});
+    const QStringList jpgFrameNames = JpgFrameNames(listing_.entries, jpgNames_);
     for (int k = 0; k < jpgNames_.size(); ++k)
         named.push_back({jpgFrameNames[k], {dir.filePath(jpgNames_[k]), true}});
     std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {

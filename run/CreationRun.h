@@ -13,6 +13,7 @@
 // Each run writes with an AVI writer of its own, configured from the RunSettings it was given
 // and copied when it starts.
 
+#include "platform/core/FolderListing.h"
 #include "run/FrameReader.h"
 #include "run/RunSettings.h"
 #include "run/RunView.h"
@@ -55,13 +56,13 @@ public:
     int32_t FrameTotal() const { return frameTotal_; }
 
 private:
-    // The folder's .bmp pictures and the .jpg pictures that take part, in natural name order.
+    // The listed .bmp pictures and the .jpg pictures that take part, in natural name order.
     std::vector<FrameReader::Picture> FramePictures() const;
     // Checks that each .jpg picture that takes part can be read as one, before the file is
     // begun; raises for one that cannot.
     Outcome Prepare(const QString& folder);
     Outcome WriteFrames(cAVICreator& writer);
-    // Lists the frames of the run's folder; NextFrame then gives them in order.
+    // Starts on the frames of the folder's listing; NextFrame then gives them in order.
     void StartFrames();
     // The next frame's picture; null when there is none or the run was cancelled or stopped
     // while it waited. Raises when a picture cannot be loaded.
@@ -75,6 +76,8 @@ private:
     int32_t framesWritten_ = 0;
     int32_t frameTotal_ = 0;
     QString folder_;
+    // The folder as the run under way listed it, once, while it prepared.
+    platform::FolderPictures listing_;
     QStringList jpgNames_;  // the .jpg pictures that take part in the run under way
     FrameReader frames_;
 };

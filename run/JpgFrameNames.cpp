@@ -1,7 +1,5 @@
 #include "run/JpgFrameNames.h"
 
-#include "platform/core/FileNames.h"
-
 #include <QSet>
 
 namespace {
@@ -12,10 +10,10 @@ QString StemOf(const QString& name) {
 }
 }  // namespace
 
-QStringList JpgFrameNames(const QString& folder, const QStringList& jpgNames) {
+QStringList JpgFrameNames(const QStringList& folderEntries, const QStringList& jpgNames) {
     if (jpgNames.isEmpty()) return {};
     QSet<QString> taken;
-    for (const QString& entry : platform::FolderNames(folder)) taken.insert(entry.toCaseFolded());
+    for (const QString& entry : folderEntries) taken.insert(entry.toCaseFolded());
     QStringList names;
     names.reserve(jpgNames.size());
     for (const QString& name : jpgNames) {

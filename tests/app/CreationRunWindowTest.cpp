@@ -428,3 +428,19 @@ TEST(CreationRunWindow, WhatThePagesHandTheWriterDuringARunDoesNotReachItsFile) 
               QStringLiteral("mjpeg,20/1"));
     EXPECT_EQ(FrameCount(run.output()), 4);
 }
+
+TEST(CreationRunWindow, APictureThatAppearsWhileTheRunPreparesIsNoFrameOfIt) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.bmp", "2.jpg", "3.jpg", "4.jpg"});
+    RunWindow run(folder);
+    // The folder as the run found it makes the frames: one listing, taken before the first yield.
+    run.ui().OnYield([&](int count) {
+        if (count == 1) WritePictures(folder, {"0.bmp", "5.bmp"});
+    });
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_EQ(FrameCount(run.output()), 4);
+    EXPECT_EQ(run.ProgressText(), QStringLiteral("4 of 4 images"));
+}

@@ -3,6 +3,7 @@
 #include "run/FrameReader.h"
 #include "run/JpgFrameNames.h"
 #include "imaging/cBmp.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/ReelkinError.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/support/TestEnvironment.h"
@@ -23,7 +24,7 @@ TEST(JpgFrameNames, AreTheNamesTheirCopiesWouldHaveBesideThePictures) {
     const auto before = FolderContents(folder);
 
     const QStringList names =
-        JpgFrameNames(folder, {"a.jpg", "b.c.jpeg", "d.jpg", "e.jpg", "e.JPEG"});
+        JpgFrameNames(platform::FolderNames(folder), {"a.jpg", "b.c.jpeg", "d.jpg", "e.jpg", "e.JPEG"});
 
     EXPECT_EQ(names, QStringList({"a (2).bmp", "b.c.bmp", "d (3).bmp", "e.bmp", "e (2).bmp"}));
     EXPECT_EQ(FolderContents(folder), before);
