@@ -82,7 +82,7 @@ void ConsoleRunView::DrawBar(bool force) {
     if (!force && drawClock_.isValid() && drawClock_.elapsed() < kRedrawMilliseconds) return;
     drawClock_.start();
     const bool writing = phase_ == Phase::Writing;
-    // While preparing, value k comes once picture k (counted from 0) is converted.
+    // While preparing, value k comes once picture k (counted from 0) is prepared.
     const int32_t done = writing || !valueSinceScale_ ? value_ : std::min(value_ + 1, scale_);
     const int filled = int(int64_t(done) * kBarWidth / scale_);
     QString line = QStringLiteral("\r%1 [%2%3] %4/%5")

@@ -74,9 +74,9 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
     listing_ = platform::ListFolderPictures(folder);
     const QStringList& jpgNames = listing_.jpg;
     // One or two .jpg pictures are left alone; three or more take part.
-    const bool converting = jpgNames.size() > 2;
-    view_.PreparingStarted(converting ? int32_t(jpgNames.size()) : 0);
-    if (!converting) return Outcome::Created;
+    const bool jpgsTakePart = jpgNames.size() > 2;
+    view_.PreparingStarted(jpgsTakePart ? int32_t(jpgNames.size()) : 0);
+    if (!jpgsTakePart) return Outcome::Created;
     jpgNames_ = jpgNames;
     const QDir dir(folder);
     for (int k = 0; k < jpgNames.size(); ++k) {

@@ -262,9 +262,9 @@ TEST(CreationRunWindow, AFolderWithoutPicturesWritesNoFile) {
     EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
 }
 
-// A run refused before any picture was converted: one error naming the reason, no yield, the
+// A run refused before any picture was prepared: one error naming the reason, no yield, the
 // folder as it was and no file.
-void ExpectRefusedBeforeConverting(RunWindow& run, const QString& folder,
+void ExpectRefusedBeforePreparing(RunWindow& run, const QString& folder,
                                    const QMap<QString, QByteArray>& before, const QString& reason) {
     ASSERT_EQ(run.ui().Messages().size(), 1u);
     EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix));
@@ -274,7 +274,7 @@ void ExpectRefusedBeforeConverting(RunWindow& run, const QString& folder,
     EXPECT_FALSE(QFile::exists(run.output()));
 }
 
-TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeConvertingAnything) {
+TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeAnyPictureIsPrepared) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
     const auto before = FolderContents(folder);
@@ -283,7 +283,7 @@ TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeConvertingAnything
 
     run.PressCreate();
 
-    ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("does not exist"));
+    ExpectRefusedBeforePreparing(run, folder, before, QStringLiteral("does not exist"));
 }
 
 TEST(CreationRunWindow, AJpgOverThePictureLimitFailsBeforeTheFileIsBegun) {
