@@ -1,12 +1,8 @@
 #include "platform/picture/BmpFileLayout.h"
 
-#include <bit>
 #include <cstring>
 
 namespace platform::picture {
-
-// The headers go to the file as they lie in memory.
-static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
