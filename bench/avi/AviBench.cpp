@@ -30,7 +30,7 @@ namespace {
 std::vector<FrameReader::Picture> PicturesIn(const QString& folder) {
     std::vector<FrameReader::Picture> pictures;
     for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name))
-        pictures.push_back({file.absoluteFilePath(), file.absoluteFilePath()});
+        pictures.push_back({file.absoluteFilePath(), false});
     return pictures;
 }
 
