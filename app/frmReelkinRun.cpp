@@ -163,8 +163,7 @@ void frmReelkin::cmdCreate_Click() {
     activeRun_ = &run;
     state_.runActive = true;
     state_.cancelRequested = false;
-    // Going back to a page during the run would let its check change the writer's settings
-    // under the frames being written.
+    // Back and Next wait for the run's end (the run writes from its own copy of the settings).
     const bool backEnabled = cmdBack_->isEnabled();
     const bool nextEnabled = cmdNext_->isEnabled();
     cmdBack_->setEnabled(false);
