@@ -4,6 +4,7 @@
 #include "app/AccessibleNames.h"
 #include "app/DropDownLists.h"
 #include "app/ElidedLines.h"
+#include "app/EnterPressesNext.h"
 #include "run/MainPageRules.h"
 #include "app/WizardKeyboard.h"
 #include "avi/cAVICreator.h"
@@ -71,6 +72,7 @@ frmReelkin::frmReelkin(const QString& commandLine,
     memDC_->Create();
     CreateControls();
     InstallWizardKeyboard(*this);
+    InstallEnterPressesNext(*this);
     SetAccessibleNames(*this);
     for (QComboBox* list : findChildren<QComboBox*>()) FitDropDownList(list);
     ElideLinesInTheMiddle(lblSummary_);
@@ -150,16 +152,15 @@ void frmReelkin::RestoreWindowPosition() {
 }
 
 void frmReelkin::RestoreChoices() {
-    // The output file: the stored one while it exists, else MyAvi.avi in the VaneAvi folder.
+    // The output file: the stored one while its folder exists (the file itself may not: a run
+    // that was stopped, or never made), else MyAvi.avi in the VaneAvi folder.
     const QString vaneAvi = platform::VaneAviFolder();
     if (!FolderExists(vaneAvi)) QDir().mkpath(vaneAvi);
     const QString targetPath = Setting(QStringLiteral("TargetPath"));
-    if (!targetPath.isEmpty()) {
-        txtAVIFile_->setText(targetPath);
-        if (!FileExists(txtAVIFile_->text())) txtAVIFile_->clear();
-    } else {
-        txtAVIFile_->setText(vaneAvi + QStringLiteral("/MyAvi.avi"));
-    }
+    const bool folderExists =
+        !targetPath.trimmed().isEmpty() &&
+        FolderExists(ExtractPath(CompleteAviFileName(targetPath, vaneAvi)));
+    txtAVIFile_->setText(folderExists ? targetPath : vaneAvi + QStringLiteral("/MyAvi.avi"));
 
     // The hidden name box and the frame duration, as stored.
     const QString aviName = Setting(QStringLiteral("AviName"));
@@ -167,17 +168,19 @@ void frmReelkin::RestoreChoices() {
     txtFrameDuration_->setText(
         Setting(QStringLiteral("FPS"), QString::number(kDefaultFrameDuration)));
 
-    // Compressor, then depth; a changed depth selects its own suggested compressor.
-    if (const auto handler =
-            StoredListPosition(Setting(QStringLiteral("Handler"), QStringLiteral("0")),
-                               cboHandler(), true)) {
-        cboHandler()->setCurrentIndex(*handler);
-    }
+    // Compressor, then depth. A changed depth selects its own suggested compressor, but the
+    // stored compressor wins again when it takes the restored depth: the suggestion is for the
+    // user who changes the depth.
+    const QString storedHandler = Setting(QStringLiteral("Handler"));
+    const auto handler = StoredListPosition(
+        storedHandler.isEmpty() ? QStringLiteral("0") : storedHandler, cboHandler(), true);
+    if (handler) cboHandler()->setCurrentIndex(*handler);
     if (const auto depth =
             StoredListPosition(Setting(QStringLiteral("BitsPerPixel"), QStringLiteral("1")),
                                cboBitsPerPixel(), false)) {
         cboBitsPerPixel()->setCurrentIndex(*depth);
     }
+    if (handler && !storedHandler.isEmpty()) videoPage_->RestoreHandler(*handler);
 
     // The picture folder: the command line, else the stored one, else the camera program's
     // picture folder.

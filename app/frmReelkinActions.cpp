@@ -3,6 +3,7 @@
 #include "app/frmReelkin.h"
 #include "app/mMain.h"
 #include "dialogs/cCommonDialog.h"
+#include "platform/core/FileNames.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/UserInterface.h"
 
@@ -17,7 +18,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void frmReelkin::Command1_Click() {
     const QString text =
-        QStringLiteral("Reelkin v1.0 - turns your pictures into a video") + kCrLf + kCrLf +
+        windowTitle() + QStringLiteral(" - turns your pictures into a video") + kCrLf + kCrLf +
         QStringLiteral("A simple to use picture (bitmap jpg or bmp) to AVI video tool! ") + kCrLf +
         kCrLf +
         QStringLiteral("This tool is given as it is, without any warranty: you use it at your "
@@ -26,15 +27,31 @@ void frmReelkin::Command1_Click() {
         QStringLiteral("You may use it and pass it on freely, but you may not sell it.") + kCrLf +
         kCrLf + QStringLiteral("Made by Mirrowen.") + kCrLf + kCrLf +
         QStringLiteral("You have used this tool ") + QString::number(state_.useCounter) +
-        QStringLiteral(" times.");
+        (state_.useCounter == 1 ? QStringLiteral(" time.") : QStringLiteral(" times."));
     platform::Ui().MessageBox(this, text, QStringLiteral("About Reelkin"),
                               platform::MessageButtons::Ok, platform::MessageIcon::Information);
     // An empty target is the maker's home page; Reelkin has none, so nothing opens.
     if (mMain::IsOnline()) mMain::ShellOpen(QString());
 }
 
+namespace {
+// Opens `target` with the desktop's default action; when the desktop does not take it, says so,
+// naming the target (`what` says what it is) and why.
+void OpenOrSayWhy(QWidget* owner, const QString& what, const QString& target) {
+    if (platform::Ui().OpenWithDesktop(QUrl::fromLocalFile(target))) return;
+    const QString why = platform::KindOf(target) == platform::PathKind::Missing
+                            ? QStringLiteral("it does not exist.")
+                            : QStringLiteral("the desktop has no program set to open it.");
+    platform::Ui().MessageBox(owner,
+                              QStringLiteral("The %1 \"%2\" could not be opened: ").arg(what, target) +
+                                  why,
+                              platform::ApplicationTitle(), platform::MessageButtons::Ok,
+                              platform::MessageIcon::Exclamation);
+}
+}  // namespace
+
 void frmReelkin::cmdView_Click() {
-    platform::Ui().OpenWithDesktop(QUrl::fromLocalFile(txtAVIFile_->text()));
+    OpenOrSayWhy(this, QStringLiteral("video"), txtAVIFile_->text());
 }
 
 void frmReelkin::cmdExplore_Click() {
@@ -42,7 +59,7 @@ void frmReelkin::cmdExplore_Click() {
     const int separator = file.lastIndexOf(QLatin1Char('/'));
     if (separator < 0) return;  // a bare name has no folder to open
     const QString folder = separator == 0 ? QStringLiteral("/") : file.left(separator);
-    platform::Ui().OpenWithDesktop(QUrl::fromLocalFile(folder));
+    OpenOrSayWhy(this, QStringLiteral("folder"), folder);
 }
 
 void frmReelkin::cmdPick_Click() {
@@ -58,7 +75,11 @@ void frmReelkin::cmdPick_Click() {
     save.DefaultExt = QStringLiteral("avi");
     save.Owner = this;
     cCommonDialog dialog;
-    if (!dialog.VBGetSaveFileName(save)) {
+    const bool chosen = dialog.VBGetSaveFileName(save);
+    // A window manager may leave the window inactive once the dialog and its replace question
+    // are gone, and the window's keys (Alt+N) would do nothing until a click.
+    activateWindow();
+    if (!chosen) {
         // A cancel says nothing; a name the dialog's record cannot hold is not dropped silently.
         if (uint32_t(dialog.ExtendedError()) == platform::dialogs::FNERR_BUFFERTOOSMALL) {
             platform::Ui().MessageBox(

@@ -6,8 +6,10 @@
 #include "forms/WindowColours.h"
 #include "pages/SourceImagesPage.h"
 #include "pages/VideoColourPage.h"
+#include "platform/core/ProgramInfo.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/UserInterface.h"
+#include "run/CreationRun.h"
 #include "run/MainPageRules.h"
 
 #include <QFont>
@@ -15,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 void SetTextColour(QWidget* control, const QColor& colour) {
@@ -81,7 +85,7 @@ constexpr int kColorButtonHighlight = 20;
 }  // namespace
 
 void frmReelkin::CreateControls() {
-    setWindowTitle(QStringLiteral("Reelkin v1.0"));
+    setWindowTitle(QStringLiteral("Reelkin v") + platform::ProgramVersion());
     setWindowIcon(artwork::WindowIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
@@ -95,6 +99,7 @@ void frmReelkin::CreateControls() {
                                                      platform::Ui());
     connect(sourcePage_.get(), &SourceImagesPage::ImagesChecked, this,
             [this] { state_.imagesChecked = true; });
+    sourcePage_->SetPictureCount(&CreationRun::PictureCount);
     CreatePage3Controls();
 
     // The button row above everything the pages hold.
@@ -226,4 +231,7 @@ void frmReelkin::CreatePage3Controls() {
     for (QWidget* inside : {static_cast<QWidget*>(lblPercent_), static_cast<QWidget*>(lbltodo_)}) {
         inside->move(inside->pos() + QPoint(picPercent_->InnerOffset(), picPercent_->InnerOffset()));
     }
+    // The bar starts empty (its design width is a pixel, a sliver beside the frame) and stays
+    // inside the frame's inner area.
+    lblPercent_->resize(0, std::min(lblPercent_->height(), picPercent_->InnerHeight()));
 }

@@ -8,6 +8,7 @@
 #include "platform/core/ProgramInfo.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/vfw/AviOutput.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,6 +31,8 @@ void frmReelkin::ChangePage(int32_t direction) {
             platform::Ui().MessageBox(this, message, platform::ApplicationTitle(),
                                       platform::MessageButtons::Ok,
                                       platform::MessageIcon::Information);
+            // Where the box's closing left it, the focus goes back to the control to mend.
+            if (control) control->setFocus();
             return;
         }
         newPage = state_.currentPage + 1;
@@ -85,7 +88,21 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
         return false;
     }
 
+    if (IsBlankFileName(txtAVIFile_->text())) {
+        message = QStringLiteral("The file name is only blanks: type a name for the AVI file.");
+        control = txtAVIFile_;
+        return false;
+    }
+
     txtAVIFile_->setText(CompleteAviFileName(txtAVIFile_->text(), platform::VaneAviFolder()));
+    // What would fail only at Create (or after the last frame) is said here.
+    if (const QString reason = platform::vfw::AviOutput::WhyNotWritable(txtAVIFile_->text());
+        !reason.isEmpty()) {
+        message = QStringLiteral("The AVI cannot be written: ") + reason + QStringLiteral(".") +
+                  kCrLf + QStringLiteral("Choose another file name or folder.");
+        control = txtAVIFile_;
+        return false;
+    }
     const QString name = ExtractFile(txtAVIFile_->text());
     aviWriter().SetFilename(txtAVIFile_->text());
     aviWriter().SetName(name);
@@ -104,7 +121,9 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
         aviWriter().SetReplaceExisting(true);
         return true;
     }
+    // The name is what to change: the focus goes there (not to where Next was pressed from).
     state_.renameRequested = true;
+    control = txtAVIFile_;
     return false;
 }
 

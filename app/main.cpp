@@ -1,6 +1,7 @@
 // mMain: starts the program with its one window, which is shown without being modal; the
 // program ends when the window is gone.
 #include "app/EndingSignals.h"
+#include "app/TerminalOptions.h"
 #include "app/frmReelkin.h"
 #include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
@@ -27,6 +28,10 @@ void ScreenshotAndCloseWhenAsked(frmReelkin* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window (or display) is asked for.
+    if (const std::optional<int> status =
+            AnswerTerminalOptions(platform::CommandLineArguments(argc, argv)))
+        return *status;
     platform::ReturnLargeBlocksToTheSystem();
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Reelkin"));

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
     // No window is ever shown: the run needs Qt's picture readers, not a display.
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("reelkin-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationVersion(platform::ProgramVersion());
 
     QString error;
     const std::optional<CliOptions> options = ParseCliOptions(platform::CommandLineArguments(argc, argv), error);
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
             PrintLine(stdout, CliHelpText());
             return kSucceeded;
         case CliOptions::Action::Version:
-            PrintLine(stdout, QStringLiteral("reelkin-cli 1.0"));
+            PrintLine(stdout, QStringLiteral("reelkin-cli ") + platform::ProgramVersion());
             return kSucceeded;
         case CliOptions::Action::ListCodecs:
             return ListCodecs();

@@ -47,7 +47,10 @@ void cVideoHandlers::EnumerateHandlers() {
     }
 }
 
-int32_t cVideoHandlers::SuggestedVideoHandlerFourCC(int32_t bitsPerPixel) const {
+namespace {
+// The uncompressed input that a compressor must take for a depth: 8 bits with 256 colours, or
+// 24 bits for any other depth.
+platform::gdi::BITMAPINFOHEADER InputFormat(int32_t bitsPerPixel) {
     platform::gdi::BITMAPINFOHEADER input;
     std::memset(&input, 0, sizeof input);
     input.biSize = sizeof input;
@@ -60,8 +63,15 @@ int32_t cVideoHandlers::SuggestedVideoHandlerFourCC(int32_t bitsPerPixel) const 
     } else {
         input.biBitCount = 24;
     }
-    vfw::HIC compressor = manager_.ICLocate(FourCCFromString("vidc"), 0, &input, nullptr,
-                                            vfw::ICMODE_COMPRESS);
+    return input;
+}
+}  // namespace
+
+// The code of the compressor that the manager locates for the depth (`fccHandler` 0: any), or 0.
+int32_t cVideoHandlers::LocatedFourCC(int32_t fccHandler, int32_t bitsPerPixel) const {
+    const platform::gdi::BITMAPINFOHEADER input = InputFormat(bitsPerPixel);
+    vfw::HIC compressor = manager_.ICLocate(FourCCFromString("vidc"), fccHandler, &input,
+                                            nullptr, vfw::ICMODE_COMPRESS);
     if (!compressor)
         return 0;
     vfw::ICINFO info;
@@ -69,6 +79,14 @@ int32_t cVideoHandlers::SuggestedVideoHandlerFourCC(int32_t bitsPerPixel) const 
     manager_.ICGetInfo(compressor, &info, sizeof info);
     manager_.ICClose(compressor);
     return info.fccHandler;
+}
+
+int32_t cVideoHandlers::SuggestedVideoHandlerFourCC(int32_t bitsPerPixel) const {
+    return LocatedFourCC(0, bitsPerPixel);
+}
+
+bool cVideoHandlers::CompressesDepth(int32_t lFourCC, int32_t bitsPerPixel) const {
+    return lFourCC != 0 && LocatedFourCC(lFourCC, bitsPerPixel) == lFourCC;
 }
 
 int32_t cVideoHandlers::FourCCFromString(const QString& sString) {

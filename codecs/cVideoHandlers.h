@@ -21,6 +21,8 @@ public:
 
     // The code of a compressor located for input of that depth (8, else 24), or 0.
     int32_t SuggestedVideoHandlerFourCC(int32_t bitsPerPixel) const;
+    // True when the compressor of code `lFourCC` takes input of that depth (8, else 24).
+    bool CompressesDepth(int32_t lFourCC, int32_t bitsPerPixel) const;
     static int32_t FourCCFromString(const QString& sString);
     static QString FourCCToString(int32_t lFourCC);
     int32_t HandlerCount() const;
@@ -31,6 +33,7 @@ public:
 
 private:
     void EnumerateHandlers();
+    int32_t LocatedFourCC(int32_t fccHandler, int32_t bitsPerPixel) const;
 
     const platform::vfw::CompressionManager& manager_;
     std::vector<std::shared_ptr<cVideoHandler>> handlers_;

@@ -12,6 +12,7 @@
 #include "platform/ui/UserInterface.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -78,6 +79,10 @@ void SourceImagesPage::CreateControls(QWidget* picTab2) {
         if (index >= 0) cboImageSource_Click();
     });
     connect(cmdPickDirectory_, &QPushButton::clicked, this, [this] { cmdPickDirectory_Click(); });
+    // A count shown is for the folder checked: typing another folder takes it away.
+    connect(txtDirectory_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text != directoryTag_) Label2_->clear();
+    });
     txtDirectory_->installEventFilter(this);
 }
 
@@ -89,11 +94,24 @@ void SourceImagesPage::CheckIt() {
     ui_.Yield();
     PaintDirectoryPreview();
     emit ImagesChecked();
-    Label2_->setText(QString());
+    Label2_->setText(CheckedStatus());
     ui_.SetMousePointer(Window(), platform::MousePointer::Default);
 }
 
+QString SourceImagesPage::CheckedStatus() const {
+    if (!pictureCount_ || !FolderExists(directoryTag_)) return QString();
+    const int32_t count = pictureCount_(directoryTag_);
+    return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
+}
+
+void SourceImagesPage::ExpandHomeInBox() {
+    const QString text = txtDirectory_->text();
+    if (text == QStringLiteral("~") || text.startsWith(QStringLiteral("~/")))
+        txtDirectory_->setText(QDir::homePath() + text.mid(1));
+}
+
 bool SourceImagesPage::CheckSourcePage(QString& message, QWidget*& control) {
+    ExpandHomeInBox();
     if (FolderExists(txtDirectory_->text())) return true;
     message = QStringLiteral("Choose a valid directory containing images.");
     control = txtDirectory_;
@@ -106,6 +124,7 @@ void SourceImagesPage::cboImageSource_Click() {
 }
 
 void SourceImagesPage::cmdPickDirectory_Click() {
+    ExpandHomeInBox();
     cBrowseForFolder browser;
     browser.SetHwndOwner(Window());
     browser.SetInitialDir(txtDirectory_->text());
@@ -139,8 +158,12 @@ bool SourceImagesPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SourceImagesPage::DirectoryEdited() {
+    ExpandHomeInBox();
     const QString text = txtDirectory_->text();
-    if (text != directoryTag_ && FolderExists(text)) BuildDirectoryPreview();
+    if (text != directoryTag_ && FolderExists(text)) {
+        BuildDirectoryPreview();
+        Label2_->setText(CheckedStatus());
+    }
 }
 
 void SourceImagesPage::BuildDirectoryPreview() {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -57,6 +59,10 @@ public:
     void cboImageSource_Click();
     // Lets the user pick the folder; a chosen folder is put in the box and checked.
     void cmdPickDirectory_Click();
+    // How many pictures a folder gives: once set, the status line shows it after each check.
+    void SetPictureCount(std::function<int32_t(const QString& folder)> count) {
+        pictureCount_ = std::move(count);
+    }
 
 signals:
     // The folder's pictures have been checked (CheckIt ran).
@@ -86,6 +92,13 @@ private:
     QPushButton* cmdPickDirectory_ = nullptr;
     QLabel* Label2_ = nullptr;
     platform::PictureBox* picDirectoryPreview_ = nullptr;
+    // The status line after a check: the count of pictures, where the page was told how to
+    // count them.
+    QString CheckedStatus() const;
+    // "~" or "~/..." in the folder box becomes the home folder, in the box itself.
+    void ExpandHomeInBox();
+
     QString directoryTag_;
+    std::function<int32_t(const QString&)> pictureCount_;
     PreviewStackPlan stackPlan_;
 };

@@ -39,7 +39,7 @@ VideoColourPage::~VideoColourPage() = default;
 
 void VideoColourPage::CreateControls(QWidget* picTab1) {
     auto* handlerLabel = MakeControl<QLabel>(picTab1, QStringLiteral("lblInfo(3)"), 60, 240, 915, 255);
-    handlerLabel->setText(QStringLiteral("&Handler"));
+    handlerLabel->setText(QStringLiteral("&Handler:"));
     cboHandler_ = MakeControl<QComboBox>(picTab1, QStringLiteral("cboHandler"), 1080, 180, 4455, 315);
     handlerLabel->setBuddy(cboHandler_);
 
@@ -103,9 +103,7 @@ void VideoColourPage::FillPaletteList() {
 }
 
 void VideoColourPage::cboBitsPerPixel_Click() {
-    const int32_t depth = cboBitsPerPixel_->currentData().toInt();
-    cboHandler_->setCurrentIndex(
-        handlers_.IndexForFourCC(handlers_.SuggestedVideoHandlerFourCC(depth)) - 1);
+    SelectSuggestedHandler();
 
     const bool eightBits = cboBitsPerPixel_->currentIndex() == 0;
     QPalette colours = lblPalette_->palette();
@@ -119,6 +117,22 @@ void VideoColourPage::cboBitsPerPixel_Click() {
     } else {
         picPalette_->Cls();
     }
+}
+
+void VideoColourPage::RestoreHandler(int listIndex) {
+    if (listIndex < 0 || listIndex >= handlers_.HandlerCount()) return;
+    const int32_t code = handlers_.Handler(listIndex + 1)->FourCC();
+    if (handlers_.CompressesDepth(code, cboBitsPerPixel_->currentData().toInt())) {
+        cboHandler_->setCurrentIndex(listIndex);
+    } else {
+        SelectSuggestedHandler();
+    }
+}
+
+void VideoColourPage::SelectSuggestedHandler() {
+    const int32_t depth = cboBitsPerPixel_->currentData().toInt();
+    cboHandler_->setCurrentIndex(
+        handlers_.IndexForFourCC(handlers_.SuggestedVideoHandlerFourCC(depth)) - 1);
 }
 
 void VideoColourPage::cboPalette_Click() {

@@ -42,6 +42,9 @@ public:
     // A depth was chosen: selects the compressor suggested for it and updates the palette
     // controls.
     void cboBitsPerPixel_Click();
+    // A stored choice of compressor, at list index `listIndex`: selected when it takes the
+    // chosen depth, winning over the depth's suggestion; otherwise the suggestion is selected.
+    void RestoreHandler(int listIndex);
     // A palette kind was chosen: hands a new 16-colour palette to the AVI writer.
     void cboPalette_Click();
     // Draws the colours of the AVI writer's palette into picPalette.
@@ -51,6 +54,8 @@ public:
 
 private:
     void CreateControls(QWidget* picTab1);
+    // Selects the compressor suggested for the chosen depth (none when none is located).
+    void SelectSuggestedHandler();
 
     cAVICreator& writer_;
     cVideoHandlers& handlers_;

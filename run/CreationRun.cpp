@@ -74,7 +74,7 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
     listing_ = platform::ListFolderPictures(folder);
     const QStringList& jpgNames = listing_.jpg;
     // One or two .jpg pictures are left alone; three or more take part.
-    const bool jpgsTakePart = jpgNames.size() > 2;
+    const bool jpgsTakePart = jpgNames.size() >= kFewestJpgPictures;
     view_.PreparingStarted(jpgsTakePart ? int32_t(jpgNames.size()) : 0);
     if (!jpgsTakePart) return Outcome::Created;
     jpgNames_ = jpgNames;
@@ -131,6 +131,12 @@ CreationRun::Outcome CreationRun::Fail(cAVICreator& writer, const QString& descr
     writer.StreamDiscard();
     view_.Finished(Outcome::Failed, description);
     return Outcome::Failed;
+}
+
+int32_t CreationRun::PictureCount(const QString& folder) {
+    const platform::FolderPictures listing = platform::ListFolderPictures(folder);
+    const qsizetype jpg = listing.jpg.size();
+    return int32_t(listing.bmp.size() + (jpg >= kFewestJpgPictures ? jpg : 0));
 }
 
 void CreationRun::Cancel() {

@@ -49,6 +49,12 @@ public:
     // For a window that is closing and a program that is ended.
     void Stop();
 
+    // A folder's .jpg pictures take part from this many on.
+    static constexpr int32_t kFewestJpgPictures = 3;
+    // How many pictures a run of `folder` would take as it stands: its .bmp pictures, and its
+    // .jpg pictures when there are enough of them.
+    static int32_t PictureCount(const QString& folder);
+
     State state() const { return state_; }
     bool CancelRequested() const { return cancelRequested_; }
     // Frames written by the last (or current) run, and the number of pictures it found.

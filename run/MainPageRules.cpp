@@ -63,3 +63,9 @@ QString CompleteAviFileName(const QString& text, const QString& defaultFolder) {
     if (!name.toLower().contains(QStringLiteral(".avi"))) name += QStringLiteral(".avi");
     return ExtractPath(path) + name;
 }
+
+bool IsBlankFileName(const QString& text) {
+    QString name = ExtractFile(text);
+    if (name.endsWith(QStringLiteral(".avi"), Qt::CaseInsensitive)) name.chop(4);
+    return !name.isEmpty() && name.trimmed().isEmpty();
+}

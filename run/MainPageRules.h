@@ -37,3 +37,7 @@ int32_t LeadingNumber(const QString& text);
 // The output file as page 0 completes it: a bare name goes into `defaultFolder`, and ".avi" is
 // appended when the file name holds no ".avi" in any letter case.
 QString CompleteAviFileName(const QString& text, const QString& defaultFolder);
+
+// True when the file name of `text` (after its last separator), less a final ".avi" in any
+// letter case, is blanks only: a name that no one means. An empty name is not blank.
+bool IsBlankFileName(const QString& text);

@@ -5,6 +5,7 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -106,6 +107,27 @@ bool MayWrite(const QString& path) {
     return ::access(EncodeFileName(path).constData(), W_OK) == 0;
 }
 
+QString WhyNameTooLong(const QString& absolutePath) {
+    const QByteArray path = EncodeFileName(absolutePath);
+    // PATH_MAX counts the terminating NUL.
+    if (path.size() >= PATH_MAX) {
+        return QStringLiteral("the path is %1 bytes long, and a path may have at most %2 bytes")
+            .arg(path.size())
+            .arg(PATH_MAX - 1);
+    }
+    const qsizetype nameLength = path.size() - (path.lastIndexOf('/') + 1);
+    long nameMax = ::pathconf(EncodeFileName(FolderOfFileName(absolutePath)).constData(),
+                              _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = NAME_MAX;
+    if (nameLength > nameMax) {
+        return QStringLiteral(
+                   "the name is %1 bytes long, and a name there may have at most %2 bytes")
+            .arg(nameLength)
+            .arg(nameMax);
+    }
+    return QString();
+}
+
 bool OpenFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason) {
     int flags = O_CLOEXEC;
     if (mode & QIODevice::WriteOnly) {
@@ -162,6 +184,8 @@ PathKind KindOf(const QString& path) {
 }
 
 bool MayWrite(const QString& path) { return QFileInfo(path).isWritable(); }
+
+QString WhyNameTooLong(const QString&) { return QString(); }
 
 bool OpenFile(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason) {
     file.setFileName(path);

@@ -34,6 +34,10 @@ enum class PathKind { Missing, File, Folder, Other };
 PathKind KindOf(const QString& path);
 // Whether the calling user may write into the folder `path` (or write the file `path`).
 bool MayWrite(const QString& path);
+// Why the file system would refuse the absolute path `absolutePath` as too long: the whole path
+// longer than a path may be, or its last name longer (in bytes) than its folder takes names
+// (NAME_MAX, asked of that folder where it exists); empty when it fits.
+QString WhyNameTooLong(const QString& absolutePath);
 
 // Opens `file` on `path` by its bytes: ReadOnly; or WriteOnly, creating or emptying the file
 // (with NewOnly, only a file that does not exist yet). False, with `*reason` when given, when it

@@ -2,6 +2,8 @@
 
 #include "platform/core/FileNames.h"
 
+#include "ProgramVersion.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +30,8 @@ bool IsInstalledProgram() {
     return QFileInfo::exists(ProgramFolder() + QStringLiteral("/" REELKIN_INSTALLED_MARK));
 }
 }  // namespace
+
+QString ProgramVersion() { return QStringLiteral(REELKIN_VERSION); }
 
 QString ExecutableBaseName() {
     if (QCoreApplication::instance()) {

@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// The program's version ("1.0"), as the project names it.
+QString ProgramVersion();
+
 // Base name of the running executable, without folder or extension ("reelkin").
 QString ExecutableBaseName();
 

@@ -137,6 +137,9 @@ void PictureBox::resizeEvent(QResizeEvent* event) {
 
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // The box paints every pixel it has (it is opaque): a style's frame leaves some of its ring
+    // unpainted, where whatever lay there before (another page's picture) would show.
+    if (border_) painter.fillRect(rect(), palette().color(QPalette::Window));
     int32_t stride = 0;
     if (uint32_t* pixels = gdi::BitmapPixels32(Image(), &stride)) {
         const QImage view(reinterpret_cast<const uchar*>(pixels), surfaceSize_.width(),

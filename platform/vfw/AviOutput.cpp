@@ -29,6 +29,9 @@ QString AviOutput::WhyNotWritable(const QString& path) {
         return QStringLiteral("no file name was given");
     const QString target = AbsoluteFileName(path);
     const QString folder = FolderOfFileName(target);
+    // The name is taken only once the file is complete: a name too long fails here, not then.
+    if (const QString tooLong = WhyNameTooLong(target); !tooLong.isEmpty())
+        return tooLong;
     switch (KindOf(target)) {
     case PathKind::Folder: return QStringLiteral("\"%1\" is a folder").arg(path);
     case PathKind::Other: return QStringLiteral("\"%1\" is not a file").arg(path);

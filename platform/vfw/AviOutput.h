@@ -24,7 +24,7 @@ public:
     AviOutput& operator=(const AviOutput&) = delete;
 
     // Starts the temporary file; false with a reason when the folder is missing or cannot be
-    // written, or `path` names a folder.
+    // written, `path` names a folder, or it is too long for the file system.
     bool Open(const QString& path, QString* reason);
     // Why Open would fail for `path` now, without making anything; empty when it would not.
     static QString WhyNotWritable(const QString& path);

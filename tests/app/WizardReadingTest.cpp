@@ -172,7 +172,7 @@ TEST_F(ReadingTest, EveryControlHasANameAPersonWouldRead) {
     // The boxes are related to the labels beside them.
     const std::pair<const char*, const char*> labelled[] = {
         {"txtAVIFile", "File name:"},      {"txtFrameDuration", "Frame (ms):"},
-        {"cboHandler", "Handler"},         {"cboBitsPerPixel", "Bits/pixel:"},
+        {"cboHandler", "Handler:"},        {"cboBitsPerPixel", "Bits/pixel:"},
         {"txtDirectory", "Directory:"}};
     for (const auto& [control, label] : labelled) {
         EXPECT_EQ(LabelsOf(window.findChild<QWidget*>(control)), QStringList{label}) << control;

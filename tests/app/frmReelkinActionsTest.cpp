@@ -21,8 +21,9 @@ TEST_F(ActionsTest, AboutShowsTheCountAndOpensNothingAfterwards) {
         EXPECT_EQ(about.icon, platform::MessageIcon::Information);
         EXPECT_TRUE(about.text.contains(
             "\r\n\r\nA simple to use picture (bitmap jpg or bmp) to AVI video tool! \r\n\r\n"));
-        const QString count = online ? "2" : "1";  // the second start counts itself
-        EXPECT_TRUE(about.text.endsWith("\r\n\r\nYou have used this tool " + count + " times."))
+        // The second start counts itself; one start is "1 time".
+        const QString count = online ? "2 times." : "1 time.";
+        EXPECT_TRUE(about.text.endsWith("\r\n\r\nYou have used this tool " + count))
             << about.text.toStdString();
         EXPECT_FALSE(about.text.contains("http")) << about.text.toStdString();
         // There is no home page to open, online or not.

@@ -126,17 +126,22 @@ TEST_F(StartTest, ChoosesThePictureFolder) {
     }
 }
 
-TEST_F(StartTest, KeepsAStoredOutputFileOnlyWhileItExists) {
+TEST_F(StartTest, KeepsAStoredOutputFileWhileItsFolderExists) {
     const QString existing = testenv::MakeFolder("films") + "/clip.avi";
     QFile(existing).open(QIODevice::WriteOnly);
     StoreSetting("TargetPath", existing);
     EXPECT_EQ(Start().txtAVIFile()->text(), existing);
 
+    // A file that is not there (a run stopped, or never made) in a folder that is.
     StoreSetting("TargetPath", testenv::Sandbox() + "/films/gone.avi");
-    EXPECT_EQ(Start().txtAVIFile()->text(), "");
+    EXPECT_EQ(Start().txtAVIFile()->text(), testenv::Sandbox() + "/films/gone.avi");
+
+    // A folder that is gone: the default, never an empty box.
+    StoreSetting("TargetPath", testenv::Sandbox() + "/gone/clip.avi");
+    EXPECT_EQ(Start().txtAVIFile()->text(), VaneAvi() + "/MyAvi.avi");
 }
 
-TEST_F(StartTest, RestoresTheCompressorUnlessTheRestoredDepthChangesIt) {
+TEST_F(StartTest, RestoresTheCompressorAndTheDepth) {
     struct Case {
         const char* handler;
         const char* depth;
@@ -145,7 +150,7 @@ TEST_F(StartTest, RestoresTheCompressorUnlessTheRestoredDepthChangesIt) {
     };
     const Case cases[] = {
         {"2", "0", 2, 0},    // depth as selected by the start: the stored compressor stays
-        {"2", "1", 1, 1},    // depth changed: the suggestion for 24 bits (MJPG) replaces it
+        {"2", "1", 2, 1},    // depth changed, but the stored compressor takes 24 bits: it stays
         {"-1", "0", -1, 0},  // no compressor chosen
         {"x", "0", 0, 0},    // not a number: ignored (the suggestion for 8 bits stays)
         {"9", "0", 0, 0},    // beyond the list: ignored

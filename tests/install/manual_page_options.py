@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Checks that the manual page of reelkin-cli and its --help name the same options, each with the
-same value: every option of --help is described in the page, and the page describes no other.
+"""Checks that the manual page of a program (reelkin-cli, reelkin) and its --help name the same
+options, each with the same value: every option of --help is described in the page, and the page
+describes no other.
 
-usage: manual_page_options.py REELKIN_CLI MANUAL_PAGE(.gz)"""
+usage: manual_page_options.py PROGRAM MANUAL_PAGE(.gz)"""
 import gzip
 import re
 import subprocess

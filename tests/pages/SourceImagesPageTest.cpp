@@ -7,6 +7,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/FolderChooserDialog.h"
 #include "platform/ui/PictureBox.h"
+#include "run/CreationRun.h"
 #include "tests/pages/PageHost.h"
 #include "tests/pages/PictureFiles.h"
 #include "tests/support/TestEnvironment.h"
@@ -45,6 +46,8 @@ protected:
     void SetUp() override {
         memDC.Create();
         page = std::make_unique<SourceImagesPage>(host.container(), stack, memDC, ui);
+        // The count the status line shows, as the window hands it the run's.
+        page->SetPictureCount(&CreationRun::PictureCount);
         QObject::connect(page.get(), &SourceImagesPage::ImagesChecked,
                          [this] { imagesChecked = true; });
         // The folder panel, as the window's start selects it in the source list.
@@ -163,7 +166,8 @@ TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOr
     Page().CheckIt();
 
     EXPECT_EQ(statusDuringScan, "Checking images...Please wait...");
-    EXPECT_EQ(Page().Label2()->text(), "");
+    // Then the count of pictures a run takes (the one .jpg takes no part).
+    EXPECT_EQ(Page().Label2()->text(), "5 pictures");
     EXPECT_EQ(ui.YieldCount(), 2);
     EXPECT_EQ(ui.Pointers(),
               (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));

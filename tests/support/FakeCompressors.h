@@ -30,6 +30,8 @@ public:
                                {Code("FMP4"), u"FMP4", u"MPEG-4 part 2"}};
     int32_t suggestedFor8 = Code("DIB ");
     int32_t suggestedFor24 = Code("MJPG");
+    // Codes of listed compressors that take no 8-bit input.
+    std::vector<int32_t> without8Bits;
 
     int32_t ICInfo(int32_t fccType, uint32_t index, platform::vfw::ICINFO* info) const override {
         if (index >= entries.size()) return 0;
@@ -51,9 +53,16 @@ public:
         return int32_t(sizeof(*info));
     }
     void ICClose(platform::vfw::HIC) const override {}
-    platform::vfw::HIC ICLocate(int32_t, int32_t, const platform::gdi::BITMAPINFOHEADER* input,
+    // A given code is located when that compressor takes the input; code 0 locates the
+    // suggestion for the input's depth.
+    platform::vfw::HIC ICLocate(int32_t, int32_t fccHandler,
+                                const platform::gdi::BITMAPINFOHEADER* input,
                                 const platform::gdi::BITMAPINFOHEADER*, uint32_t) const override {
-        return HandleOf(input->biBitCount == 8 ? suggestedFor8 : suggestedFor24);
+        const bool eightBits = input->biBitCount == 8;
+        if (fccHandler == 0) return HandleOf(eightBits ? suggestedFor8 : suggestedFor24);
+        const bool refused = eightBits && std::find(without8Bits.begin(), without8Bits.end(),
+                                                    fccHandler) != without8Bits.end();
+        return refused ? nullptr : HandleOf(fccHandler);
     }
 
 private:

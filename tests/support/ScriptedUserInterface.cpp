@@ -42,7 +42,7 @@ void ScriptedUserInterface::SetMousePointer(QWidget*, MousePointer pointer) {
 
 bool ScriptedUserInterface::OpenWithDesktop(const QUrl& target) {
     opened_.push_back(target);
-    return true;
+    return desktopOpens_;
 }
 
 int ScriptedUserInterface::RunModal(QDialog& dialog) {

@@ -36,6 +36,9 @@ public:
         onMessage_ = std::move(action);
     }
     void SetOnline(bool online) { online_ = online; }
+    // Whether the desktop takes the targets handed to OpenWithDesktop (it does by default;
+    // false stands for a desktop with no program for them).
+    void SetDesktopOpens(bool opens) { desktopOpens_ = opens; }
 
     const std::vector<MessageCall>& Messages() const { return messages_; }
     const std::vector<QUrl>& OpenedTargets() const { return opened_; }
@@ -63,6 +66,7 @@ private:
     int yields_ = 0;
     int dialogsRun_ = 0;
     bool online_ = false;
+    bool desktopOpens_ = true;
 };
 
 }  // namespace platform
