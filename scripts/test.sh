@@ -29,11 +29,12 @@ echo "== build and test"
 run_suite build/test "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== build and test with sanitizers (${SECONDS} s so far)"
 # Leaks inside system libraries (named in the file) are not ours; any other leak fails a test.
-# -O1 keeps the sanitizers' reports exact and the assertions on, at a fraction of -O0's time.
+# At -O1 the tests run in a fraction of -O0's time, with the assertions on; line tables alone
+# (-g1) are what the sanitizers' reports need, and cost less to compile than full debug records.
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan-suppressions.txt:print_suppressions=0" \
   UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/asan "--label-exclude install|process" -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" -DREELKIN_SANITIZE=ON
+    "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -O1" -DREELKIN_SANITIZE=ON
 echo "== fuzz targets on their seeds and a few thousand new inputs (${SECONDS} s so far)"
 RUNS=3000 bash fuzz/run.sh
 echo "== done in ${SECONDS} s"
