@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The names a screen reader says for the window's controls ("File name", "Compressor"), apart

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Open drop-down lists that can be read: as wide as their longest line (however narrow the box)

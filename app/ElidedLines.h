@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A label whose lines are each shown on one row, a line too wide for the label cut in the middle

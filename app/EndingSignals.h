@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The signals that ask a program to end (SIGTERM, SIGINT, SIGHUP: a logout, Ctrl+C in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TerminalOptions.h"
 
 #include "platform/core/ProgramInfo.h"

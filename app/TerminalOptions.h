@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The two questions the program answers on the terminal, without a window: `reelkin --help` and

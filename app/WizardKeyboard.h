@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The wizard at the keyboard: Esc presses Exit unless an open drop-down list or another control

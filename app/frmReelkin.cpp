@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start (window load), shutdown (window unload), the settings store and the window's state.
 #include "app/frmReelkin.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small actions around the wizard: the About box, opening the new AVI and its folder, and
 // choosing the output file.
 #include "app/frmReelkin.h"

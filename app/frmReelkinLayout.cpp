@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the window frame and of pages 0 and 3, at their places in twips.
 #include "app/frmReelkin.h"
 #include "forms/Artwork.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page changes, the page checks and the summary of the last page.
 #include "run/MainPageRules.h"
 #include "app/frmReelkin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The creation run behind the Create button of page 3, and stopping it when the window closes.
 #include "app/frmReelkin.h"
 

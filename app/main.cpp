@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // mMain: starts the program with its one window, which is shown without being modal; the
 // program ends when the window is gone.
 #include "app/EndingSignals.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "imaging/cBmp.h"
@@ -38,6 +39,9 @@ public:
         kErrorBase + 11, "Must have a valid open stream created using StreamCreate first."};
     static constexpr ErrorNumber ErrorAddingImage{kErrorBase + 12,
                                                   "Failed to add image to the AVI Stream."};
+    // Ours: the end of a file whose frames were all taken.
+    static constexpr ErrorNumber ErrorCompletingFile{kErrorBase + 13,
+                                                     "Failed to complete the AVI file."};
 
     // A frame of the collection named by its position (from 1) or by its key.
     using FrameIndex = std::variant<int32_t, QString>;
@@ -84,7 +88,7 @@ public:
     void SetFilename(const QString& sFileName) { filename_ = sFileName; }
     // Whether the finished file may replace a file of its name that exists by the time it is
     // complete (true: it replaces it). When false, such a file is kept and the new one dropped,
-    // and StreamClose raises ErrorAddingImage saying so.
+    // and StreamClose raises ErrorCompletingFile saying so.
     bool ReplaceExisting() const { return replaceExisting_; }
     void SetReplaceExisting(bool bReplace) { replaceExisting_ = bReplace; }
     // Raises ErrorOpeningFile, as StreamCreate would, when Filename cannot be created now;
@@ -101,9 +105,10 @@ public:
     // Writes `cImage` as the next frame (ErrorNoOpenStream when no stream is open).
     void StreamAdd(const cBmp& cImage);
     // Completes the file and releases the streams and the file; harmless when nothing is open.
-    // When frames handed over could not be written, or the file could not be completed, it
-    // raises ErrorAddingImage once everything is released; not for a loss that a StreamAdd raised
-    // already (the frames after a failed one, or the file when the file could not be written).
+    // Once everything is released it raises ErrorCompletingFile when the file could not be
+    // completed or put in place, else ErrorAddingImage when frames handed over could not be
+    // written; not for a loss that a StreamAdd raised already (the frames after a failed one, or
+    // the file when the file could not be written).
     void StreamClose();
     // Releases the streams and the file like StreamClose, but drops the unfinished file: what
     // was under Filename before stays as it was. Never raises.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avi/cAVICreator.h"
 
 #include "imaging/cBmp.h"
@@ -53,6 +54,17 @@ int BlackIndex(const cPalette& palette) {
     return best;
 }
 
+// A frame shown for `duration` milliseconds, and the rate the stream header stores for it:
+// 10^8 / duration frames in 100,000 seconds, rounded to the nearest (halves to the even).
+vfw::FrameTiming TimingOf(int32_t duration) {
+    vfw::FrameTiming timing;
+    timing.milliseconds = duration;
+    timing.scale = 100000;
+    timing.rate =
+        uint32_t(int32_t(std::nearbyint(double(timing.scale) * 1000.0 / double(duration))));
+    return timing;
+}
+
 }  // namespace
 
 void cAVICreator::OpenFile() {
@@ -79,11 +91,11 @@ void cAVICreator::CreateStream() {
     streamInfo_.dwLength = uint32_t(FrameCount());
     if (frameDuration_ == 0)
         RaiseRuntimeError(RuntimeError::DivisionByZero);
-    streamInfo_.dwScale = 100000;
-    streamInfo_.dwRate =
-        uint32_t(int32_t(std::nearbyint(100000.0 * 1000.0 / double(frameDuration_))));
+    const vfw::FrameTiming timing = TimingOf(frameDuration_);
+    streamInfo_.dwScale = timing.scale;
+    streamInfo_.dwRate = timing.rate;
     streamInfo_.rcFrame = platform::gdi::RECT{0, 0, width_, height_};
-    if (vfw::AVIFileCreateStream(file_, &stream_, &streamInfo_) < 0)
+    if (vfw::AVIFileCreateStream(file_, &stream_, &streamInfo_, &timing) < 0)
         RaiseError(ErrorCreatingStream, vfw::AVILastErrorReason());
 }
 
@@ -132,8 +144,11 @@ void cAVICreator::StreamAdd(const cBmp& cImage) {
 
 void cAVICreator::StreamClose() {
     ReleaseStream();
-    if (vfw::AVICheckAndClearDataLost())
-        RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
+    switch (vfw::AVICheckAndClearLoss()) {
+    case vfw::DataLost::Nothing: break;
+    case vfw::DataLost::Frames: RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
+    case vfw::DataLost::File: RaiseError(ErrorCompletingFile, vfw::AVILastErrorReason());
+    }
 }
 
 void cAVICreator::StreamDiscard() {

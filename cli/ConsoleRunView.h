@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The creation run's view on a console. On a terminal it keeps one progress line up to date

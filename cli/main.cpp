@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli: turns the pictures of a folder into an AVI without a window, with the wizard's
 // own creation run, messages and files.
 #include "run/CreationRun.h"

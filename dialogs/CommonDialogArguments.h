@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The arguments of cCommonDialog's dialogs. Each dialog takes one of these by reference: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How cCommonDialog turns its arguments into the dialogs' flag words and records, and reads the

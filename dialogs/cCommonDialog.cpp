@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cCommonDialog: the results of the last call, custom colours and colour translation.
 
 #include "dialogs/cCommonDialog.h"

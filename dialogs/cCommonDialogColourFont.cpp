@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cCommonDialog: the colour and font dialogs.
 
 #include "dialogs/cCommonDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cCommonDialog: the open and save dialogs and file titles.
 
 #include "dialogs/cCommonDialog.h"

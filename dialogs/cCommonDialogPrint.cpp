@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cCommonDialog: the print and page-setup dialogs.
 
 #include "dialogs/cCommonDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/Artwork.h"
 
 #include "forms/ControlLayout.h"

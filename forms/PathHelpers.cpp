@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "forms/PathHelpers.h"
 
 #include "platform/core/FileNames.h"

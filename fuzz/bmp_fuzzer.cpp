@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap file reader on any bytes: headers, colour tables, every depth, bit fields and
 // run-length data. Nothing may crash, leak, read outside the bytes or take long.
 #include "platform/picture/BmpDecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kept compressor catalogue's reader on any lines. The input is put between a true head (the
 // file's first line, its key and the lines of the FFmpeg files now open) and a true sum, so that
 // what is tried is the reading of the lines themselves. Nothing may crash; what reads is a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JASC palette text reader on any bytes. Nothing may crash or read outside the bytes; what
 // reads without a failure is written again as text and reads back to the same colours.
 #include "palette/JascText.h"

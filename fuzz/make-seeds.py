@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the small seed corpora of the fuzz targets.
 
     fuzz/make-seeds.py FOLDER

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The binary palette record reader on any bytes: the first four give the position to read from,
 // the rest are the file. Records are read one after another with one position, as a caller
 // reads several. Nothing may crash or read outside the bytes; a record read whole moves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture file loaded as a device bitmap, as a creation run loads its frames, on any bytes:
 // JPEG through our libjpeg-turbo reader, bitmap files through ours, anything else through Qt's
 // readers; then read for its Exif orientation and made into small frames by it. Nothing may

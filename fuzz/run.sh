@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer, in build/fuzz)
 # and runs them on their seed corpora (made by fuzz/make-seeds.py).
 #

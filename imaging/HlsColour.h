@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Hue, lightness and saturation in single precision: lightness and saturation from 0 to 1, hue

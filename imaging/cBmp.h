@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One device bitmap (loaded from a .bmp file, created blank, or adopted from a handle) together

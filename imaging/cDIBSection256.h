@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // An 8-bit DIB section: one byte per pixel indexing a 256-entry colour table, rows bottom-up,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A memory device context compatible with the screen. It selects one cBmp at a time (keeping

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The JASC palette text: "JASC", "0100", the count, then one line "red green blue" per colour.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The binary palette record: a 32-bit little-endian count from 1 to 4097, then that many

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // An ordered list of colour entries (blue, green, red, reserved) for 8-bit output, its

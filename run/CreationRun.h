@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The creation run behind the Create button, shared by the wizard window and the command line:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/FrameFit.h"
 
 #include "imaging/cBmp.h"
@@ -6,7 +7,8 @@
 
 namespace picture = platform::picture;
 
-std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString& userFile) {
+std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString& userFile,
+                                    const std::atomic<bool>* abandon) {
     if (mode_ == Mode::None && size_.isEmpty()) return picture;
     const picture::Orientation orientation =
         mode_ == Mode::None ? picture::Orientation::TopLeft : picture::ReadJpegOrientation(userFile);
@@ -18,7 +20,11 @@ std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString
         QSize(picture->Width(), picture->Height()) == frameSize_)
         return picture;
     platform::gdi::HBITMAP frame = picture::FitPicture(
-        picture->hBmp(), orientation, frameSize_.width(), frameSize_.height(), mode_);
+        picture->hBmp(), orientation, frameSize_.width(), frameSize_.height(), mode_, abandon);
+    if (frame == nullptr && abandon != nullptr && abandon->load()) {
+        RaiseError(RuntimeError::InvalidPicture, QString(),
+                   picture::CannotLoad(userFile, picture::Abandoned()));
+    }
     if (frame == nullptr) {
         RaiseError(RuntimeError::OutOfMemory, QString(),
                    picture::CannotLoad(userFile, picture::NoMemoryFor(frameSize_.width(),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How a creation run makes its frames from pictures of mixed sizes. By default every frame is
@@ -13,6 +14,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class cBmp;
@@ -33,8 +35,9 @@ public:
     void Restart() { frameSize_ = size_; }
     // The frame of `picture`, the next one of the series, loaded from `userFile`, whose
     // orientation counts. The picture itself when it needs no change. Raises when the frame
-    // cannot be made.
-    std::shared_ptr<cBmp> Fit(std::shared_ptr<cBmp> picture, const QString& userFile);
+    // cannot be made, or when `*abandon` (when given) turns true while it is made.
+    std::shared_ptr<cBmp> Fit(std::shared_ptr<cBmp> picture, const QString& userFile,
+                              const std::atomic<bool>* abandon = nullptr);
 
 private:
     Mode mode_ = Mode::None;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/FrameReader.h"
 
 #include "imaging/cBmp.h"
@@ -17,7 +18,7 @@ std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted, FrameFit& 
     }
     // Either loader's reason names the file.
     if (picture->hBmp() == nullptr) RaiseError(RuntimeError::InvalidPicture, QString(), failure);
-    return fit.Fit(std::move(picture), wanted.path);
+    return fit.Fit(std::move(picture), wanted.path, &abandon);
 }
 }  // namespace
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The frames of a creation run: a list of pictures, each loaded as a cBmp in turn. While the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Where a folder's .jpg pictures take their places among its .bmp pictures. Each .jpg picture

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The rules of page 0 that the command-line tool shares: the frame duration as a whole number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What one creation run makes, as one value: the wizard fills it from its pages, the command line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a creation run reports to whoever runs it, as events: the wizard window turns them into

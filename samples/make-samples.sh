@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the sample pictures of this folder with ffmpeg's test sources: eight 320x240 pictures,
 # six JPEG and two BMP (one 24-bit, one 8-bit), each a different moment of a moving test card,
 # so that the AVI made from them visibly plays in name order.

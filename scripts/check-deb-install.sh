@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks the Debian package on a fresh Debian 12 root, as a new user's machine would get it:
-# builds the package (Release, in build/package), installs it with apt-get into a copy of a clean
+# builds the package (Release, in a build folder of its own, build/check-deb, so that the README's
+# build/package stays as its steps made it), installs it with apt-get into a copy of a clean
 # debootstrap root, and there runs reelkin-cli --version, makes an AVI from the sample pictures
 # (in a read-only folder) as root and as an ordinary user, starts the wizard headless as that
 # user, and removes the package again. Prints what it does and ends with "PASSED" or "FAILED".
@@ -32,12 +34,13 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELKIN_TESTS=OFF "${launcher[@]}" \
+build=build/check-deb
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DREELKIN_TESTS=OFF "${launcher[@]}" \
   >/dev/null
-cmake --build build/package -j "$(nproc)"
-rm -f build/package/reelkin_*.deb
-(cd build/package && cpack -G DEB >/dev/null)
-deb="$(ls build/package/reelkin_*.deb)"
+cmake --build "$build" -j "$(nproc)"
+rm -f "$build"/reelkin_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb="$(ls "$build"/reelkin_*.deb)"
 echo "$deb: $(du -h "$deb" | cut -f1)"
 dpkg-deb --field "$deb" Package Version Architecture Depends
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages that building and testing Reelkin need, when any is missing.
 # Non-interactive; runs apt-get as root or through sudo.
 set -euo pipefail
@@ -17,8 +18,9 @@ packages=(
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
 # pdftoppm renders the PDF files that the printer tests print.
 packages+=(poppler-utils)
-# The validators of the installed files: desktop entry, AppStream record, manual pages.
-packages+=(desktop-file-utils appstream man-db)
+# The validators of the installed files: desktop entry, AppStream record, manual pages; gio
+# launches the desktop entry as a desktop does; lintian checks the Debian package.
+packages+=(desktop-file-utils appstream man-db libglib2.0-bin lintian)
 # A compiler cache: the builds of the test script reuse what an earlier build compiled.
 packages+=(ccache)
 

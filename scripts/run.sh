@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Reelkin (Release, in build/release) and turns a picture folder (default: samples/) into
 # an AVI: on a desktop it starts the wizard on that folder; with no display (neither DISPLAY nor
 # WAYLAND_DISPLAY set) it runs reelkin-cli on it and tells where the AVI went.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Reelkin and runs its tests: every test in a plain build; then, in a build with
 # AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer at -O1, every test but those
 # that run the installed files or reelkin-cli as a child process (labels install and process),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the .bmp pictures of a folder, in name order, to an AVI through cAVICreator, the way
 // the creation run does (the frame reader loads the next picture while the writer takes one),
 // and prints the wall time.

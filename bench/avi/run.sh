@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the same 1920 x 1080 BMP pictures (ffmpeg's testsrc2) to an AVI with Motion JPEG and
 # with uncompressed frames, once through cAVICreator (avi_bench) and once with the ffmpeg
 # command line at the same settings, and prints each one's wall time and peak memory and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of making one picture into a 1920 x 1080 frame, as reelkin-cli --fit does (scaling,
 // standing upright, centring on black or cropping), beside libswscale scaling the same pixels
 // to the same size with area averaging (SWS_AREA, full chroma: its best quality for this job).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the frame-fitting benchmark (Release, in build/bench-fit) and prints its table.
 # Usage: [BUILD_DIR=folder] bench/fit/run.sh [rounds]
 set -euo pipefail

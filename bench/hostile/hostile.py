@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs reelkin-cli on hostile inputs and prints a table of peak memory, time and message.
 
     python3 bench/hostile/hostile.py CLI [CLI ...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reduces 1920x1080 photographs to the 16-colour palette the way the AVI writer does for each
 // 8-bit frame (a new cDIBSection256, the palette, LoadPictureBlt), and sets the figure beside a
 // plain memcpy of the same bytes and beside ffmpeg's paletteuse filter on the same frames. Also

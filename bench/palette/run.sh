@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the palette benchmark, prepares 1920x1080 photographs (Debian's mate-backgrounds, scaled
 # by ffmpeg) as JPEG and 24-bit BMP files, and runs it.
 # Usage: [BUILD_DIR=folder] bench/palette/run.sh [frames]

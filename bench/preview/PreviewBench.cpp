@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the source page's folder preview for folders of many large pictures and prints how
 // long it took, how large the stack became and the process's peak memory, beside the memory
 // that stacking every picture at full size would take.

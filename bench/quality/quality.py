@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Compares each lossy compressor of the catalogue, at its default setting, with ffmpeg's own
 default for the same encoder: bytes, PSNR and SSIM on photographs and on synthetic graphics.
 
@@ -9,8 +10,12 @@ JPEGs of Debian's mate-backgrounds package (installed here when missing), scaled
 graphics are ffmpeg's testsrc2. Each set has COUNT pictures (environment: SIZE 640x360, COUNT 12,
 WORK build/quality-run). PSNR and SSIM are ffmpeg's, over RGB planes, against the source BMPs.
 
-The rule each entry must meet: no lower PSNR than ffmpeg's default unless its file is smaller,
-never both bigger and worse. Lossless entries (PSNR inf) are listed and not judged.
+The rules each entry must meet: no lower PSNR than ffmpeg's default unless its file is smaller,
+never both bigger and worse; and a default that does not follow the frame duration: the same
+pictures shown for LONG ms each (environment, 1000) make a stream at most 15% larger than at
+40 ms (VC-2 filled each frame to its bit rate's share: 8 to 13 times the bytes at 1000 ms; VP8's
+constant quality grows by 4 to 10%). Lossless
+entries (PSNR inf) are listed and not judged.
 """
 import glob
 import os
@@ -23,6 +28,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 WORK = os.environ.get("WORK", os.path.join(ROOT, "build", "quality-run"))
 SIZE = os.environ.get("SIZE", "640x360")
 COUNT = int(os.environ.get("COUNT", "12"))
+LONG = os.environ.get("LONG", "1000")
+# How much larger a stream may be when its frames are shown for LONG ms instead of 40.
+DURATION_GROWTH = 1.15
+# Entries whose encoder gives a frame shown longer more bits on purpose: x264's constant rate
+# factor follows the frame rate.
+DURATION_FOLLOWED = {"H264"}
 BACKGROUNDS = "/usr/share/backgrounds/mate"
 
 
@@ -90,9 +101,9 @@ def codec_name(avi):
                 "stream=codec_name", "-of", "default=nw=1:nk=1", avi]).stdout.strip()
 
 
-def ours(cli, code, folder):
+def ours(cli, code, folder, duration="40"):
     avi = os.path.join(WORK, "ours.avi")
-    made = run([cli, "--overwrite", "-d", "40", "-c", code, "-o", avi, folder])
+    made = run([cli, "--overwrite", "-d", duration, "-c", code, "-o", avi, folder])
     if made.returncode != 0:
         return None, made.stderr.strip().splitlines()[-1:] or ["failed"]
     return measure(avi, folder), codec_name(avi)
@@ -123,6 +134,18 @@ def verdict(mine, theirs):
     return "FAILS"
 
 
+def duration_verdict(code, mine, long):
+    """The stream at LONG ms against the stream at 40 ms, as "bytes (ratio) verdict"."""
+    if long is None:
+        return "refused"
+    ratio = long[0] / mine[0]
+    if code in DURATION_FOLLOWED:
+        judged = "not judged"
+    else:
+        judged = "meets" if ratio <= DURATION_GROWTH else "FAILS"
+    return f"{long[0]:,} ({ratio:.2f}x) {judged}"
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -130,24 +153,26 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     sets = [("photographs", picture_set("photographs", photographs)),
             ("graphics", picture_set("graphics", graphics))]
-    print("| entry | pictures | stream bytes | PSNR | SSIM | ffmpeg's bytes | PSNR | SSIM | rule |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print(f"| entry | pictures | stream bytes | PSNR | SSIM | ffmpeg's bytes | PSNR | SSIM | rule "
+          f"| bytes at {LONG} ms |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for code, name in catalogue(cli):
         if only and code not in only:
             continue
         for set_name, folder in sets:
             mine, codec = ours(cli, code, folder)
             if mine is None:
-                print(f"| {name} ({code}) | {set_name} | refused: {' '.join(codec)[:120]} | | | | | | |")
+                print(f"| {name} ({code}) | {set_name} | refused: {' '.join(codec)[:120]} | | | | | | | |")
                 continue
             bytes_, psnr, ssim = mine
             if psnr == float("inf"):
-                print(f"| {name} ({code}) | {set_name} | {bytes_:,} | lossless | 1 | | | | not judged |")
+                print(f"| {name} ({code}) | {set_name} | {bytes_:,} | lossless | 1 | | | | not judged | |")
                 continue
             theirs = ffmpegs(codec, folder)
             their = f"{theirs[0]:,} | {theirs[1]:.2f} | {theirs[2]:.4f}" if theirs else "- | - | -"
+            long, _ = ours(cli, code, folder, LONG)
             print(f"| {name} ({code}) | {set_name} | {bytes_:,} | {psnr:.2f} | {ssim:.4f} | {their} | "
-                  f"{verdict(mine, theirs)} |", flush=True)
+                  f"{verdict(mine, theirs)} | {duration_verdict(code, mine, long)} |", flush=True)
 
 
 if __name__ == "__main__":

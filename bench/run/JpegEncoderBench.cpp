@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compares libavcodec's Motion JPEG encoder (qscale 2, 4:2:2, full range, fed by our own RGB to
 // YUV converter) with our own coder at the same steps, as the MJPG entry of the catalogue now
 // compresses, and with libjpeg-turbo's encoder at matched settings: per frame, the processor
@@ -18,8 +19,9 @@
 // through the library's internal forward-DCT hook (jpegint.h): the DCT quantises with a step of
 // 1 and the hook quantises the result again.
 
-#include "platform/vfw/MotionJpegThreads.h"
-#include "platform/vfw/YuvFromRgb.h"
+#include "media/MotionJpegThreads.h"
+#include "media/YuvFromRgb.h"
+#include "platform/vfw/EncoderFormats.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -92,9 +94,9 @@ bool LoadBmp(const char* path, Picture* picture) {
 
 struct Ours {
     AVFrame* frame = nullptr;
-    std::unique_ptr<platform::vfw::YuvFromRgb> yuv;
-    std::unique_ptr<platform::vfw::mjpeg::MotionJpegCoder> coder;
-    platform::vfw::mjpeg::ByteBuffer picture;
+    std::unique_ptr<media::YuvFromRgb> yuv;
+    std::unique_ptr<media::mjpeg::MotionJpegCoder> coder;
+    media::mjpeg::ByteBuffer picture;
 
     explicit Ours(const Picture& source) {
         frame = av_frame_alloc();
@@ -102,17 +104,18 @@ struct Ours {
         frame->width = source.width;
         frame->height = source.height;
         av_frame_get_buffer(frame, 0);
-        yuv = platform::vfw::YuvFromRgb::For(AV_PIX_FMT_YUV422P, true, source.width);
+        yuv = media::YuvFromRgb::For(media::ChromaLayout::k422, true, source.width);
         uint8_t steps[64];
-        platform::vfw::mjpeg::QuantiserSteps(kQscale, steps);
-        coder = std::make_unique<platform::vfw::mjpeg::MotionJpegCoder>(source.width,
+        media::mjpeg::QuantiserSteps(kQscale, steps);
+        coder = std::make_unique<media::mjpeg::MotionJpegCoder>(source.width,
                                                                         source.height, steps);
     }
     ~Ours() { av_frame_free(&frame); }
 
     std::vector<uint8_t> Encode(const Picture& source) {
-        yuv->Convert(source.rows.data(), source.stride, source.height, frame);
-        if (!coder->Compress(platform::vfw::mjpeg::PlanesOf(frame), &picture))
+        yuv->Convert(source.rows.data(), source.stride, source.height,
+                     platform::vfw::PlanesToFill(frame));
+        if (!coder->Compress(platform::vfw::PlanesToRead(frame), &picture))
             return {};
         return std::vector<uint8_t>(picture.Data(), picture.Data() + picture.Size());
     }
@@ -124,7 +127,7 @@ struct Lavc {
     AVCodecContext* context = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    std::unique_ptr<platform::vfw::YuvFromRgb> yuv;
+    std::unique_ptr<media::YuvFromRgb> yuv;
 
     explicit Lavc(const Picture& picture) {
         const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
@@ -144,7 +147,7 @@ struct Lavc {
         frame->height = picture.height;
         av_frame_get_buffer(frame, 0);
         packet = av_packet_alloc();
-        yuv = platform::vfw::YuvFromRgb::For(AV_PIX_FMT_YUV422P, true, picture.width);
+        yuv = media::YuvFromRgb::For(media::ChromaLayout::k422, true, picture.width);
     }
     ~Lavc() {
         av_packet_free(&packet);
@@ -155,7 +158,8 @@ struct Lavc {
 
     std::vector<uint8_t> Encode(const Picture& picture) {
         av_frame_make_writable(frame);
-        yuv->Convert(picture.rows.data(), picture.stride, picture.height, frame);
+        yuv->Convert(picture.rows.data(), picture.stride, picture.height,
+                     platform::vfw::PlanesToFill(frame));
         frame->pts = position++;
         frame->quality = context->global_quality;
         std::vector<uint8_t> out;
@@ -231,7 +235,7 @@ struct Turbo {
 
     explicit Turbo(Variant v) : variant(v) {
         uint8_t steps[64];
-        platform::vfw::mjpeg::QuantiserSteps(kQscale, steps);
+        media::mjpeg::QuantiserSteps(kQscale, steps);
         std::copy(std::begin(steps), std::end(steps), table);
     }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Shows a process the processors of a larger machine: loaded with LD_PRELOAD, it makes
  * sched_getaffinity report processors 0 to REELKIN_PROCESSORS - 1, so that whatever sizes its
  * threads by the processors it may run on (libavutil's av_cpu_count, Qt's idealThreadCount)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Two builds of reelkin-cli against each other and against the ffmpeg command line.
 
     python3 bench/run/builds.py OLD_CLI NEW_CLI

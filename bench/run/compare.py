@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole runs of reelkin-cli against the ffmpeg command line on the same work, side by side.
 
     python3 bench/run/compare.py CLI

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Whole runs of reelkin-cli against the ffmpeg command line, side by side: 200 JPEG photographs
 # and the same as BMP files, 1920 x 1080, to Motion JPEG at the MJPG entry's settings (qscale 2,
 # 4:2:2, full range); time and peak memory of both (medians of alternating pairs, with their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peer of the wizard's start: a Qt window of the wizard's size with nothing in it, shown
 // in the middle of the screen as the wizard is. Built a second time with WITH_FFMPEG, it also
 // loads the FFmpeg libraries that the wizard links: what any start that links them costs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program on an X display whose screen is black (Xvfb -br) and prints the seconds from
 // its launch until the first pixel in the middle of the screen that is not black, then ends it.
 // Watching the screen from outside needs nothing of the program. Only a small block in the

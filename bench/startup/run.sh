@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up: the wizard beside a bare Qt window of the same size, from launch to the first painted
 # pixel under Xvfb, alternating run by run (and the same bare window linked with the FFmpeg
 # libraries: what loading them at start would add, which the wizard no longer does); the wizard

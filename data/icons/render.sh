@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the icon's PNG sizes for the hicolor theme from reelkin.svg (needs rsvg-convert, from
 # librsvg2-bin). The PNGs are kept in the repository, so building needs no renderer; run this
 # again after changing the SVG.

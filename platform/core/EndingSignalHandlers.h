@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Handlers for the signals that ask a program to end (SIGTERM, SIGINT, SIGHUP), put in place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How the C library's allocator gives back the memory that a creation run takes and frees frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device bitmaps, 8-bit DIB sections, their colour tables, and reading bitmaps as DIB rows.
 
 #include "platform/gdi/GdiObjects.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copying and stretching between the bitmaps of two device contexts, and filling rectangles.
 
 #include "platform/gdi/GdiObjects.h"

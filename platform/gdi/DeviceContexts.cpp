@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display, memory and bitmap device contexts, and selecting bitmaps into them.
 
 #include "platform/gdi/GdiObjects.h"

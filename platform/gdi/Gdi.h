@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Device bitmaps, memory device contexts, blits, 8-bit DIB sections with colour tables,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The objects behind the GDI handles, and the registry of live handles. A handle is a number

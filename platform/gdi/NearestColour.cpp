@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gdi/NearestColour.h"
 
 #include <algorithm>
@@ -27,19 +28,13 @@ uint32_t Scan(const Entry* entries, uint32_t count, int32_t r, int32_t g, int32_
     return best;
 }
 
-nearest::Path* NewPath(nearest::Cells& cells, simd::InstructionSet widest) {
-    switch (simd::Usable(widest)) {
-    case simd::InstructionSet::Avx512:
-        return nearest::NewAvx512Path(cells);
-    case simd::InstructionSet::Avx2:
-        return nearest::NewAvx2Path(cells);
-    case simd::InstructionSet::Plain:
-        break;
-    }
-    return nearest::NewPlainPath(cells);
-}
-
 }  // namespace
+
+nearest::Path* nearest::StartPath(Cells& cells, simd::InstructionSet widest) {
+    const Paths& paths =
+        simd::Choose(widest, simd::PathTables<Paths>{&kPlainPaths, &kAvx2Paths, &kAvx512Paths});
+    return paths.start(cells, simd::Usable(widest));
+}
 
 nearest::Path::Path() = default;
 nearest::Path::~Path() = default;
@@ -55,7 +50,7 @@ uint32_t NearestIndexByScan(const RGBQUAD* entries, uint32_t count, uint32_t col
 }
 
 NearestColour::NearestColour(const RGBQUAD* table, simd::InstructionSet widest)
-    : cells_(table), path_(NewPath(cells_, widest)) {}
+    : cells_(table), path_(nearest::StartPath(cells_, widest)) {}
 
 NearestColour::~NearestColour() = default;
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Exact nearest-colour matching against a 256-entry colour table: the entry with the smallest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 path of NearestColour: eight colours at a time through the cells and their blocks.
 // Compiled for AVX2: made only where the processor has it.
 
@@ -122,14 +123,14 @@ private:
 
 }  // namespace
 
-Path* NewAvx2Path(Cells& cells) { return new Avx2Path(cells); }
+const Paths kAvx2Paths = {[](Cells& cells, simd::InstructionSet) -> Path* { return new Avx2Path(cells); }};
 
 }  // namespace platform::gdi::nearest
 
 #else
 
 namespace platform::gdi::nearest {
-Path* NewAvx2Path(Cells& cells) { return NewPlainPath(cells); }  // never asked for: no such processor
+const Paths kAvx2Paths = {nullptr};  // never chosen: no such processor
 }
 
 #endif

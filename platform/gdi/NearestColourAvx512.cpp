@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX-512 path of NearestColour. Compiled for AVX-512 (F, BW, VL, VBMI, VBMI2): made only
 // where the processor has it.
 //
@@ -231,9 +232,10 @@ void Spread(const uint8_t* answers, const uint64_t* places, uint8_t* indices,
 
 class Avx512Path final : public Path {
 public:
-    explicit Avx512Path(Cells& cells) : cells_(cells) {
+    // With `dotProducts` (AVX-512 VNNI), a table of few distinct colours is matched directly.
+    Avx512Path(Cells& cells, bool dotProducts) : cells_(cells) {
         FillCoarse();
-        if (simd::Cpu().avx512Vnni && cells_.DistinctCount() <= FewEntries::kMost) {
+        if (dotProducts && cells_.DistinctCount() <= FewEntries::kMost) {
             hasFew_ = true;
             for (int i = 0; i < cells_.DistinctCount(); ++i) {
                 const uint8_t e = cells_.Distinct()[i];
@@ -337,7 +339,9 @@ private:
 
 }  // namespace
 
-Path* NewAvx512Path(Cells& cells) { return new Avx512Path(cells); }
+const Paths kAvx512Paths = {[](Cells& cells, simd::InstructionSet usable) -> Path* {
+    return new Avx512Path(cells, usable >= simd::InstructionSet::Avx512Vnni);
+}};
 
 }  // namespace platform::gdi::nearest
 
@@ -346,7 +350,7 @@ Path* NewAvx512Path(Cells& cells) { return new Avx512Path(cells); }
 #else
 
 namespace platform::gdi::nearest {
-Path* NewAvx512Path(Cells& cells) { return NewPlainPath(cells); }  // never asked for: no such processor
+const Paths kAvx512Paths = {nullptr};  // never chosen: no such processor
 }
 
 #endif

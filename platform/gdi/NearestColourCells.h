@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The cells of NearestColour, shared by every instruction set's path, and the geometry of boxes

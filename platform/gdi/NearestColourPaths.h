@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The paths of NearestColour, one for each instruction set, each in a file of its own compiled
 // for that set: NearestColourPlain.cpp, NearestColourAvx2.cpp, NearestColourAvx512.cpp.
+
+#include "platform/simd/CpuFeatures.h"
 
 #include <cstdint>
 
@@ -24,9 +27,19 @@ protected:
     Path();  // out of line, as is everything the path files share: see platform/CMakeLists.txt
 };
 
-// New paths over `cells`, owned by the caller. Each sets up the cells it needs.
-Path* NewPlainPath(Cells& cells);
-Path* NewAvx2Path(Cells& cells);    // only where the processor has AVX2
-Path* NewAvx512Path(Cells& cells);  // only where the processor has AVX-512
+// One instruction set's path: `start` makes a new one over `cells` (owned by the caller), which
+// sets up the cells it needs and may use the instructions of `usable`, a set no narrower than
+// its own that the processor has.
+struct Paths {
+    Path* (*start)(Cells& cells, simd::InstructionSet usable);
+};
+
+extern const Paths kPlainPaths;
+extern const Paths kAvx2Paths;    // only where the processor has AVX2
+extern const Paths kAvx512Paths;  // only where the processor has AVX-512
+
+// The path of `widest`, or of the widest set below it that the processor has, started over
+// `cells`.
+Path* StartPath(Cells& cells, simd::InstructionSet widest);
 
 }  // namespace platform::gdi::nearest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain C++ path of NearestColour, which every processor can run: a colour at a time.
 
 #include "platform/gdi/NearestColourCells.h"
@@ -28,6 +29,6 @@ private:
 
 }  // namespace
 
-Path* NewPlainPath(Cells& cells) { return new PlainPath(cells); }
+const Paths kPlainPaths = {[](Cells& cells, simd::InstructionSet) -> Path* { return new PlainPath(cells); }};
 
 }  // namespace platform::gdi::nearest

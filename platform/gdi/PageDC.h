@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A device context over a page of its own, such as a printer's: blits and fills draw on the

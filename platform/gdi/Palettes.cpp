@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Logical palettes and the nearest entry of a palette.
 
 #include "platform/gdi/GdiObjects.h"

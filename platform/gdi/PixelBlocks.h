@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Zeroed memory blocks for bitmap pixels, recycled between bitmaps of the same size. A creation

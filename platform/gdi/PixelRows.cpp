@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gdi/PixelRows.h"
 
 namespace platform::gdi {
@@ -29,7 +30,7 @@ const PixelRowLoops& ProgramLoops() {
 const PixelRowLoops pixel_rows::kPlain = {PixelsFromBgr24Plain, Bgr24FromPixelsPlain};
 
 const PixelRowLoops& PixelRowLoopsFor(simd::InstructionSet widest) {
-    return simd::Usable(widest) >= simd::InstructionSet::Avx2 ? pixel_rows::kAvx2 : pixel_rows::kPlain;
+    return simd::Choose(widest, simd::PathTables<PixelRowLoops>{&pixel_rows::kPlain, &pixel_rows::kAvx2});
 }
 
 void PixelsFromBgr24(const uint8_t* bgr, int32_t count, uint32_t* pixels) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Rows of device pixels (0x00RRGGBB) to and from rows of blue, green, red bytes, the layout of

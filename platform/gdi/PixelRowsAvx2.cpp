@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 path of PixelRows.h. Compiled for AVX2: called only where the processor has it.
 
 #include "platform/gdi/PixelRows.h"

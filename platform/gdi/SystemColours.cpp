@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // System colours: taken from the desktop's palette while a GUI application runs, otherwise the
 // classic fixed scheme.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reads Windows and OS/2 bitmap files into 32-bit device bitmaps: 1, 2, 4, 8, 16, 24 and 32 bits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The layout of the bitmap files we write: a 14-byte file header, a 40-byte info header, then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The orientation a camera records in a JPEG's Exif data (tag 0x0112 of the first image file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // JPEG pictures through libjpeg-turbo, read from a PictureSource only as far as the decoder

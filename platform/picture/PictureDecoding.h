@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Decoding a picture of any kind we read from a PictureSource: the work behind PictureFile.h,

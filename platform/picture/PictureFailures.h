@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The texts that say why a picture cannot be read, each made in one place. A reason is a clause

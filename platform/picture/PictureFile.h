@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Loading picture files of any kind we read (JPEG, BMP, and whatever Qt's readers take) into

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/PictureFitting.h"
 
-#include <QImage>
+#include "platform/picture/PictureScaler.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,33 +11,53 @@ namespace platform::picture {
 namespace {
 
 // `length` x `numerator` / `denominator` to the nearest whole number, at least 1.
-int32_t ScaledLength(int64_t length, int64_t numerator, int64_t denominator) {
-    return int32_t(std::max<int64_t>(1, (2 * length * numerator + denominator) / (2 * denominator)));
+int64_t ScaledLength(int64_t length, int64_t numerator, int64_t denominator) {
+    return std::max<int64_t>(1, (2 * length * numerator + denominator) / (2 * denominator));
 }
 
-// How a pixel of the upright picture (u, v) is found in the stored one: the offset of its
-// stored pixel is step * u + rowStep * v + origin.
-struct Walk {
-    ptrdiff_t step = 1;
-    ptrdiff_t rowStep = 0;
-    ptrdiff_t origin = 0;
+// How the stored picture lies in the upright one: whether its columns become the upright
+// picture's rows (and its rows the columns), and whether its columns and its rows run against
+// the upright lines they become.
+struct Turn {
+    bool swaps = false;
+    bool reversesColumns = false;
+    bool reversesRows = false;
 };
 
-// For stored pixels of `width` x `height` (the stored sides) with rows `stride` pixels apart.
-Walk WalkFor(Orientation orientation, int32_t width, int32_t height, ptrdiff_t stride) {
-    const ptrdiff_t lastColumn = width - 1;
-    const ptrdiff_t lastRow = (height - 1) * stride;
+Turn TurnFor(Orientation orientation) {
     switch (orientation) {
-    case Orientation::TopRight: return {-1, stride, lastColumn};
-    case Orientation::BottomRight: return {-1, -stride, lastColumn + lastRow};
-    case Orientation::BottomLeft: return {1, -stride, lastRow};
-    case Orientation::LeftTop: return {stride, 1, 0};
-    case Orientation::RightTop: return {-stride, 1, lastRow};
-    case Orientation::RightBottom: return {-stride, -1, lastColumn + lastRow};
-    case Orientation::LeftBottom: return {stride, -1, lastColumn};
+    case Orientation::TopRight: return {false, true, false};
+    case Orientation::BottomRight: return {false, true, true};
+    case Orientation::BottomLeft: return {false, false, true};
+    case Orientation::LeftTop: return {true, false, false};
+    case Orientation::RightTop: return {true, false, true};
+    case Orientation::RightBottom: return {true, true, true};
+    case Orientation::LeftBottom: return {true, true, false};
     case Orientation::TopLeft: break;
     }
-    return {1, stride, 0};
+    return {};
+}
+
+// Coordinates [first, end).
+struct Span {
+    int64_t first = 0;
+    int64_t end = 0;
+};
+// The same coordinates counted from the other end of `length`.
+Span Reversed(Span span, int64_t length) { return {length - span.end, length - span.first}; }
+
+// Black in the frame's pixels outside columns `across` and rows `down`.
+void PaintBlackAround(uint32_t* frame, int32_t stride, int32_t width, int32_t height, Span across,
+                      Span down) {
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = frame + ptrdiff_t(y) * stride;
+        if (y < down.first || y >= down.end || across.first >= across.end) {
+            std::fill_n(row, width, 0u);
+            continue;
+        }
+        std::fill(row, row + across.first, 0u);
+        std::fill(row + across.end, row + width, 0u);
+    }
 }
 
 }  // namespace
@@ -65,7 +86,7 @@ Placement PlacePicture(int32_t width, int32_t height, int32_t frameWidth, int32_
 }
 
 gdi::HBITMAP FitPicture(gdi::HBITMAP picture, Orientation orientation, int32_t frameWidth,
-                        int32_t frameHeight, FitMode mode) {
+                        int32_t frameHeight, FitMode mode, const std::atomic<bool>* abandon) {
     gdi::HBITMAP frame = gdi::CreateUnclearedBitmap(frameWidth, frameHeight);
     int32_t frameStride = 0;
     uint32_t* out = gdi::BitmapPixels32(frame, &frameStride);
@@ -81,43 +102,47 @@ gdi::HBITMAP FitPicture(gdi::HBITMAP picture, Orientation orientation, int32_t f
         return frame;
     }
     if (mode == FitMode::None) orientation = Orientation::TopLeft;
-    const bool swaps = SwapsSides(orientation);
-    const Placement place = swaps ? PlacePicture(stored.bmHeight, stored.bmWidth, frameWidth,
-                                                 frameHeight, mode)
-                                  : PlacePicture(stored.bmWidth, stored.bmHeight, frameWidth,
-                                                 frameHeight, mode);
-    // Scaled first, while the picture is still as stored, so that only the frame's pixels are
-    // turned. Qt's smooth scaling averages every source pixel's area into a smaller picture.
-    const int32_t scaledWidth = swaps ? place.height : place.width;
-    const int32_t scaledHeight = swaps ? place.width : place.height;
-    QImage scaled;
-    if (scaledWidth != stored.bmWidth || scaledHeight != stored.bmHeight) {
-        const QImage source(reinterpret_cast<const uchar*>(pixels), stored.bmWidth,
-                            stored.bmHeight, qsizetype(stride) * 4, QImage::Format_RGB32);
-        scaled = source.scaled(scaledWidth, scaledHeight, Qt::IgnoreAspectRatio,
-                               Qt::SmoothTransformation);
-        if (scaled.isNull()) {
-            gdi::DeleteObject(frame);
-            return nullptr;
-        }
-        pixels = reinterpret_cast<const uint32_t*>(scaled.constBits());
-        stride = int32_t(scaled.bytesPerLine() / 4);
-    }
-    const Walk walk = WalkFor(orientation, scaledWidth, scaledHeight, stride);
-    // The frame columns the picture covers.
-    const int32_t first = std::max(place.left, 0);
-    const int32_t end = std::min(place.left + place.width, frameWidth);
-    for (int32_t y = 0; y < frameHeight; ++y) {
-        uint32_t* row = out + ptrdiff_t(y) * frameStride;
-        const int32_t v = y - place.top;
-        if (v < 0 || v >= place.height || first >= end) {
-            std::fill_n(row, frameWidth, 0u);
-            continue;
-        }
-        std::fill_n(row, first, 0u);
-        ptrdiff_t at = walk.origin + walk.rowStep * v + walk.step * (first - place.left);
-        for (int32_t x = first; x < end; ++x, at += walk.step) row[x] = pixels[at] & 0xFFFFFFu;
-        std::fill(row + end, row + frameWidth, 0u);
+    const Turn turn = TurnFor(orientation);
+    const Placement place = turn.swaps ? PlacePicture(stored.bmHeight, stored.bmWidth, frameWidth,
+                                                      frameHeight, mode)
+                                       : PlacePicture(stored.bmWidth, stored.bmHeight, frameWidth,
+                                                      frameHeight, mode);
+    // The frame's columns and rows that the picture covers.
+    const Span across{std::max<int64_t>(place.left, 0),
+                      std::min<int64_t>(place.left + place.width, frameWidth)};
+    const Span down{std::max<int64_t>(place.top, 0),
+                    std::min<int64_t>(place.top + place.height, frameHeight)};
+    PaintBlackAround(out, frameStride, frameWidth, frameHeight, across, down);
+    if (across.first >= across.end || down.first >= down.end) return frame;
+
+    // Those pixels in the scaled picture as it is stored, before it is turned: the stored
+    // columns become the upright columns (or rows, when the sides swap), maybe reversed.
+    const int64_t scaledWidth = turn.swaps ? place.height : place.width;
+    const int64_t scaledHeight = turn.swaps ? place.width : place.height;
+    const Span uprightColumns{across.first - place.left, across.end - place.left};
+    const Span uprightRows{down.first - place.top, down.end - place.top};
+    Span columns = turn.swaps ? uprightRows : uprightColumns;
+    Span rows = turn.swaps ? uprightColumns : uprightRows;
+    if (turn.reversesColumns) columns = Reversed(columns, scaledWidth);
+    if (turn.reversesRows) rows = Reversed(rows, scaledHeight);
+    const ScaledRegion region{scaledWidth,   scaledHeight,
+                              columns.first, rows.first,
+                              columns.end - columns.first, rows.end - rows.first};
+
+    // Where the region's first pixel lands, and which way its rows and columns run in the frame.
+    const int64_t alongColumns = turn.reversesColumns ? scaledWidth - 1 - columns.first : columns.first;
+    const int64_t alongRows = turn.reversesRows ? scaledHeight - 1 - rows.first : rows.first;
+    const int64_t x = (turn.swaps ? alongRows : alongColumns) + place.left;
+    const int64_t y = (turn.swaps ? alongColumns : alongRows) + place.top;
+    const ptrdiff_t columnStep = turn.swaps ? frameStride : 1;
+    const ptrdiff_t rowStep = turn.swaps ? 1 : frameStride;
+    const ScaleTarget target{out + y * frameStride + x,
+                             turn.reversesColumns ? -columnStep : columnStep,
+                             turn.reversesRows ? -rowStep : rowStep};
+    const SourcePixels source{pixels, stored.bmWidth, stored.bmHeight, stride};
+    if (ScaleRegion(source, region, target, abandon) != ScaleOutcome::Done) {
+        gdi::DeleteObject(frame);
+        return nullptr;
     }
     return frame;
 }

@@ -1,13 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A picture made into a frame of a given size: stood upright by its orientation, scaled with
-// its aspect ratio kept (area averaging when it shrinks, smooth interpolation when it grows)
-// and centred, on black where it does not reach (contain) or cropped evenly where it overflows
-// (cover); or, unscaled, put at the frame's top left (none).
+// its aspect ratio kept and centred, on black where it does not reach (contain) or cropped evenly
+// where it overflows (cover); or, unscaled, put at the frame's top left (none). Only the pixels
+// that land in the frame are scaled (PictureScaler.h: area averaging along a side that shrinks,
+// linear interpolation along one that grows), so the cost follows the frame, not the scaled
+// picture, which cover can make far larger than any bitmap.
 
 #include "platform/gdi/Gdi.h"
 #include "platform/picture/ExifOrientation.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform::picture {
@@ -15,12 +19,13 @@ namespace platform::picture {
 enum class FitMode { None, Contain, Cover };
 
 // Where the scaled, upright picture lies in the frame: its size, and the frame position of its
-// top-left pixel (negative where cover crops it).
+// top-left pixel (negative where cover crops it). Cover can scale a picture of one row to
+// billions of pixels across, so these are 64-bit.
 struct Placement {
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t left = 0;
-    int32_t top = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+    int64_t left = 0;
+    int64_t top = 0;
 };
 
 // The placement of an upright picture of `width` x `height` in a frame of `frameWidth` x
@@ -30,8 +35,10 @@ Placement PlacePicture(int32_t width, int32_t height, int32_t frameWidth, int32_
                        FitMode mode);
 
 // A new bitmap of `frameWidth` x `frameHeight` (the caller owns it) that shows `picture` as
-// `mode` places it, stood upright by `orientation` first. Null when the bitmap cannot be made.
+// `mode` places it, stood upright by `orientation` first. Null when the bitmap cannot be made,
+// or when `*abandon` (when given) turned true while the picture was scaled.
 gdi::HBITMAP FitPicture(gdi::HBITMAP picture, Orientation orientation, int32_t frameWidth,
-                        int32_t frameHeight, FitMode mode);
+                        int32_t frameHeight, FitMode mode,
+                        const std::atomic<bool>* abandon = nullptr);
 
 }  // namespace platform::picture

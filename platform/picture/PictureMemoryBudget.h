@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One budget of memory for every picture being decoded or converted in the process at a time.

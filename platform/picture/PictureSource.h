@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A picture file opened for bounded reading: only a regular file is opened (a device, a named

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/simd/CpuFeatures.h"
 
 #include <cstdlib>
@@ -22,6 +23,7 @@ CpuFeatures Probe() {
 }
 
 InstructionSet Widest() {
+    if (Cpu().avx512Vnni) return InstructionSet::Avx512Vnni;
     if (Cpu().avx512) return InstructionSet::Avx512;
     if (Cpu().avx2) return InstructionSet::Avx2;
     return InstructionSet::Plain;
@@ -31,10 +33,10 @@ InstructionSet Widest() {
 InstructionSet Allowed() {
     const char* name = std::getenv("REELKIN_SIMD");
     if (name != nullptr) {
-        for (InstructionSet set : {InstructionSet::Plain, InstructionSet::Avx2})
+        for (InstructionSet set : {InstructionSet::Plain, InstructionSet::Avx2, InstructionSet::Avx512})
             if (std::strcmp(name, Name(set)) == 0) return set;
     }
-    return InstructionSet::Avx512;
+    return InstructionSet::Avx512Vnni;
 }
 
 }  // namespace
@@ -61,6 +63,8 @@ const char* Name(InstructionSet set) {
         return "avx2";
     case InstructionSet::Avx512:
         return "avx512";
+    case InstructionSet::Avx512Vnni:
+        return "avx512vnni";
     }
     return "?";
 }

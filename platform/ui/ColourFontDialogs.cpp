@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The colour dialog over QColorDialog and the font dialog over QFontDialog.
 
 #include "platform/ui/CommonDialogParts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The common dialogs: open and save, colour, font, print and page setup. Each call takes the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open and save dialogs over QFileDialog.
 
 #include "platform/ui/CommonDialogParts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The print dialog over QPrintDialog and the page-setup dialog over QPageSetupDialog.
 
 #include "platform/ui/CommonDialogParts.h"

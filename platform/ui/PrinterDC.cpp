@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ui/PrinterDC.h"
 
 #include "platform/core/FileWriting.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A printer's device context: our blits and fills draw on its page, and deleting it (DeleteDC)

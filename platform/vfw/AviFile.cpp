@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/AviFile.h"
 
+#include "platform/vfw/AviChunkMeasure.h"
+#include "platform/vfw/AviHeaderLayout.h"
 #include "platform/vfw/AviHeaderRecords.h"
 #include "platform/vfw/AviOutput.h"
 #include "platform/vfw/CompressorTable.h"
@@ -23,39 +26,19 @@ namespace platform::vfw {
 namespace {
 
 thread_local QString lastReason;
-thread_local bool dataLost = false;
+thread_local DataLost dataLost = DataLost::Nothing;
 
-void LoseData(const QString& reason) {
+// A loss of the file outweighs one of frames, and keeps its reason.
+void LoseData(DataLost what, const QString& reason) {
+    if (what < dataLost)
+        return;
     lastReason = reason;
-    dataLost = true;
+    dataLost = what;
 }
 
 HRESULT Fail(HRESULT result, const QString& reason) {
     lastReason = reason;
     return result;
-}
-
-// The offset in `bytes` of the first chunk `id` among the chunks from `from` up to `end`,
-// looking into "RIFF" and "LIST" chunks on the way; -1 when there is none.
-qsizetype FindChunk(const QByteArray& bytes, qsizetype from, qsizetype end, const char* id) {
-    using avirecord::ChunkHeader;
-    end = std::min(end, bytes.size());
-    for (qsizetype at = from; at >= 0 && at + qsizetype(sizeof(ChunkHeader)) <= end;) {
-        ChunkHeader header;
-        std::memcpy(&header, bytes.constData() + at, sizeof header);
-        if (std::memcmp(header.id, id, 4) == 0)
-            return at;
-        const uint32_t size = qFromLittleEndian(header.size);
-        const qsizetype next = at + qsizetype(sizeof(ChunkHeader)) + qsizetype(size) + (size & 1);
-        if (std::memcmp(header.id, "RIFF", 4) == 0 || std::memcmp(header.id, "LIST", 4) == 0) {
-            const qsizetype inside =
-                FindChunk(bytes, at + qsizetype(sizeof(avirecord::ListHeader)), next, id);
-            if (inside >= 0)
-                return inside;
-        }
-        at = next;
-    }
-    return -1;
 }
 
 // The stream name's bytes up to the first zero byte, as text (invalid UTF-8 is replaced).
@@ -73,6 +56,10 @@ public:
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
     AVISTREAMINFOA info{};
+    AVRational frameDuration{1, 1};  // seconds a frame is shown, as the encoder is told
+    AviHeaderLayout layout;          // once the header is written
+    AviChunkMeasure measure;         // of the frames' chunks
+    uint32_t uncompressedImageSize = 0;  // of uncompressed frames: rows padded to 4 bytes
     bool headerWritten = false;
     bool replaceExisting = true;
     bool discarded = false;
@@ -100,43 +87,67 @@ public:
         if (!completed)
             output.Discard();
         if (completed && !output.CommitFailure().isEmpty())
-            LoseData(QStringLiteral("the AVI file cannot be put in place: %1; the new file was "
+            LoseData(DataLost::File,
+                     QStringLiteral("the AVI file cannot be put in place: %1; the new file was "
                                     "not kept")
                          .arg(output.CommitFailure()));
         else if (!writeFailureReported)
-            LoseData(QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
+            LoseData(DataLost::File,
+                     QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
+    }
+
+    // Writes one packet of the video stream as its next chunk, and measures it.
+    bool Write(AVPacket* packet) {
+        const int64_t index = packet->dts;
+        const int64_t size = packet->size;
+        const int64_t before = Position();
+        if (Ffmpeg().av_write_frame(format, packet) < 0)
+            return false;
+        measure.Written(index, size, Position() - before);
+        return true;
+    }
+
+    // Remembers where the header's records lie, once the muxer has written it.
+    bool FindHeaderRecords() {
+        Ffmpeg().avio_flush(format->pb);
+        layout = AviHeaderLayout::Of(output.Head());
+        return layout.Complete(output.Head()) && !output.Failed();
     }
 
 private:
-    // The muxer writes the rate in lowest terms and a zero handler for uncompressed frames;
-    // the stream header gets the caller's own scale, rate and handler, and 8-bit
-    // uncompressed frames their colour table.
+    int64_t Position() const { return Ffmpeg().avio_seek(format->pb, 0, SEEK_CUR); }
+
+    // The fields that the muxer leaves as it has them, completed: it writes the rate in lowest
+    // terms and a zero handler for uncompressed frames, and knows nothing of what was measured
+    // while the frames were written.
     bool PatchHeaders() {
-        using avirecord::ChunkHeader;
+        using avirecord::MainHeader;
         using avirecord::StreamHeader;
+        using avirecord::VideoFormat;
         Ffmpeg().avio_flush(format->pb);
-        const QByteArray& head = output.Head();
-        const qsizetype strh = FindChunk(head, 0, head.size(), "strh");
-        const qsizetype header = strh + qsizetype(sizeof(ChunkHeader));
-        if (strh < 0 || header + qsizetype(sizeof(StreamHeader)) > head.size())
-            return false;
-        const auto field = [header](size_t offset) { return header + qsizetype(offset); };
-        if (!PatchField(field(offsetof(StreamHeader, fccHandler)), uint32_t(info.fccHandler)) ||
-            !PatchField(field(offsetof(StreamHeader, dwScale)), info.dwScale) ||
-            !PatchField(field(offsetof(StreamHeader, dwRate)), info.dwRate))
-            return false;
-        if (!colourTable.empty()) {
-            const qsizetype strf = FindChunk(head, strh, head.size(), "strf");
-            const qsizetype table =
-                strf + qsizetype(sizeof(ChunkHeader) + avirecord::kColourTableOffset);
-            const int32_t tableSize = int32_t(colourTable.size() * sizeof(gdi::RGBQUAD));
-            if (strf < 0 || !output.Patch(table, colourTable.data(), tableSize))
-                return false;
-        }
-        return !output.Failed();
+        const auto main = [this](size_t field) { return layout.mainHeader + int64_t(field); };
+        const auto stream = [this](size_t field) { return layout.streamHeader + int64_t(field); };
+        const auto frame = [this](size_t field) { return layout.format + int64_t(field); };
+        bool patched =
+            PatchField(stream(offsetof(StreamHeader, fccHandler)), uint32_t(info.fccHandler)) &&
+            PatchField(stream(offsetof(StreamHeader, dwScale)), info.dwScale) &&
+            PatchField(stream(offsetof(StreamHeader, dwRate)), info.dwRate) &&
+            PatchField(main(offsetof(MainHeader, dwMaxBytesPerSec)),
+                       measure.MostBytesInASecond()) &&
+            PatchField(main(offsetof(MainHeader, dwSuggestedBufferSize)),
+                       measure.LargestChunk());
+        if (patched && measure.FirstRiffChunks() >= 0)
+            patched = PatchField(main(offsetof(MainHeader, dwTotalFrames)),
+                                 uint32_t(measure.FirstRiffChunks()));
+        if (patched && uncompressedImageSize > 0)
+            patched = PatchField(frame(offsetof(VideoFormat, biSizeImage)), uncompressedImageSize);
+        if (patched && !colourTable.empty())
+            patched = output.Patch(frame(avirecord::kColourTableOffset), colourTable.data(),
+                                   int32_t(colourTable.size() * sizeof(gdi::RGBQUAD)));
+        return patched && !output.Failed();
     }
 
-    bool PatchField(qsizetype offset, uint32_t value) {
+    bool PatchField(int64_t offset, uint32_t value) {
         const uint32_t bytes = qToLittleEndian(value);
         return output.Patch(offset, &bytes, sizeof bytes);
     }
@@ -180,13 +191,15 @@ public:
     QString FrameFailure() const {
         return file->output.Failed()
                    ? QStringLiteral("the file cannot be written (is the disk full?)")
-                   : QStringLiteral("%1 refused a frame").arg(compressor->name);
+                   : QStringLiteral("%1 refused a frame").arg(compressor->name) +
+                         (encoder->Failure().isEmpty() ? QString()
+                                                       : QStringLiteral(": ") + encoder->Failure());
     }
 
     bool Send(AVPacket* packet) {
         packet->stream_index = file->stream->index;
         Ffmpeg().av_packet_rescale_ts(packet, encoder->TimeBase(), file->stream->time_base);
-        return Ffmpeg().av_write_frame(file->format, packet) >= 0;
+        return file->Write(packet);
     }
 };
 
@@ -224,7 +237,8 @@ void AVIFileDiscard(PAVIFILE file) {
         file->discarded = true;
 }
 
-HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info) {
+HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info,
+                            const FrameTiming* timing) {
     *stream = nullptr;
     if (!file || !info)
         return Fail(AVIERR_BADPARAM, QString());
@@ -240,10 +254,16 @@ HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMIN
                     QStringLiteral("a frame rate of %1/%2 frames per second is not possible")
                         .arg(int32_t(info->dwRate))
                         .arg(info->dwScale));
+    if (timing && (timing->milliseconds < 1 || timing->scale != info->dwScale ||
+                   timing->rate != info->dwRate))
+        return Fail(AVIERR_BADPARAM, QStringLiteral("the frame duration is not the rate's"));
     file->stream = Ffmpeg().avformat_new_stream(file->format, nullptr);
     if (!file->stream)
         return Fail(AVIERR_MEMORY, QString());
     file->info = *info;
+    file->frameDuration = timing ? AVRational{timing->milliseconds, 1000}
+                                 : AVRational{int(info->dwScale), int(info->dwRate)};
+    file->measure = AviChunkMeasure(info->dwScale, info->dwRate);
     file->stream->time_base = AVRational{int(info->dwScale), int(info->dwRate)};
     const QString name = StreamName(*info);
     if (!name.isEmpty())
@@ -274,24 +294,6 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
     return AVIERR_OK;
 }
 
-namespace {
-
-// One frame, as the encoder is told it. A rate made from a frame duration of d whole
-// milliseconds (round(10^8 / d) frames in 100,000 seconds, or any scale) stands for d / 1000
-// seconds, and the encoder is given that: a short fraction that every encoder can store, where
-// the rate's own reduces to a long one (10^5 / 3,030,303 for 33 ms). Other rates are given as
-// they are.
-AVRational EncoderFrameDuration(const AVISTREAMINFOA& info) {
-    const double scale = info.dwScale, rate = info.dwRate;
-    const int64_t milliseconds = std::llround(1000.0 * scale / rate);
-    if (milliseconds >= 1 && milliseconds <= INT32_MAX &&
-        std::nearbyint(scale * 1000.0 / double(milliseconds)) == rate)
-        return AVRational{int(milliseconds), 1000};
-    return AVRational{int(info.dwScale), int(info.dwRate)};
-}
-
-}  // namespace
-
 HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32_t formatSize) {
     if (!stream || !stream->compressor || !format)
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("frames go through a compressed stream"));
@@ -306,7 +308,7 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
     input.width = header.biWidth;
     input.height = header.biHeight;
     input.bitCount = header.biBitCount;
-    input.frameDuration = EncoderFrameDuration(file->info);
+    input.frameDuration = file->frameDuration;
     if (header.biCompression != gdi::BI_RGB || (input.bitCount != 24 && input.bitCount != 8))
         return Fail(AVIERR_BADFORMAT,
                     QStringLiteral("frames of %1 bits per pixel are not supported")
@@ -326,14 +328,17 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
         return Fail(AVIERR_BADFORMAT, reason);
     stream->encoder->FillParameters(file->stream->codecpar);
     file->stream->avg_frame_rate = av_inv_q(file->stream->time_base);
-    if (stream->compressor->encoderName.isEmpty() && input.bitCount == 8)
-        file->colourTable = input.colours;
+    if (stream->compressor->encoderName.isEmpty()) {
+        file->uncompressedImageSize = uint32_t(stream->encoder->FrameBytes());
+        if (input.bitCount == 8)
+            file->colourTable = input.colours;
+    }
 
     AVDictionary* options = nullptr;
     Ffmpeg().av_dict_set(&options, "flipped_raw_rgb", "1", 0);
     const int written = Ffmpeg().avformat_write_header(file->format, &options);
     Ffmpeg().av_dict_free(&options);
-    if (written < 0) {
+    if (written < 0 || !file->FindHeaderRecords()) {
         stream->encoder.reset();
         return Fail(AVIERR_FILEWRITE, QStringLiteral("the AVI file's header cannot be written"));
     }
@@ -427,7 +432,7 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
     stream->worker.reset();  // after the frame in hand
     const bool heldBackWritten = !stream->encoder || discarded || stream->Flush();
     if (!discarded && (!framesWritten || !heldBackWritten) && !stream->failureReported)
-        LoseData(stream->FrameFailure());
+        LoseData(DataLost::Frames, stream->FrameFailure());
     if (stream->source)
         AVIStreamRelease(stream->source);
     else
@@ -440,8 +445,12 @@ QString AVILastErrorReason() {
     return lastReason;
 }
 
+DataLost AVICheckAndClearLoss() {
+    return std::exchange(dataLost, DataLost::Nothing);
+}
+
 bool AVICheckAndClearDataLost() {
-    return std::exchange(dataLost, false);
+    return AVICheckAndClearLoss() != DataLost::Nothing;
 }
 
 }  // namespace platform::vfw

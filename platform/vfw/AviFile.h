@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The AVI file library: an AVI file made of one video stream, written through libavformat's AVI
@@ -6,6 +7,10 @@
 //
 // Calls return an HRESULT: negative is a failure. After a failure, AVILastErrorReason() tells
 // what went wrong in words a user can read (empty when there is nothing to add).
+//
+// The stream keeps the caller's rate and scale. The main header's most bytes in one second and
+// largest chunk, the first RIFF's frame count of a file past 1 GiB, and the size of an
+// uncompressed frame are those of the chunks as they were written.
 //
 // A file is written to a temporary file beside its target and takes the target's place when its
 // last reference is released; until then an existing file of that name is left as it was, and
@@ -98,9 +103,21 @@ HRESULT AVIFileCheckPath(const QString& path);
 // stays as it was. Frames still held back are not written.
 void AVIFileDiscard(PAVIFILE file);
 
+// How long each frame of a video stream is shown, in one record: the duration itself, exact,
+// and the rate that the stream header stores for it (rate / scale frames a second, which may
+// be rounded).
+struct FrameTiming {
+    int32_t milliseconds = 0;
+    uint32_t scale = 0;
+    uint32_t rate = 0;
+};
+
 // Makes the file's video stream from `info` (type, handler, rate dwRate/dwScale, frame
 // rectangle, name). The file holds one video stream; a second one is refused.
-HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info);
+// With `timing`, whose rate must be info's, the encoder is told timing's duration; without,
+// each frame lasts exactly dwScale / dwRate seconds.
+HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info,
+                            const FrameTiming* timing = nullptr);
 
 // A stream over `source` whose frames are compressed with the compressor of
 // options->fccHandler (AVIERR_NOCOMPRESSOR when none has that code).
@@ -144,11 +161,15 @@ uint32_t AVIFileRelease(PAVIFILE file);
 // Why the last failing call of this thread failed, for people to read; empty when unknown.
 QString AVILastErrorReason();
 
-// True when a release of this thread found frames it could not write, or a file it could not
-// complete, since the last call (AVILastErrorReason() then says why); clears the mark.
+// What the releases of this thread lost since the last call (AVILastErrorReason() then says
+// why), and clears the mark: frames handed over that could not be written, or the file, which
+// could not be completed or put in place (what frames went with it is then not told apart).
 // A loss already returned by a write is not marked again: once a write has returned that a
 // stream's frames failed, the frames after the failed one are known lost, and the file as well
 // when the write named the file as the cause.
+enum class DataLost { Nothing, Frames, File };
+DataLost AVICheckAndClearLoss();
+// Whether anything was lost: AVICheckAndClearLoss() but for what.
 bool AVICheckAndClearDataLost();
 
 }  // namespace platform::vfw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The records of an AVI file's headers as they lie in the file (packed, little-endian), so that a
@@ -24,6 +25,21 @@ struct ListHeader {
     char type[4];
 };
 
+// The data of the "avih" chunk: the main header.
+struct MainHeader {
+    uint32_t dwMicroSecPerFrame;
+    uint32_t dwMaxBytesPerSec;
+    uint32_t dwPaddingGranularity;
+    uint32_t dwFlags;
+    uint32_t dwTotalFrames;  // of the first RIFF, when the file goes on in further ones
+    uint32_t dwInitialFrames;
+    uint32_t dwStreams;
+    uint32_t dwSuggestedBufferSize;
+    uint32_t dwWidth;
+    uint32_t dwHeight;
+    uint32_t dwReserved[4];
+};
+
 // The data of the "strh" chunk: the stream header.
 struct StreamHeader {
     uint32_t fccType;
@@ -44,6 +60,7 @@ struct StreamHeader {
 #pragma pack(pop)
 static_assert(sizeof(ChunkHeader) == 8);
 static_assert(sizeof(ListHeader) == 12);
+static_assert(sizeof(MainHeader) == 56);
 static_assert(sizeof(StreamHeader) == 56);
 
 // The data of a video stream's "strf" chunk: the frame format, then its colour table.

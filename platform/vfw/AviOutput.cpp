@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/AviOutput.h"
 
 #include "platform/core/FileNames.h"
@@ -80,7 +81,7 @@ bool AviOutput::WriteAt(int64_t position, const uint8_t* bytes, int64_t size) {
         failed_ = true;
         return false;
     }
-    if (position < kHeadSize) {
+    if (position < kHeadSize && size > 0) {  // an empty chunk's data may have no address
         const int64_t end = std::min(position + size, kHeadSize);
         if (head_.size() < end)
             head_.resize(end, '\0');

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The file that keeps the catalogue of compressors between starts, so that a start neither tries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/CompressorTable.h"
 
 #include "platform/vfw/CompressorCache.h"
@@ -23,95 +24,107 @@ struct EncoderSetting {
     const char* name;
     const char* description;
     AVPixelFormat pixelFormat;
+    int32_t quantiser;  // CompressorEntry::quantiser
     const char* options;
     int rank;
+    // The shortest side of a picture that the encoder compresses (CompressorEntry::leastSide).
+    int32_t leastSide = 1;
+    // The bits of each frame, per pixel, of an encoder whose quality is a bit rate
+    // (CompressorEntry::frameBitsPerPixel).
+    int32_t frameBitsPerPixel = 0;
+    // Whether our own Motion JPEG coder compresses the frames (CompressorEntry::ownCoder).
+    bool ownCoder = false;
 };
-
-#define QSCALE_2 "flags=+qscale:global_quality=236:bf=0"  // 2 * FF_QP2LAMBDA
-// ASUS V1 and V2 overflow their coefficients on saturated colours below these quantisers.
-#define QSCALE_3 "flags=+qscale:global_quality=354:bf=0"
-#define QSCALE_4 "flags=+qscale:global_quality=472:bf=0"
 
 const EncoderSetting kSettings[] = {
-    {"mjpeg", "Motion JPEG", "Motion JPEG, high quality", AV_PIX_FMT_YUV422P,
-     QSCALE_2 ":color_range=pc", 1},
-    {"mpeg4", "MPEG-4 Part 2", "MPEG-4 Part 2 (FFmpeg), high quality", AV_PIX_FMT_NONE, QSCALE_2,
+    // Our own coder takes its frames: 4:2:2, full range, at libavcodec's steps for the quantiser.
+    {.encoder = "mjpeg", .name = "Motion JPEG", .description = "Motion JPEG, high quality",
+     .pixelFormat = AV_PIX_FMT_YUV422P, .quantiser = 2, .options = "bf=0:color_range=pc",
+     .rank = 1, .ownCoder = true},
+    {"mpeg4", "MPEG-4 Part 2", "MPEG-4 Part 2 (FFmpeg), high quality", AV_PIX_FMT_NONE, 2, "bf=0",
      2},
-    {"libxvid", "Xvid", "MPEG-4 Part 2 (Xvid), high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+    {"libxvid", "Xvid", "MPEG-4 Part 2 (Xvid), high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
     {"msmpeg4v2", "MS MPEG-4 v2", "Microsoft MPEG-4 version 2, high quality", AV_PIX_FMT_NONE,
-     QSCALE_2, 1},
+     2, "bf=0", 1},
     {"msmpeg4", "MS MPEG-4 v3", "Microsoft MPEG-4 version 3, high quality", AV_PIX_FMT_NONE,
-     QSCALE_2, 1},
-    {"wmv1", "WMV 7", "Windows Media Video 7, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
-    {"wmv2", "WMV 8", "Windows Media Video 8, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
-    {"mpeg1video", "MPEG-1", "MPEG-1 video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
-    {"mpeg2video", "MPEG-2", "MPEG-2 video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+     2, "bf=0", 1},
+    {"wmv1", "WMV 7", "Windows Media Video 7, high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
+    {"wmv2", "WMV 8", "Windows Media Video 8, high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
+    {"mpeg1video", "MPEG-1", "MPEG-1 video, high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
+    {"mpeg2video", "MPEG-2", "MPEG-2 video, high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
     {"h261", "H.261", "H.261 (176 x 144 or 352 x 288 only), high quality", AV_PIX_FMT_NONE,
-     QSCALE_2, 1},
-    {"h263", "H.263", "H.263 (standard sizes only), high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
+     2, "bf=0", 1},
+    {"h263", "H.263", "H.263 (standard sizes only), high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
     {"h263p", "H.263+", "H.263+ (sizes in multiples of 4), high quality", AV_PIX_FMT_NONE,
-     QSCALE_2, 2},
+     2, "bf=0", 2},
     {"flv", "Sorenson H.263", "Sorenson Spark (Flash video), high quality", AV_PIX_FMT_NONE,
-     QSCALE_2, 1},
-    {"amv", "AMV", "AMV video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
-    {"speedhq", "SpeedHQ", "NewTek SpeedHQ, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
-    {"snow", "Snow", "Snow wavelet video, high quality", AV_PIX_FMT_NONE, QSCALE_2, 1},
-    {"asv1", "ASUS V1", "ASUS V1, high quality", AV_PIX_FMT_NONE, QSCALE_4, 1},
-    {"asv2", "ASUS V2", "ASUS V2, high quality", AV_PIX_FMT_NONE, QSCALE_3, 1},
+     2, "bf=0", 1},
+    {"amv", "AMV", "AMV video, high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
+    {"speedhq", "SpeedHQ", "NewTek SpeedHQ, high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
+    {"snow", "Snow", "Snow wavelet video, high quality", AV_PIX_FMT_NONE, 2, "bf=0", 1},
+    // ASUS V1 and V2 overflow their coefficients on saturated colours below these quantisers.
+    {"asv1", "ASUS V1", "ASUS V1, high quality", AV_PIX_FMT_NONE, 4, "bf=0", 1},
+    {"asv2", "ASUS V2", "ASUS V2, high quality", AV_PIX_FMT_NONE, 3, "bf=0", 1},
     {"libx264", "H.264", "H.264 / AVC (x264), constant quality 18", AV_PIX_FMT_YUV420P,
-     "crf=18:preset=medium:bf=0", 2},
+     0, "crf=18:preset=medium:bf=0", 2},
     {"libx264rgb", "H.264 RGB", "H.264 / AVC in RGB (x264), lossless", AV_PIX_FMT_NONE,
-     "qp=0:preset=medium:bf=0", 1},
+     0, "qp=0:preset=medium:bf=0", 1},
     {"libvpx", "VP8", "VP8 (libvpx), constant quality 8", AV_PIX_FMT_NONE,
-     "crf=8:b=40M:deadline=good:cpu-used=4", 1},
+     0, "crf=8:b=40M:deadline=good:cpu-used=4", 1},
     {"libvpx-vp9", "VP9", "VP9 (libvpx), constant quality 20", AV_PIX_FMT_NONE,
-     "crf=20:b=0:deadline=good:cpu-used=4:row-mt=1", 1},
+     0, "crf=20:b=0:deadline=good:cpu-used=4:row-mt=1", 1},
     {"libsvtav1", "AV1", "AV1 (SVT-AV1), constant quality 25", AV_PIX_FMT_NONE,
-     "crf=25:preset=8", 3},
+     0, "crf=25:preset=8", 3},
     {"libaom-av1", "AV1 (libaom)", "AV1 (libaom), constant quality 25", AV_PIX_FMT_NONE,
-     "crf=25:cpu-used=8:row-mt=1", 2},
+     0, "crf=25:cpu-used=8:row-mt=1", 2},
     {"librav1e", "AV1 (rav1e)", "AV1 (rav1e), quantiser 60", AV_PIX_FMT_NONE,
-     "qp=60:speed=10", 1},
+     0, "qp=60:speed=10", 1},
     {"libtheora", "Theora", "Theora, quality 8 of 10", AV_PIX_FMT_NONE,
-     "flags=+qscale:global_quality=944", 1},
-    {"ffv1", "FFV1", "FFV1, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"huffyuv", "HuffYUV", "HuffYUV, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"ffvhuff", "FFVHuff", "HuffYUV (FFmpeg variant), lossless", AV_PIX_FMT_NONE, "", 1},
-    {"utvideo", "Ut Video", "Ut Video, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"magicyuv", "MagicYUV", "MagicYUV, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"zlib", "LCL ZLIB", "LossLess Codec Library (zlib), lossless", AV_PIX_FMT_NONE, "", 1},
-    {"zmbv", "ZMBV", "Zip Motion Blocks Video, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"png", "PNG", "PNG frames, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"jpegls", "JPEG-LS", "JPEG-LS, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"ljpeg", "Lossless JPEG", "Lossless JPEG", AV_PIX_FMT_NONE, "", 1},
-    {"jpeg2000", "JPEG 2000", "JPEG 2000 (FFmpeg)", AV_PIX_FMT_NONE, "", 2},
-    {"libopenjpeg", "OpenJPEG", "JPEG 2000 (OpenJPEG)", AV_PIX_FMT_NONE, "", 1},
-    {"cinepak", "Cinepak", "Cinepak", AV_PIX_FMT_NONE, "", 1},
-    {"msvideo1", "Microsoft Video1", "Microsoft Video 1", AV_PIX_FMT_NONE, "", 1},
-    {"rpza", "Apple Video", "QuickTime Apple Video (RPZA)", AV_PIX_FMT_NONE, "", 1},
-    {"svq1", "Sorenson Video 1", "Sorenson Vector Quantizer 1", AV_PIX_FMT_NONE, "", 1},
-    {"flashsv", "Flash Screen", "Flash Screen Video, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"cfhd", "CineForm HD", "GoPro CineForm HD", AV_PIX_FMT_NONE, "", 1},
-    {"vc2", "VC-2", "SMPTE VC-2 (Dirac Pro)", AV_PIX_FMT_NONE, "", 1},
-    {"cljr", "AccuPak", "Cirrus Logic AccuPak", AV_PIX_FMT_NONE, "", 1},
-    {"dpx", "DPX", "DPX image frames", AV_PIX_FMT_NONE, "", 1},
-    {"targa", "Targa", "Truevision Targa image frames, lossless", AV_PIX_FMT_NONE, "", 1},
-    {"ayuv", "AYUV", "Uncompressed packed 4:4:4 with alpha (AYUV)", AV_PIX_FMT_NONE, "", 1},
-    {"v308", "v308", "Uncompressed packed 4:4:4 (v308)", AV_PIX_FMT_NONE, "", 1},
-    {"v408", "v408", "Uncompressed packed 4:4:4 with alpha (v408)", AV_PIX_FMT_NONE, "", 1},
-    {"v410", "v410", "Uncompressed 4:4:4 10-bit (v410)", AV_PIX_FMT_NONE, "", 1},
-    {"v210", "v210", "Uncompressed 4:2:2 10-bit (v210)", AV_PIX_FMT_NONE, "", 1},
-    {"y41p", "Y41P", "Uncompressed 4:1:1 12-bit (Y41P)", AV_PIX_FMT_NONE, "", 1},
-    {"yuv4", "yuv4", "Uncompressed packed 4:2:0 (yuv4)", AV_PIX_FMT_NONE, "", 1},
-    {"r210", "r210", "Uncompressed RGB 10-bit (r210)", AV_PIX_FMT_NONE, "", 1},
-    {"r10k", "R10k", "AJA Kona 10-bit RGB (R10k)", AV_PIX_FMT_NONE, "", 1},
+     8, "", 1},
+    {"ffv1", "FFV1", "FFV1, lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"huffyuv", "HuffYUV", "HuffYUV, lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"ffvhuff", "FFVHuff", "HuffYUV (FFmpeg variant), lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"utvideo", "Ut Video", "Ut Video, lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"magicyuv", "MagicYUV", "MagicYUV, lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"zlib", "LCL ZLIB", "LossLess Codec Library (zlib), lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"zmbv", "ZMBV", "Zip Motion Blocks Video, lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"png", "PNG", "PNG frames, lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"jpegls", "JPEG-LS", "JPEG-LS, lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"ljpeg", "Lossless JPEG", "Lossless JPEG", AV_PIX_FMT_NONE, 0, "", 1},
+    {"jpeg2000", "JPEG 2000", "JPEG 2000 (FFmpeg)", AV_PIX_FMT_NONE, 0, "", 2},
+    {"libopenjpeg", "OpenJPEG", "JPEG 2000 (OpenJPEG)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"cinepak", "Cinepak", "Cinepak", AV_PIX_FMT_NONE, 0, "", 1},
+    {"msvideo1", "Microsoft Video1", "Microsoft Video 1", AV_PIX_FMT_NONE, 0, "", 1},
+    // Pictures of fewer than 4 x 4 pixels, one block of its format, end the program inside the
+    // encoder (1 x 3, 3 x 1, 2 x 2, ...).
+    {.encoder = "rpza", .name = "Apple Video", .description = "QuickTime Apple Video (RPZA)",
+     .pixelFormat = AV_PIX_FMT_NONE, .quantiser = 0, .options = "", .rank = 1, .leastSide = 4},
+    {"svq1", "Sorenson Video 1", "Sorenson Vector Quantizer 1", AV_PIX_FMT_NONE, 0, "", 1},
+    // A picture of 1 x 1 pixels ends the program inside the encoder.
+    {.encoder = "flashsv", .name = "Flash Screen", .description = "Flash Screen Video, lossless",
+     .pixelFormat = AV_PIX_FMT_NONE, .quantiser = 0, .options = "", .rank = 1, .leastSide = 2},
+    {"cfhd", "CineForm HD", "GoPro CineForm HD", AV_PIX_FMT_NONE, 0, "", 1},
+    // It fills each frame to the bit rate's share: at its default rate a frame shown for a second
+    // took 25 times the bytes of one shown for 40 ms, at the same quality.
+    {.encoder = "vc2", .name = "VC-2", .description = "SMPTE VC-2 (Dirac Pro)",
+     .pixelFormat = AV_PIX_FMT_NONE, .quantiser = 0, .options = "", .rank = 1,
+     .frameBitsPerPixel = 16},
+    {"cljr", "AccuPak", "Cirrus Logic AccuPak", AV_PIX_FMT_NONE, 0, "", 1},
+    {"dpx", "DPX", "DPX image frames", AV_PIX_FMT_NONE, 0, "", 1},
+    {"targa", "Targa", "Truevision Targa image frames, lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    {"ayuv", "AYUV", "Uncompressed packed 4:4:4 with alpha (AYUV)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"v308", "v308", "Uncompressed packed 4:4:4 (v308)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"v408", "v408", "Uncompressed packed 4:4:4 with alpha (v408)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"v410", "v410", "Uncompressed 4:4:4 10-bit (v410)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"v210", "v210", "Uncompressed 4:2:2 10-bit (v210)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"y41p", "Y41P", "Uncompressed 4:1:1 12-bit (Y41P)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"yuv4", "yuv4", "Uncompressed packed 4:2:0 (yuv4)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"r210", "r210", "Uncompressed RGB 10-bit (r210)", AV_PIX_FMT_NONE, 0, "", 1},
+    {"r10k", "R10k", "AJA Kona 10-bit RGB (R10k)", AV_PIX_FMT_NONE, 0, "", 1},
 };
 // What an encoder that the table does not name is given.
-constexpr const char* kUnnamedEncoderOptions = QSCALE_2;
-
-#undef QSCALE_2
-#undef QSCALE_3
-#undef QSCALE_4
+constexpr int32_t kUnnamedEncoderQuantiser = 2;
+constexpr const char* kUnnamedEncoderOptions = "bf=0";
 
 const EncoderSetting* SettingFor(const char* encoder) {
     for (const EncoderSetting& setting : kSettings)
@@ -173,7 +186,8 @@ QByteArray RulesText() {
                       'x' + QByteArray::number(kProbeHeight);
     for (const EncoderSetting& setting : kSettings)
         text += QByteArray(";") + setting.encoder + ',' + QByteArray::number(setting.pixelFormat) +
-                ',' + setting.options + ',' + QByteArray::number(setting.rank);
+                ',' + QByteArray::number(setting.quantiser) + ',' + setting.options + ',' +
+                QByteArray::number(setting.rank);
     return text;
 }
 
@@ -213,8 +227,13 @@ CompressorEntry EntryFor(const char* encoder, int32_t fourCC) {
     entry.encoderName = encoder;
     if (const EncoderSetting* setting = SettingFor(encoder)) {
         entry.pixelFormat = setting->pixelFormat;
+        entry.quantiser = setting->quantiser;
         entry.options = setting->options;
+        entry.leastSide = setting->leastSide;
+        entry.frameBitsPerPixel = setting->frameBitsPerPixel;
+        entry.ownCoder = setting->ownCoder;
     } else {
+        entry.quantiser = kUnnamedEncoderQuantiser;
         entry.options = kUnnamedEncoderOptions;
     }
     return entry;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The compressors this machine really has: every libavcodec video encoder with an AVI FourCC
@@ -29,7 +30,18 @@ struct CompressorEntry {
     QString name;                      // at most 16 UTF-16 units
     QString description;               // at most 128 UTF-16 units
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // the encoder's input; NONE: its best for RGB
+    // A fixed quantiser (1 to 31, given to the encoder and with every frame); 0: none.
+    int32_t quantiser = 0;
     const char* options = "";  // the default quality, as "key=value:key=value" encoder options
+    // The shortest side of a picture that the encoder is given: smaller ones are refused before
+    // it sees them, since some encoders end the whole program on them instead of refusing.
+    int32_t leastSide = 1;
+    // Where above 0, the encoder's bit rate gives each frame this many bits per pixel, whatever
+    // the frame duration: the bytes of a frame follow its picture, not how long it is shown.
+    int32_t frameBitsPerPixel = 0;
+    // Whether our own Motion JPEG coder compresses the frames at the quantiser, in place of the
+    // encoder (whose context still gives the stream's parameters), where they come in 4:2:2.
+    bool ownCoder = false;
 };
 
 constexpr int32_t kUncompressedFourCC = int32_t(0x20424944);  // "DIB "

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/EncoderLog.h"
 
 extern "C" {
@@ -29,6 +30,11 @@ EncoderLogCapture::EncoderLogCapture() : outer_(capture) {
     capture = this;
 }
 
-EncoderLogCapture::~EncoderLogCapture() { capture = outer_; }
+// An enclosing capture hears what this one heard too.
+EncoderLogCapture::~EncoderLogCapture() {
+    capture = outer_;
+    if (outer_)
+        outer_->errors_ << errors_;
+}
 
 }  // namespace platform::vfw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What FFmpeg's libraries say on their log. Nothing of it reaches the user's terminal; while an

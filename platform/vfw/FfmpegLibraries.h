@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // FFmpeg's libraries, opened when the program first needs them rather than when it starts.
@@ -44,7 +45,7 @@ extern "C" {
     F(avformat_version) F(avformat_get_riff_video_tags) F(av_codec_get_tag) F(av_codec_get_id) \
     F(avformat_alloc_output_context2) F(avformat_free_context) F(avformat_new_stream)          \
     F(avformat_write_header) F(av_write_frame) F(av_write_trailer) F(avio_alloc_context)       \
-    F(avio_context_free) F(avio_flush)
+    F(avio_context_free) F(avio_flush) F(avio_seek)
 
 #define REELKIN_SWSCALE_FUNCTIONS(F)                                                          \
     F(swscale_version) F(sws_isSupportedOutput) F(sws_alloc_context) F(sws_init_context)      \

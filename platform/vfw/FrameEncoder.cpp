@@ -1,14 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/FrameEncoder.h"
 
+#include "platform/vfw/EncoderFormats.h"
 #include "platform/vfw/EncoderLog.h"
 #include "platform/vfw/FfmpegLibraries.h"
-
-#include <QLocale>
+#include "platform/vfw/FrameEncoderRefusal.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <iterator>
 
 namespace platform::vfw {
 
@@ -24,16 +23,6 @@ constexpr int32_t kMaxForcedThreads = 64;
 // encoders' threads spin while they wait, which starves everything else on a busy machine.
 constexpr int64_t kThreadedFromPixels = 256 * 256;
 
-// Rows converted at a time by EncodeBands: a band of a wide picture stays in the cache between
-// being filled and being converted. Even, as the rows that share a chroma row are.
-constexpr int32_t kBandRows = 16;
-
-// A frame rate that every encoder stores: 25 frames per second.
-constexpr AVRational kCommonFrameDuration{1, 25};
-// How many whole milliseconds on either side of a frame duration that an encoder cannot store
-// are tried for the nearest that it can.
-constexpr int64_t kRateSearch = 50;
-
 std::atomic<int32_t> forcedThreads{0};
 
 int32_t ThreadsFor(int32_t width, int32_t height) {
@@ -43,70 +32,6 @@ int32_t ThreadsFor(int32_t width, int32_t height) {
         return forced;
     return std::clamp(Ffmpeg().av_cpu_count(), 1, kMaxEncoderThreads);
 }
-
-AVPixelFormat InputFormat(int32_t bitCount) {
-    return bitCount == 8 ? AV_PIX_FMT_PAL8 : AV_PIX_FMT_BGR24;
-}
-
-// Whether frames of `format` can be `width` x `height`: a format that shares a chroma sample
-// among neighbouring pixels needs sizes in multiples of them.
-bool FitsSize(AVPixelFormat format, int32_t width, int32_t height) {
-    const AVPixFmtDescriptor* descriptor = Ffmpeg().av_pix_fmt_desc_get(format);
-    return descriptor && width % (1 << descriptor->log2_chroma_w) == 0 &&
-           height % (1 << descriptor->log2_chroma_h) == 0;
-}
-
-// The encoder's input format for width x height frames: the table's choice, else the format the
-// encoder takes that loses least from 24-bit RGB and that the converter can write. At a size
-// the choice cannot have, the format that loses least of those that can; when none can, the
-// choice, for the encoder to refuse.
-AVPixelFormat EncoderFormat(const AVCodec* encoder, const CompressorEntry& compressor,
-                            int32_t width, int32_t height) {
-    std::vector<AVPixelFormat> usable, fitting;
-    if (const AVPixelFormat* formats = encoder->pix_fmts) {
-        for (; *formats != AV_PIX_FMT_NONE; ++formats) {
-            if (!Ffmpeg().sws_isSupportedOutput(*formats))
-                continue;
-            usable.push_back(*formats);
-            if (FitsSize(*formats, width, height))
-                fitting.push_back(*formats);
-        }
-    }
-    const auto best = [](std::vector<AVPixelFormat> formats) {
-        formats.push_back(AV_PIX_FMT_NONE);
-        return Ffmpeg().avcodec_find_best_pix_fmt_of_list(formats.data(), AV_PIX_FMT_BGR24, 0, nullptr);
-    };
-    const AVPixelFormat choice =
-        compressor.pixelFormat != AV_PIX_FMT_NONE ? compressor.pixelFormat : best(usable);
-    if (choice == AV_PIX_FMT_NONE || FitsSize(choice, width, height) || fitting.empty())
-        return choice;
-    return best(fitting);
-}
-
-// The longest side that an encoder takes, where its format sets one (0: none known).
-int32_t LongestSide(const AVCodec* encoder) {
-    const bool jpeg =
-        encoder && (encoder->id == AV_CODEC_ID_MJPEG || encoder->id == AV_CODEC_ID_AMV);
-    return jpeg ? 65500 : 0;  // the JPEG format's own bound
-}
-
-QString Grouped(int64_t number) {
-    QLocale numbers = QLocale::c();
-    numbers.setNumberOptions(QLocale::DefaultNumberOptions);
-    return numbers.toString(qlonglong(number));
-}
-
-// "30.303" for 1000/33: a rate or a duration with at most three decimals.
-QString Decimal(AVRational value) {
-    QString text = QString::number(av_q2d(value), 'f', 3);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
-void NoFree(void*, uint8_t*) {}
 
 }  // namespace
 
@@ -177,6 +102,8 @@ std::unique_ptr<FrameEncoder> FrameEncoder::OpenOn(const CompressorEntry& compre
                       .arg(input.bitCount);
     } else if (input.frameDuration.num <= 0 || input.frameDuration.den <= 0) {
         refusal = QStringLiteral("the frame rate must be above zero");
+    } else if (input.width < compressor.leastSide || input.height < compressor.leastSide) {
+        refusal = NeedsAtLeast(compressor, input, compressor.leastSide);
     } else {
         const EncoderLogCapture said;
         std::unique_ptr<FrameEncoder> encoder(new FrameEncoder(compressor, input));
@@ -205,24 +132,24 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     }
     if (threads == 0)
         threads = ThreadsFor(input_.width, input_.height);
-    // Our own Motion JPEG coder may take the frames: libavcodec's then needs no threads.
-    const bool mayOwn = encoder_->id == AV_CODEC_ID_MJPEG &&
-                        (format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P);
-    if (!OpenContext(format, mayOwn ? 1 : threads))
+    // Where our own coder takes the frames, libavcodec's context needs no threads.
+    const bool own = compressor_.ownCoder && compressor_.quantiser > 0 &&
+                     (format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P);
+    if (!OpenContext(format, own ? 1 : threads))
         return false;
-    if (mayOwn) {
+    if (own)
         TakeOwnMotionJpeg(threads);
-        if (!ownJpeg_ && threads > 1 && !OpenContext(format, threads))
-            return false;
-    }
     // 8-bit frames reach the encoder as the 24-bit frames of their colours (Encode expands
     // them), so that an encoder that takes RGB keeps every colour exactly.
     if (input_.bitCount == 8)
         expanded_.resize(size_t(gdi::DibStride(input_.width, 24)) * size_t(input_.height));
-    const bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
-    yuv_ = YuvFromRgb::For(format, fullRange, input_.width);
-    if (yuv_)
-        return true;
+    bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
+    media::ChromaLayout layout;
+    if (FilledByConverter(format, &layout, &fullRange)) {
+        yuv_ = media::YuvFromRgb::For(layout, fullRange, input_.width);
+        if (yuv_)
+            return true;
+    }
     scaler_ = Ffmpeg().sws_alloc_context();
     Ffmpeg().av_opt_set_int(scaler_, "srcw", input_.width, 0);
     Ffmpeg().av_opt_set_int(scaler_, "srch", input_.height, 0);
@@ -251,172 +178,20 @@ bool FrameEncoder::OpenContext(AVPixelFormat format, int32_t threads) {
     context_->framerate = av_inv_q(timeBase_);
     context_->sample_aspect_ratio = AVRational{1, 1};
     context_->thread_count = threads;
+    if (compressor_.quantiser > 0) {
+        context_->flags |= AV_CODEC_FLAG_QSCALE;
+        context_->global_quality = compressor_.quantiser * FF_QP2LAMBDA;
+    }
+    if (compressor_.frameBitsPerPixel > 0) {
+        const int64_t frameBits =
+            int64_t(compressor_.frameBitsPerPixel) * input_.width * input_.height;
+        context_->bit_rate = Ffmpeg().av_rescale_q(frameBits, AVRational{1, 1}, timeBase_);
+    }
     AVDictionary* options = nullptr;
     Ffmpeg().av_dict_parse_string(&options, compressor_.options, "=", ":", 0);
     const int opened = Ffmpeg().avcodec_open2(context_, encoder_, &options);
     Ffmpeg().av_dict_free(&options);
     return opened >= 0;
-}
-
-void FrameEncoder::TakeOwnMotionJpeg(int32_t threads) {
-    if (context_->color_range != AVCOL_RANGE_JPEG || !(context_->flags & AV_CODEC_FLAG_QSCALE))
-        return;
-    uint8_t steps[64];
-    mjpeg::QuantiserSteps((context_->global_quality + FF_QP2LAMBDA / 2) / FF_QP2LAMBDA, steps);
-    ownJpeg_ = std::make_unique<mjpeg::MotionJpegThreads>(input_.width, input_.height, steps,
-                                                          threads);
-}
-
-bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input,
-                           QString* reason, int32_t* ownCode) {
-    // One thread: what an encoder takes does not depend on its threads, and a frame-threaded
-    // one would start them all (each with its own copy of the encoder) for one frame.
-    std::unique_ptr<FrameEncoder> encoder = OpenOn(compressor, input, 1, reason);
-    if (!encoder)
-        return false;
-    if (ownCode)
-        *ownCode = encoder->context_ ? int32_t(encoder->context_->codec_tag) : 0;
-    if (!encoder->context_)
-        return true;
-    // One black frame must compress and decode again at its size: some encoders take sizes
-    // that their own format cannot carry. It is made black in the encoder's format where it
-    // can be, sparing a frame of 24-bit rows and their conversion.
-    const EncoderLogCapture said;
-    std::vector<AVPacket*> packets;
-    const PacketSink keep = [&packets](AVPacket* packet) {
-        packets.push_back(Ffmpeg().av_packet_clone(packet));
-        return true;
-    };
-    bool encoded;
-    AVFrame* frame = encoder->FreeFrame();
-    if (frame && encoder->FillBlack(frame)) {
-        encoded = encoder->SendFrame(frame, 0, keep);
-    } else {
-        const std::vector<uint8_t> black(size_t(encoder->FrameBytes()), 0);
-        encoded = encoder->Encode(black.data(), 0, keep);
-    }
-    encoded = encoded && encoder->Flush(keep);
-    const bool decoded = encoded && encoder->DecodesAtItsSize(packets);
-    for (AVPacket* packet : packets)
-        Ffmpeg().av_packet_free(&packet);
-    if (decoded)
-        return true;
-    if (reason)
-        *reason = Refusal(compressor, input, said.Errors());
-    return false;
-}
-
-QString FrameEncoder::Refusal(const CompressorEntry& compressor, const Input& input,
-                              const QStringList& said) {
-    const QString cannot = QStringLiteral("%1 cannot compress pictures of %2 x %3 pixels")
-                               .arg(compressor.name)
-                               .arg(input.width)
-                               .arg(input.height);
-    const int32_t longest = LongestSide(EncoderOf(compressor));
-    if (longest > 0 && (input.width > longest || input.height > longest))
-        return cannot + QStringLiteral("; it takes at most %1 pixels on a side").arg(Grouped(longest));
-
-    // The size is taken at another rate: the rate is what the format cannot store.
-    Input atCommonRate = input;
-    atCommonRate.frameDuration = kCommonFrameDuration;
-    if (av_cmp_q(input.frameDuration, kCommonFrameDuration) != 0 &&
-        Accepts(compressor, atCommonRate, nullptr))
-        return RateRefusal(compressor, input);
-
-    // The size: the smallest multiple that it takes.
-    for (const int32_t multiple : {2, 4, 8, 16}) {
-        Input larger = input;
-        larger.width = (input.width + multiple - 1) / multiple * multiple;
-        larger.height = (input.height + multiple - 1) / multiple * multiple;
-        if ((larger.width != input.width || larger.height != input.height) &&
-            Accepts(compressor, larger, nullptr))
-            return cannot + QStringLiteral("; it needs a width and height in multiples of %1 "
-                                           "(such as %2 x %3)")
-                                .arg(multiple)
-                                .arg(larger.width)
-                                .arg(larger.height);
-    }
-    // The size: the least that it takes.
-    for (const int32_t least : {16, 32, 64, 128}) {
-        Input larger = input;
-        larger.width = std::max(input.width, least);
-        larger.height = std::max(input.height, least);
-        if ((larger.width != input.width || larger.height != input.height) &&
-            Accepts(compressor, larger, nullptr))
-            return cannot + QStringLiteral("; it needs pictures of at least %1 x %1 pixels")
-                                .arg(least);
-    }
-    if (!said.isEmpty())
-        return cannot + QStringLiteral(": ") + said.join(QLatin1Char(' '));
-    return cannot;
-}
-
-QString FrameEncoder::RateRefusal(const CompressorEntry& compressor, const Input& input) {
-    QString reason = QStringLiteral("%1 cannot store a frame rate of %2 frames per second (a "
-                                    "frame every %3 ms)")
-                         .arg(compressor.name, Decimal(av_inv_q(input.frameDuration)),
-                              Decimal(Ffmpeg().av_mul_q(input.frameDuration, AVRational{1000, 1})));
-    // The nearest whole milliseconds that it stores, below and above, when near; else the
-    // common rate, which it was found to store.
-    const int64_t asked = Ffmpeg().av_rescale_q(1, input.frameDuration, AVRational{1, 1000});
-    Input probe = input;
-    probe.width = kProbeWidth;
-    probe.height = kProbeHeight;
-    const auto stores = [&](int64_t milliseconds) {
-        probe.frameDuration = AVRational{int(milliseconds), 1000};
-        return Open(compressor, probe, nullptr) != nullptr;
-    };
-    QStringList nearest;
-    for (int64_t below = asked - 1; below >= std::max<int64_t>(1, asked - kRateSearch); --below)
-        if (stores(below)) {
-            nearest << QString::number(below);
-            break;
-        }
-    for (int64_t above = asked + 1; above <= asked + kRateSearch; ++above)
-        if (stores(above)) {
-            nearest << QString::number(above);
-            break;
-        }
-    if (nearest.size() == 1)
-        reason += QStringLiteral("; the nearest frame duration it stores is %1 ms").arg(nearest[0]);
-    else if (nearest.size() == 2)
-        reason += QStringLiteral("; the nearest frame durations it stores are %1 and %2 ms")
-                      .arg(nearest[0], nearest[1]);
-    else
-        reason += QStringLiteral("; it stores %1 frames per second (a frame every %2 ms), but "
-                                 "no frame duration within %3 ms of this one")
-                      .arg(Decimal(av_inv_q(kCommonFrameDuration)),
-                           Decimal(Ffmpeg().av_mul_q(kCommonFrameDuration, AVRational{1000, 1})))
-                      .arg(kRateSearch);
-    return reason;
-}
-
-bool FrameEncoder::DecodesAtItsSize(const std::vector<AVPacket*>& packets) const {
-    if (packets.empty())
-        return false;
-    const AVCodec* decoder = Ffmpeg().avcodec_find_decoder(context_->codec_id);
-    if (!decoder)
-        return true;  // nothing here can read it back; the encoder's word is taken
-    AVCodecContext* reader = Ffmpeg().avcodec_alloc_context3(decoder);
-    AVCodecParameters* parameters = Ffmpeg().avcodec_parameters_alloc();
-    FillParameters(parameters);
-    Ffmpeg().avcodec_parameters_to_context(reader, parameters);
-    Ffmpeg().avcodec_parameters_free(&parameters);
-    reader->thread_count = 1;
-    bool decoded = false;
-    if (Ffmpeg().avcodec_open2(reader, decoder, nullptr) >= 0) {
-        AVFrame* frame = Ffmpeg().av_frame_alloc();
-        for (AVPacket* packet : packets)
-            Ffmpeg().avcodec_send_packet(reader, packet);
-        Ffmpeg().avcodec_send_packet(reader, nullptr);
-        while (Ffmpeg().avcodec_receive_frame(reader, frame) >= 0) {
-            decoded = decoded || (frame->width == input_.width && frame->height == input_.height);
-            Ffmpeg().av_frame_unref(frame);
-        }
-        Ffmpeg().av_frame_free(&frame);
-    }
-    Ffmpeg().avcodec_free_context(&reader);
-    return decoded;
 }
 
 int32_t FrameEncoder::FrameBytes() const {
@@ -436,169 +211,6 @@ void FrameEncoder::FillParameters(AVCodecParameters* parameters) const {
     parameters->bits_per_coded_sample = input_.bitCount;
     parameters->width = input_.width;
     parameters->height = input_.height;
-}
-
-// A frame that the encoder no longer holds, or a new one when it holds them all: a
-// frame-threaded encoder keeps a frame per thread until that thread is done with it.
-AVFrame* FrameEncoder::FreeFrame() {
-    for (AVFrame* frame : frames_)
-        if (Ffmpeg().av_frame_is_writable(frame))
-            return frame;
-    AVFrame* frame = Ffmpeg().av_frame_alloc();
-    frame->format = context_->pix_fmt;
-    frame->width = input_.width;
-    frame->height = input_.height;
-    if (Ffmpeg().av_frame_get_buffer(frame, 0) < 0) {
-        Ffmpeg().av_frame_free(&frame);
-        return nullptr;
-    }
-    frames_.push_back(frame);
-    return frame;
-}
-
-bool FrameEncoder::FillBlack(AVFrame* frame) const {
-    ptrdiff_t linesizes[AV_NUM_DATA_POINTERS];
-    std::copy(std::begin(frame->linesize), std::end(frame->linesize), linesizes);
-    return Ffmpeg().av_image_fill_black(frame->data, linesizes, context_->pix_fmt,
-                                        context_->color_range, frame->width, frame->height) >= 0;
-}
-
-bool FrameEncoder::SendPacket(const uint8_t* bytes, size_t size, int64_t position,
-                              const PacketSink& sink) {
-    Ffmpeg().av_packet_unref(packet_);
-    packet_->data = const_cast<uint8_t*>(bytes);
-    packet_->size = int(size);
-    packet_->pts = packet_->dts = position;
-    packet_->duration = 1;
-    packet_->flags = AV_PKT_FLAG_KEY;
-    const bool written = sink(packet_);
-    packet_->data = nullptr;
-    packet_->size = 0;
-    return written;
-}
-
-mjpeg::MotionJpegThreads::Sink FrameEncoder::PictureSink(const PacketSink& sink) {
-    return [this, &sink](const mjpeg::ByteBuffer& picture, int64_t position) {
-        return SendPacket(picture.Data(), picture.Size(), position, sink);
-    };
-}
-
-bool FrameEncoder::Encode(const uint8_t* bottomUpRows, int64_t position, const PacketSink& sink) {
-    if (!context_)
-        return SendPacket(bottomUpRows, size_t(FrameBytes()), position, sink);
-    AVFrame* frame = FreeFrame();
-    if (!frame)
-        return false;
-    const uint8_t* rows = bottomUpRows;
-    if (input_.bitCount == 8) {
-        ExpandColours(bottomUpRows);
-        rows = expanded_.data();
-    }
-    const int32_t stride = int32_t(gdi::DibStride(input_.width, 24));
-    if (yuv_) {
-        yuv_->Convert(rows, stride, input_.height, frame);
-        return SendFrame(frame, position, sink);
-    }
-
-    // The rows are read top row first (from the end of the block, with a negative stride) and
-    // without a copy.
-    AVFrame* source = Ffmpeg().av_frame_alloc();
-    source->format = AV_PIX_FMT_BGR24;
-    source->width = input_.width;
-    source->height = input_.height;
-    source->buf[0] = Ffmpeg().av_buffer_create(const_cast<uint8_t*>(rows),
-                                      size_t(stride) * size_t(input_.height), NoFree, nullptr,
-                                      AV_BUFFER_FLAG_READONLY);
-    source->data[0] = const_cast<uint8_t*>(rows) + size_t(stride) * (input_.height - 1);
-    source->linesize[0] = -stride;
-    const int scaled = Ffmpeg().sws_scale_frame(scaler_, frame, source);
-    Ffmpeg().av_frame_free(&source);
-    if (scaled < 0)
-        return false;
-    return SendFrame(frame, position, sink);
-}
-
-bool FrameEncoder::TakesBands() const {
-    if (!yuv_ || input_.bitCount != 24)
-        return false;
-    return ownJpeg_ ? ownJpeg_->Queues() : (context_->active_thread_type & FF_THREAD_FRAME) != 0;
-}
-
-bool FrameEncoder::EncodeBands(const FrameRows& rows, int64_t position, const PacketSink& sink) {
-    AVFrame* frame = FreeFrame();
-    if (!frame)
-        return false;
-    const int32_t stride = int32_t(gdi::DibStride(input_.width, 24));
-    band_.resize(size_t(stride) * size_t(std::min(kBandRows, input_.height)));
-    for (int32_t top = 0; top < input_.height; top += kBandRows) {
-        const int32_t lines = std::min(kBandRows, input_.height - top);
-        rows(input_.height - top - lines, lines, band_.data());
-        yuv_->ConvertBand(band_.data(), stride, top, lines, frame);
-    }
-    return SendFrame(frame, position, sink);
-}
-
-bool FrameEncoder::EncodePixels(const FramePixels& pixels, int64_t position,
-                                const PacketSink& sink) {
-    AVFrame* frame = FreeFrame();
-    if (!frame)
-        return false;
-    yuv_->ConvertPixels(pixels.pixels, pixels.stride, input_.height, frame);
-    return SendFrame(frame, position, sink);
-}
-
-void FrameEncoder::ExpandColours(const uint8_t* bottomUpRows) {
-    const int32_t stride = int32_t(gdi::DibStride(input_.width, 24));
-    for (int32_t y = 0; y < input_.height; ++y) {
-        const uint8_t* in = bottomUpRows + size_t(y) * size_t(stride_);
-        uint8_t* out = expanded_.data() + size_t(y) * size_t(stride);
-        for (int32_t x = 0; x < input_.width; ++x, out += 3) {
-            const uint32_t colour = palette_[in[x]];
-            out[0] = uint8_t(colour);
-            out[1] = uint8_t(colour >> 8);
-            out[2] = uint8_t(colour >> 16);
-        }
-    }
-}
-
-bool FrameEncoder::SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink) {
-    sentFrame_ = true;
-    if (ownJpeg_)
-        return ownJpeg_->Send(frame, position, PictureSink(sink));
-    frame->pts = position;
-    frame->pict_type = AV_PICTURE_TYPE_NONE;
-    // A fixed quantiser is read from each frame by some encoders (Snow, ASUS V1/V2): without
-    // it they compress at quantiser 0, far larger than asked.
-    if (context_->flags & AV_CODEC_FLAG_QSCALE)
-        frame->quality = context_->global_quality;
-    if (Ffmpeg().avcodec_send_frame(context_, frame) < 0)
-        return false;
-    return Drain(sink);
-}
-
-bool FrameEncoder::Drain(const PacketSink& sink) {
-    for (;;) {
-        const int received = Ffmpeg().avcodec_receive_packet(context_, packet_);
-        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
-            return true;
-        if (received < 0)
-            return false;
-        const bool written = sink(packet_);
-        Ffmpeg().av_packet_unref(packet_);
-        if (!written)
-            return false;
-    }
-}
-
-bool FrameEncoder::Flush(const PacketSink& sink) {
-    if (!context_ || flushed_)
-        return true;
-    flushed_ = true;
-    if (ownJpeg_)
-        return ownJpeg_->Flush(PictureSink(sink));
-    if (Ffmpeg().avcodec_send_frame(context_, nullptr) < 0)
-        return false;
-    return Drain(sink);
 }
 
 }  // namespace platform::vfw

@@ -1,16 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Compresses uncompressed frames (bottom-up rows of 24-bit BGR, or 8-bit indexes into a colour
 // table) with one compressor of the table, converting them to the encoder's pixel format.
 // Uncompressed frames ("DIB ") pass through as they are. Motion JPEG at a fixed quantiser is
-// compressed by our own coder (MotionJpegThreads.h) at libavcodec's steps, in little more than
-// half its processor time.
+// compressed by our own coder (media/MotionJpegThreads.h) at libavcodec's steps, in little more
+// than half its processor time, where the catalogue's entry says so.
+//
+// By job: opening an encoder (FrameEncoder.cpp), the pixel format it is given
+// (EncoderFormats.h), why it refuses an input (FrameEncoderRefusal.cpp), compressing frames
+// (FrameEncoderFrames.cpp) and handing them to our own coder (FrameEncoderOwnCoder.cpp).
 
+#include "media/MotionJpegThreads.h"
+#include "media/YuvFromRgb.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/vfw/AviFile.h"
 #include "platform/vfw/CompressorTable.h"
-#include "platform/vfw/MotionJpegThreads.h"
-#include "platform/vfw/YuvFromRgb.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +36,8 @@ struct AVPacket;
 struct SwsContext;
 
 namespace platform::vfw {
+
+class EncoderLogCapture;
 
 // The threads of every encoder opened from now on for pictures of 256 x 256 pixels or more:
 // `count` (at most 64), or with 0 (the default) one per processor this process may run on, at
@@ -95,6 +102,9 @@ public:
     bool EncodePixels(const FramePixels& pixels, int64_t position, const PacketSink& sink);
     // Sends the frames the encoder still holds.
     bool Flush(const PacketSink& sink);
+    // Why the encoder failed a frame, in its own words where it said any (an error on its log
+    // fails the frame even when the encoder goes on); empty when it gave no reason.
+    const QString& Failure() const { return failure_; }
 
 private:
     FrameEncoder(const CompressorEntry& compressor, const Input& input);
@@ -108,13 +118,14 @@ private:
     // Opens `context_` for frames of `format` on `threads` threads: false when the encoder
     // refuses.
     bool OpenContext(AVPixelFormat format, int32_t threads);
-    // Where the context is libavcodec's Motion JPEG encoder at a fixed quantiser for 4:2:2
-    // full-range frames, the frames go to our own coder at the same steps, on `threads` threads.
+    // The frames go to our own coder at the steps of the entry's quantiser, on `threads`
+    // threads (CompressorEntry::ownCoder).
     void TakeOwnMotionJpeg(int32_t threads);
     // Why the compressor refuses `input` (a size or a rate that its format cannot hold), found
-    // by trying it at other sizes and rates; `said` is what the encoder logged.
+    // by trying it at other sizes and rates; `said` is what the encoder logged (a copy: the
+    // trials log too).
     static QString Refusal(const CompressorEntry& compressor, const Input& input,
-                           const QStringList& said);
+                           QStringList said);
     static QString RateRefusal(const CompressorEntry& compressor, const Input& input);
     // Fills `expanded_` with the colours of the 8-bit frame's indexes.
     void ExpandColours(const uint8_t* bottomUpRows);
@@ -126,9 +137,13 @@ private:
     bool SendFrame(AVFrame* frame, int64_t position, const PacketSink& sink);
     // Hands `bytes` to `sink` as the packet of one key frame at `position`.
     bool SendPacket(const uint8_t* bytes, size_t size, int64_t position, const PacketSink& sink);
+    // SendFrame for our own coder: it keeps a reference to the frame while it has it.
+    bool SendToOwnCoder(const AVFrame* frame, int64_t position, const PacketSink& sink);
     // SendPacket for each picture of our own coder.
-    mjpeg::MotionJpegThreads::Sink PictureSink(const PacketSink& sink);
+    media::mjpeg::MotionJpegThreads::Sink PictureSink(const PacketSink& sink);
     bool Drain(const PacketSink& sink);
+    // False, keeping the errors as the failure, when the encoder said any into `said`.
+    bool Heard(const EncoderLogCapture& said);
     // Whether a decoder reads `packets` back as frames of the input's size.
     bool DecodesAtItsSize(const std::vector<AVPacket*>& packets) const;
 
@@ -139,9 +154,9 @@ private:
     int32_t stride_ = 0;
     AVCodecContext* context_ = nullptr;
     SwsContext* scaler_ = nullptr;
-    std::unique_ptr<YuvFromRgb> yuv_;  // the direct path into YUV, where there is one
+    std::unique_ptr<media::YuvFromRgb> yuv_;  // the direct path into YUV, where there is one
     // Compresses the frames in place of the context, where it can (TakeOwnMotionJpeg).
-    std::unique_ptr<mjpeg::MotionJpegThreads> ownJpeg_;
+    std::unique_ptr<media::mjpeg::MotionJpegThreads> ownJpeg_;
     AVPacket* packet_ = nullptr;
     std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
     uint32_t palette_[256] = {};    // the colour table of 8-bit frames (0xAARRGGBB)
@@ -149,6 +164,7 @@ private:
     std::vector<uint8_t> band_;      // the rows of EncodeBands' band
     bool sentFrame_ = false;         // a frame was given to the encoder
     bool flushed_ = false;           // the end of the stream was sent
+    QString failure_;                // Failure()
 };
 
 }  // namespace platform::vfw

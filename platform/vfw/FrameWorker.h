@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Compresses and writes one frame at a time on a thread of its own, so that the caller can

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The creation run through the real window: the Create button of page 3, its progress bar and
 // the scripted message boxes; the files checked with ffprobe.
 #include "app/frmReelkin.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard ended by a signal, as a logout, Ctrl+C or `kill` ends it: a real signal sent to a
 // child process that runs the window (tests/app/signalchild).
 #include "tests/app/CreationRunFixtures.h"

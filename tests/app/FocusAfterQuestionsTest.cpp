@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the keyboard is once a question is answered: after the save dialog (and its replace
 // question) the window is active again, so its keys (Alt+N) work without a click; after the
 // wizard's own overwrite question is declined, the focus is in the name box that is to change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Page 0 refuses, on Next, the output files that could only fail later (at Create, or after the
 // last frame was encoded): it says why and puts the focus in the file name box.
 #include "tests/app/WizardFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output file picker ("..." on page 0) through the common save dialog, under the real
 // window; and the start-up module's shell routines.
 #include "app/mMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces behind a creation run's frames, each on its own: the names by which .jpg pictures
 // are ordered, and the reader that loads the frames ahead.
 #include "run/FrameReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The wizard walked to page 3 on a picture folder, for tests of the creation run through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source-images page as the wizard holds it: the window fills its source list, enters the
 // page with one scan of the folder, takes the page's check as its own, and knows when the page
 // has checked the folder's pictures.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `reelkin --help` and `reelkin --version` answer on the terminal, with no window and no display;
 // every other argument still names the picture folder. The version shown everywhere is the
 // project's.

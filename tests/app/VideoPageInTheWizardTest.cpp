@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video and colour page's check as the wizard runs it: Next shows the page's message, puts
 // the focus on its control and stays on the page, or goes on to the next page.
 #include "tests/app/WizardFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // View Avi and Explore on a desktop that does not take the file or folder: the window says so,
 // naming it, instead of failing without a word.
 #include "tests/app/WizardFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The real wizard window, started under the offscreen platform with scripted message boxes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard at the keyboard: Esc with an open list, the focus on each page, the tab stops.
 #include "app/WizardKeyboard.h"
 #include "tests/app/WizardFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the wizard leaves until a page is first shown: the pages' pictures and the fitting of the
 // drop-down lists.
 #include "app/DropDownLists.h"

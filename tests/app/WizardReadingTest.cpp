@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard read by a person: the open compressor list, the summary's long lines, and the
 // names a screen reader says.
 #include "app/DropDownLists.h"

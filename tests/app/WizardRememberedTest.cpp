@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the wizard remembers from one start to the next: the choices made in the window, closed
 // and started again, come back as they were left.
 #include "tests/app/WizardFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small things a person meets in the wizard: what the progress box shows before a run, the
 // labels and counts in words, Enter for Next, "~" in the folder box, the folder's picture count.
 #include "tests/app/WizardFixture.h"

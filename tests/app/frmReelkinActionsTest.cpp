@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box, opening the AVI and its folder, and the output file picker.
 #include "tests/app/WizardFixture.h"
 

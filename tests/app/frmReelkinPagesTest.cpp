@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard frame: page 0's check, moving between pages and the summary.
 #include "tests/app/WizardFixture.h"
 

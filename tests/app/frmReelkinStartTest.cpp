@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start and shutdown of the wizard window: what it reads from and writes to the settings store.
 #include "tests/app/WizardFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every compressor of the catalogue at the frame durations users choose: the file is written at
 // exactly the stream's rate, or the compressor's format cannot store that rate and the reason
 // says so and names the nearest durations it can.

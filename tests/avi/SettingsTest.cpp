@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avi/cAVICreator.h"
 
 #include "palette/cPalette.h"
@@ -75,6 +76,7 @@ TEST(AviSettings, WriterErrorTableHoldsEachNumberAndText) {
         {cAVICreator::ErrorNoOpenStream, 0x80053304,
          "Must have a valid open stream created using StreamCreate first."},
         {cAVICreator::ErrorAddingImage, 0x80053305, "Failed to add image to the AVI Stream."},
+        {cAVICreator::ErrorCompletingFile, 0x80053306, "Failed to complete the AVI file."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.number, int32_t(c.number)) << c.text;

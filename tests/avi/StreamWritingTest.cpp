@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avi/cAVICreator.h"
 
 #include "palette/cPalette.h"
@@ -347,12 +348,32 @@ TEST(StreamWriting, StreamCloseRaisesOnlyLossesNotYetRaised) {
             closeError = ErrorOf([&] { writer.StreamClose(); });
         }
         EXPECT_EQ(addError, failAtAdd ? cAVICreator::ErrorAddingImage : 0);
-        EXPECT_EQ(closeError, failAtAdd ? 0 : cAVICreator::ErrorAddingImage)
+        EXPECT_EQ(closeError, failAtAdd ? 0 : cAVICreator::ErrorCompletingFile)
             << "failing at add: " << failAtAdd;
         EXPECT_EQ(ErrorOf([&] { writer.StreamClose(); }), 0);
         EXPECT_EQ(ErrorOf([&] { writer.StreamAdd(*picture); }), cAVICreator::ErrorNoOpenStream);
         EXPECT_EQ(FileContent(path), "the user's own file");
     }
+}
+
+// A file that another program made under the name meanwhile is kept: the end fails, with the
+// end's own error, and says why.
+TEST(StreamWriting, AFileMadeMeanwhileUnderTheNameFailsTheEnd) {
+    const QString path = Scratch("meanwhile.avi");
+    auto picture = pictures::TestCard(16, 16);
+    cAVICreator writer;
+    Configure(writer, path, "DIB ");
+    writer.SetReplaceExisting(false);
+    writer.StreamCreate(*picture);
+    writer.StreamAdd(*picture);
+    PutFile(path, "another program's file");
+    QString description;
+    EXPECT_EQ(ErrorOf([&] { writer.StreamClose(); }, &description),
+              cAVICreator::ErrorCompletingFile);
+    EXPECT_TRUE(description.startsWith(QString::fromUtf8(cAVICreator::ErrorCompletingFile.text)))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("exists by now"))) << description.toStdString();
+    EXPECT_EQ(FileContent(path), "another program's file");
 }
 
 TEST(StreamWriting, ANewRunStartsAtFrameZeroAgain) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli on names that are not UTF-8: on Linux a name is bytes, and every picture the folder
 // holds is a frame, whatever its name; the output and folder names given are used as given.
 #include "tests/app/CreationRunFixtures.h"

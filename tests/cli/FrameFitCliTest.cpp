@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --size and --fit of reelkin-cli, checked on the frames ffmpeg decodes from the AVI: contain
 // centres the picture on black with its aspect ratio kept, cover fills the frame and crops
 // evenly, a JPEG with Exif orientation comes out upright, and --fit none changes nothing.

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli on what a hostile or careless user gives it: pictures that are links to devices
 // or named pipes, files of gigabytes, decompression bombs, pictures over the limit, odd
 // arguments. Each run must end by itself with a clear message (or an AVI), in an address space
 // of 1 GiB: memory follows the pictures, never the files.
 #include "tests/app/CreationRunFixtures.h"
+#include "tests/cli/BoundedRun.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/platform/picture/HostileFixtures.h"
 #include "tests/platform/picture/JpegFixtures.h"
@@ -34,46 +36,9 @@ using hostilefixture::WriteFile;
 
 namespace {
 
-constexpr qint64 kGiB = qint64(1) << 30;
-// Far more than any of these runs needs, far less than reading the files would take.
-constexpr qint64 kAddressSpace = kGiB;
-
-struct Result {
-    bool ended = false;
-    int status = -1;
-    QString err;
-};
-
-// Runs the tool in an address space of kAddressSpace (the sanitizers reserve far more address
-// space than they use, so under them the resident memory is bounded instead). A run that has
-// not ended after two minutes is stopped: it would read for ever.
-Result RunBounded(const QStringList& arguments) {
-    QProcess cli;
-    clitest::Configure(cli, arguments);
-    QProcessEnvironment environment = cli.processEnvironment();
-#ifdef __SANITIZE_ADDRESS__
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":hard_rss_limit_mb=%1").arg(kAddressSpace >> 20));
-#elif defined(Q_OS_UNIX)
-    cli.setChildProcessModifier([] {
-        const rlimit space{rlim_t(kAddressSpace), rlim_t(kAddressSpace)};
-        setrlimit(RLIMIT_AS, &space);
-    });
-#endif
-    cli.setProcessEnvironment(environment);
-    cli.start();
-    Result result;
-    result.ended = cli.waitForFinished(120000);
-    if (!result.ended) {
-        cli.kill();
-        cli.waitForFinished(-1);
-        return result;
-    }
-    if (cli.exitStatus() == QProcess::NormalExit) result.status = cli.exitCode();
-    result.err = QString::fromLocal8Bit(cli.readAllStandardError());
-    return result;
-}
+using clitest::kGiB;
+using clitest::RunBounded;
+using Result = clitest::BoundedResult;
 
 // A few hundred bytes of JPEG that declare width x height.
 QByteArray JpegBomb(int width, int height) {

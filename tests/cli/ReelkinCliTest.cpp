@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli as a user runs it: a child process on picture folders, its exit status, its
 // output, and the AVI it writes (read back with ffprobe).
 #include "tests/app/CreationRunFixtures.h"
@@ -174,7 +175,7 @@ TEST(ReelkinCli, AFileThatCannotBeCompletedIsAFailedRunNotASuccess) {
 
     EXPECT_EQ(cli.exitCode(), 1) << QString::fromLocal8Bit(cli.readAllStandardOutput()).toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("An error occurred whilst creating the AVI: Failed to "
-                                            "add image to the AVI Stream.")))
+                                            "complete the AVI file.")))
         << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(cut));
     EXPECT_EQ(QDir(QFileInfo(whole).absolutePath())

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli where users are: runs that fail, signals, a killed run, two runs at once, folders
 // that may only be read. The picture folder is compared byte for byte before and after every
 // kind of run, and frames are read back by content and order.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # reelkin-cli has no window: neither Qt Widgets nor Qt Print Support is among the libraries it
 # loads (ldd), nor on the line that links it, where a library it does not use yet would show.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The common dialogs' flag words and records, the filter conversion, the font arithmetic,
 // custom colours and colour translation: what cCommonDialog hands to the dialogs.
 #include "dialogs/CommonDialogRecords.h"

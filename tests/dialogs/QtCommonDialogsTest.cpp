@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each common dialog shown for real (Qt's own modal loop on the offscreen platform) and closed
 // by a key, once the dialog is up: the mapping onto Qt runs end to end, with no script between.
 #include "dialogs/cCommonDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A dialog script for ScriptedUserInterface::QueueDialog that acts on the live dialog as its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder browser: flag word, errors, special folders, and scripted walks through the real
 // chooser dialog (shown on the offscreen platform).
 #include "dialogs/cBrowseForFolder.h"

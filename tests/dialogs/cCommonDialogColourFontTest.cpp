@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cCommonDialog's colour and font dialogs, scripted on the real QColorDialog and QFontDialog.
 #include "dialogs/cCommonDialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cCommonDialog's open and save dialogs, scripted on the real QFileDialog: what the dialog is
 // given, and what the caller gets back after a choice, a cancel and a failure.
 #include "dialogs/cCommonDialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cCommonDialog's print and page-setup dialogs, scripted on the real QPrintDialog and
 // QPageSetupDialog, and the printer context they hand back: pictures drawn on it are printed to
 // a PDF file, which poppler's pdftoppm renders for checking.

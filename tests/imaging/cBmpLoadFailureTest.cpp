@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cBmp.Load never raises: a file that does not load leaves the holder empty, and LoadFailure
 // says why, naming the file, for each way a bitmap file can fail.
 #include "imaging/cBmp.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix with `cmake --install` and checks the installed copy:
 # every file in its place, and an installed reelkin-cli, run by root and by a user without
 # privileges on a read-only picture folder, writes a bare output name into that user's video
@@ -23,6 +24,7 @@ expected=(
   "share/metainfo/$app_id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$app_id.svg"
   share/man/man1/reelkin.1.gz share/man/man1/reelkin-cli.1.gz
+  share/doc/reelkin/copyright share/doc/reelkin/changelog.gz
 )
 for size in 16 24 32 48 64 128 256; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")

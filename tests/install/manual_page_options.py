@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the manual page of a program (reelkin-cli, reelkin) and its --help name the same
 options, each with the same value: every option of --help is described in the page, and the page
 describes no other.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A page of the wizard on its own: a plain window on the offscreen platform holds the framed

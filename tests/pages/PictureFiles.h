@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Picture files for the page tests: whole pictures written by Qt's own BMP writer, and bitmap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview's fit rule and the layout of its stack, with and without the memory budget.
 #include "pages/PreviewStack.h"
 

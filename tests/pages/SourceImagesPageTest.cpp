@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The source-images page on its own, in a plain window on the offscreen platform, with the
 // preview bitmap and device context it is handed.
 #include "pages/SourceImagesPage.h"

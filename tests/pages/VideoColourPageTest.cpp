@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The video and colour page on its own: the depth's suggested compressor, the palette and the
 // page check, with the writer it configures and a compressor catalogue of the test's own.
 #include "pages/VideoColourPage.h"

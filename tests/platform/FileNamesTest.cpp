@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names as the file system gives them (bytes in no particular encoding), and files that
 // take their name only when complete.
 #include "platform/core/FileNames.h"

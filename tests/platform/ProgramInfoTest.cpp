@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program's own output folder, VaneAvi, goes: beside a program run where it was built,
 // in the user's video folder for an installed copy (even one whose folder root could write) or
 // when the program folder cannot be written.

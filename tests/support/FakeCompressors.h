@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A compressor catalogue of our own, for tests that need to know which compressors exist and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Tests that run once for each instruction set's path:
@@ -24,5 +25,6 @@ protected:
     INSTANTIATE_TEST_SUITE_P(, suite,                                                               \
                              ::testing::Values(platform::simd::InstructionSet::Plain,               \
                                                platform::simd::InstructionSet::Avx2,                \
-                                               platform::simd::InstructionSet::Avx512),             \
+                                               platform::simd::InstructionSet::Avx512,              \
+                                               platform::simd::InstructionSet::Avx512Vnni),         \
                              [](const auto& info) { return std::string(platform::simd::Name(info.param)); })

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main of every test executable: Qt's offscreen platform, one QApplication, and a sandbox
 // per test so that no test touches the real user's settings, home or program folder.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wizard window in a process of its own, started as the program starts it (signals caught
 // the same way), with scripted message boxes that answer Yes, for tests that end it with a real
 // signal. Arguments:

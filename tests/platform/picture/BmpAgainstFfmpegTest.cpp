@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap files written by ffmpeg in each pixel format it offers, read by us and by ffmpeg's own
 // decoder: both must see the same picture.
 

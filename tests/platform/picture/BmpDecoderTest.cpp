@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/BmpDecoder.h"
 #include "tests/platform/picture/BmpFixtures.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Builds bitmap files byte by byte, so each test shows exactly what the reader is given.

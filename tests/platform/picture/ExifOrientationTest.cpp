@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Exif orientation of JPEG files: the tag read in either byte order, and anything malformed
 // (cut short, offsets past the data, wrong types or values) taken as upright, never read past.
 #include "platform/picture/ExifOrientation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every input kept in fuzz/regressions (what the fuzz targets found) is read again: each must
 // be refused with a reason before its declared picture takes memory and time.
 #include "platform/picture/BmpDecoder.h"

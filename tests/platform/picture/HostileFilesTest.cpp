@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files as a hostile folder holds them: links to devices, named pipes, folders, files
 // of gigabytes that hold a small picture or none. Every reader must refuse or read them at
 // once, reading no more than the picture needs (counted by the kernel for this process), and

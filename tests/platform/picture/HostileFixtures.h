@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Files for the hostile-input tests: bytes written as a file, optionally stretched to a sparse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JPEG reader on every coding libjpeg-turbo writes, against Qt's reader of the same bytes,
 // and on hostile files: sizes over the limit, bombs that declare far more than they hold,
 // data cut short or ending early, absurd numbers of scans. Loading must give a verdict, with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // JPEG files made byte by byte with libjpeg-turbo's encoder, in every coding the reader must

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/PictureFile.h"
 #include "tests/platform/picture/FfmpegTool.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The online test on route tables as the kernel writes them.
 #include "platform/ui/DefaultRoute.h"
 

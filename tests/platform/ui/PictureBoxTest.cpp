@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture box: its kept drawing, its scale and its clearing.
 #include "platform/ui/PictureBox.h"
 

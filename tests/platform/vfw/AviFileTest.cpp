@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/AviFile.h"
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FourCC.h"
 #include "platform/vfw/FrameEncoder.h"
 
 #include "tests/platform/vfw/support/AviProbe.h"
+#include "tests/platform/vfw/support/RiffWalk.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -35,14 +37,14 @@ struct Writer {
     HRESULT Open(const QString& path) { return AVIFileOpen(&file, path, OF_CREATE | OF_WRITE); }
 
     HRESULT MakeStreams(const char* handler, uint32_t scale = 100000, uint32_t rate = 2000000,
-                        const char* name = "") {
+                        const char* name = "", const FrameTiming* timing = nullptr) {
         AVISTREAMINFOA info{};
         info.fccType = streamtypeVIDEO;
         info.fccHandler = FourCCFromString(handler);
         info.dwScale = scale;
         info.dwRate = rate;
         std::memcpy(info.szName, name, strnlen(name, sizeof info.szName));
-        HRESULT result = AVIFileCreateStream(file, &stream, &info);
+        HRESULT result = AVIFileCreateStream(file, &stream, &info, timing);
         if (result < 0)
             return result;
         AVICOMPRESSOPTIONS options{};
@@ -158,6 +160,73 @@ TEST(AviFile, TheStreamHeaderKeepsTheRateAndHandlerAsGiven) {
         EXPECT_EQ(stream.value("r_frame_rate").toString(), c.frameRate);
         EXPECT_EQ(stream.value("avg_frame_rate").toString(), c.frameRate);
     }
+}
+
+// A rate alone is taken as it is. Given with the duration it was rounded from, the encoder is
+// told that duration and the stream header keeps the rate: 33 ms makes 3,030,303 frames in
+// 100,000 seconds, a fraction that MPEG-4 Part 2 cannot store, where 33/1000 s it can.
+TEST(AviFile, TheEncoderIsToldTheFrameDurationGivenWithTheRate) {
+    if (!FindCompressor(FourCCFromString("FMP4")))
+        GTEST_SKIP() << "MPEG-4 Part 2 is not installed here";
+    const FrameTiming timing{33, 100000, 3030303};
+    const FrameTiming otherRate{33, 100000, 2000000};
+    struct Case {
+        const char* what;
+        const FrameTiming* timing;
+        bool made;    // the stream
+        bool taken;   // the format
+    } cases[] = {
+        {"the rate alone", nullptr, true, false},
+        {"the rate with its duration", &timing, true, true},
+        {"a timing of another rate than the header's", &otherRate, false, false},
+    };
+    for (const Case& c : cases) {
+        const QString path = Scratch("timing.avi");
+        Writer writer;
+        ASSERT_GE(writer.Open(path), 0);
+        const HRESULT made = writer.MakeStreams("FMP4", 100000, 3030303, "", c.timing);
+        EXPECT_EQ(made >= 0, c.made) << c.what;
+        if (made < 0) {
+            AVIFileRelease(writer.file);
+            continue;
+        }
+        const HRESULT taken = writer.SetFormat24(16, 16);
+        EXPECT_EQ(taken >= 0, c.taken) << c.what << ": " << AVILastErrorReason().toStdString();
+        if (!c.taken) {
+            EXPECT_TRUE(AVILastErrorReason().contains("frame rate")) << c.what;
+            writer.Release();
+            continue;
+        }
+        for (int32_t i = 0; i < 3; ++i)
+            ASSERT_GE(writer.Write(i, std::vector<uint8_t>(16 * 48, uint8_t(i * 50))), 0);
+        writer.Release();
+        EXPECT_FALSE(AVICheckAndClearDataLost()) << c.what;
+        EXPECT_EQ(aviprobe::ReadChunks(path).dwRate, 3030303u) << c.what;
+        EXPECT_EQ(aviprobe::ProbeVideoStream(path).value("nb_read_frames").toString(), "3")
+            << c.what;
+    }
+}
+
+// A skipped position is an empty chunk, one frame of the stream's time: the most bytes in one
+// second of the main header count those that do begin within it, at 3 frames a second.
+TEST(AviFile, SkippedPositionsTakeTheirTimeInTheMostBytesOfASecond) {
+    const QString path = Scratch("skipped.avi");
+    Writer writer;
+    ASSERT_GE(writer.Open(path), 0);
+    ASSERT_GE(writer.MakeStreams("DIB ", 1, 3), 0);
+    ASSERT_GE(writer.SetFormat24(8, 8), 0);
+    for (const int32_t position : {0, 1, 2, 4, 9, 10})
+        ASSERT_GE(writer.Write(position, std::vector<uint8_t>(8 * 24, uint8_t(position))), 0);
+    writer.Release();
+    ASSERT_FALSE(AVICheckAndClearDataLost());
+    const riffwalk::AviFileChunks chunks = riffwalk::Walk(path);
+    ASSERT_TRUE(chunks.walked);
+    std::vector<int64_t> expected;
+    for (const int32_t position : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+        expected.push_back(position == 3 || (position > 4 && position < 9) ? 0 : 8 * 24);
+    EXPECT_EQ(chunks.frameChunks, expected);
+    EXPECT_EQ(riffwalk::MostBytesInASecond(chunks), 3 * (8 + 8 * 24));
+    EXPECT_EQ(chunks.maxBytesPerSec, uint32_t(3 * (8 + 8 * 24)));
 }
 
 TEST(AviFile, WritingRefusesWhatTheFileCannotHold) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The catalogue kept in the user's cache between starts: read back when it was written for the
 // same key, probed again when the key changed or the file is not an intact file of this user,
 // and never a reason for a start to fail.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reading back the AVI files we write, with readers that are not ours: ffprobe and ffmpeg's

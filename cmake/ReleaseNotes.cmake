@@ -1,0 +1,106 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The release notes (NEWS) and the Debian changelog made from them.
+#
+# NEWS: a preamble, then each release, newest first, as a line "Reelkin VERSION (YYYY-MM-DD)"
+# followed by items that start with "- " and go on in lines indented by two spaces.
+#
+# reelkin_release_notes(NEWS_FILE PACKAGE MAINTAINER CHANGELOG_OUT VERSION_OUT DATE_OUT) reads
+# NEWS_FILE, writes the Debian changelog of PACKAGE to CHANGELOG_OUT (only when its text changes)
+# and sets VERSION_OUT and DATE_OUT to the newest release's version and date. A line it cannot
+# place, or one that would be too long in the changelog, stops the configuration with its number.
+
+# The day of the week (Mon ... Sun) of a date in the Gregorian calendar.
+function(reelkin_weekday year month day out)
+  foreach(part year month day)  # "08" and "09" are not octal here
+    string(REGEX REPLACE "^0+([0-9])" "\\1" ${part} "${${part}}")
+  endforeach()
+  if(month LESS_EQUAL 2)
+    math(EXPR year "${year} - 1")
+    math(EXPR shifted_month "${month} + 9")
+  else()
+    math(EXPR shifted_month "${month} - 3")
+  endif()
+  # Days since 1970-01-01 (a Thursday), for years after 0.
+  math(EXPR era "${year} / 400")
+  math(EXPR year_of_era "${year} - ${era} * 400")
+  math(EXPR day_of_year "(153 * ${shifted_month} + 2) / 5 + ${day} - 1")
+  math(EXPR day_of_era
+       "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
+  math(EXPR days "${era} * 146097 + ${day_of_era} - 719468")
+  math(EXPR weekday "(${days} + 4) % 7")
+  set(names Sun Mon Tue Wed Thu Fri Sat)
+  list(GET names ${weekday} name)
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
+function(reelkin_release_notes news package maintainer changelog version_out date_out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${news}")
+  file(READ "${news}" text)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  set(entries "")
+  set(entry "")       # the release being read, until its trailer is added
+  set(trailer "")
+  set(newest_version "")
+  set(newest_date "")
+  set(number 0)
+  # Line by line with string(FIND): the lines may hold ; [ ] that a CMake list would split on.
+  while(NOT text STREQUAL "")
+    math(EXPR number "${number} + 1")
+    string(FIND "${text}" "\n" end)
+    if(end EQUAL -1)
+      set(line "${text}")
+      set(text "")
+    else()
+      string(SUBSTRING "${text}" 0 ${end} line)
+      math(EXPR end "${end} + 1")
+      string(SUBSTRING "${text}" ${end} -1 text)
+    endif()
+
+    if(line MATCHES "^Reelkin ([0-9][^ ]*) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+      set(version "${CMAKE_MATCH_1}")
+      set(year "${CMAKE_MATCH_2}")
+      set(month "${CMAKE_MATCH_3}")
+      set(day "${CMAKE_MATCH_4}")
+      if(NOT entry STREQUAL "")
+        string(APPEND entries "${entry}\n${trailer}\n\n")
+      endif()
+      if(newest_version STREQUAL "")
+        set(newest_version "${version}")
+        set(newest_date "${year}-${month}-${day}")
+      endif()
+      reelkin_weekday(${year} ${month} ${day} weekday)
+      math(EXPR month_index "${month} - 1")
+      list(GET months ${month_index} month_name)
+      set(entry "${package} (${version}) unstable; urgency=medium\n\n")
+      set(trailer " -- ${maintainer}  ${weekday}, ${day} ${month_name} ${year} 00:00:00 +0000")
+      continue()
+    endif()
+    if(newest_version STREQUAL "")  # the preamble
+      continue()
+    endif()
+    if(line MATCHES "^- (.+)$")
+      set(line "  * ${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^  ([^ ].*)$")
+      set(line "    ${CMAKE_MATCH_1}")
+    elseif(line STREQUAL "")
+      continue()
+    else()
+      message(FATAL_ERROR "${news}:${number}: not a release line, an item or its continuation")
+    endif()
+    string(LENGTH "${line}" length)
+    if(length GREATER 80)
+      message(FATAL_ERROR "${news}:${number}: longer than 76 characters")
+    endif()
+    string(APPEND entry "${line}\n")
+  endwhile()
+  if(entry STREQUAL "")
+    message(FATAL_ERROR "${news}: no release")
+  endif()
+  string(APPEND entries "${entry}\n${trailer}\n")
+
+  file(WRITE "${changelog}.new" "${entries}")
+  configure_file("${changelog}.new" "${changelog}" COPYONLY)
+  file(REMOVE "${changelog}.new")
+  set(${version_out} "${newest_version}" PARENT_SCOPE)
+  set(${date_out} "${newest_date}" PARENT_SCOPE)
+endfunction()

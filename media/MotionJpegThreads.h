@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Motion JPEG frames compressed on threads of their own, a frame a thread, and handed on in the
+// order they came. The caller goes on with the next frame while the last ones are compressed;
+// it waits only when every thread has a frame.
+
+#include "media/MotionJpegCoder.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace media::mjpeg {
+
+class MotionJpegThreads {
+public:
+    // Receives each picture with the position its frame was given.
+    using Sink = std::function<bool(const ByteBuffer& picture, int64_t position)>;
+
+    // For frames of `width` x `height` quantised at `steps` (MotionJpegCoder), on `threads`
+    // threads (or as many as the system gives); with one, or none given, each frame is
+    // compressed on the caller's thread as it comes.
+    MotionJpegThreads(int32_t width, int32_t height, const uint8_t steps[64], int32_t threads);
+    // Waits for the frames being compressed; drops every picture not yet handed on.
+    ~MotionJpegThreads();
+    MotionJpegThreads(const MotionJpegThreads&) = delete;
+    MotionJpegThreads& operator=(const MotionJpegThreads&) = delete;
+
+    // Takes `frame` (4:2:2 planes), keeping `owner` (what keeps the planes alive) until its
+    // picture is made, then hands `sink` every picture that is done, in order. False when the
+    // sink fails, or a frame could not be compressed for want of memory.
+    bool Send(const YuvPlanes& frame, std::shared_ptr<const void> owner, int64_t position,
+              const Sink& sink);
+    // Waits for every frame and hands their pictures to `sink`, in order.
+    bool Flush(const Sink& sink);
+    // Whether Send returns before the frame's picture is made.
+    bool Queues() const { return !callerCoder_; }
+
+private:
+    struct Slot;
+    void Run();
+    // Hands on the pictures that are done, in order; with `waiting`, first waits for the oldest
+    // frame in hand to be done (when there is one).
+    bool HandOn(const Sink& sink, bool waiting);
+
+    int32_t width_, height_;
+    uint8_t steps_[64];
+    std::unique_ptr<MotionJpegCoder> callerCoder_;  // with one thread, and its picture
+    ByteBuffer callerPicture_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    uint64_t sent_ = 0;      // frames given so far
+    uint64_t handedOn_ = 0;  // pictures handed on so far
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace media::mjpeg
