@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli: turns the pictures of a folder into an AVI without a window, with the wizard's
 // own creation run, messages and files.
-#include "app/CreationRun.h"
-#include "app/MainPageRules.h"
-#include "avi/cAVICreator.h"
+#include "run/CreationRun.h"
+#include "run/MainPageRules.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRunView.h"
 #include "cli/PrintLine.h"
 #include "codecs/cVideoHandlers.h"
 #include "forms/PathHelpers.h"
 #include "palette/cPalette.h"
+#include "platform/core/EndingSignalHandlers.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -41,6 +42,41 @@ enum ExitStatus {
     kEndedBySignal = 128,
     kInterrupted = kEndedBySignal + 2,
 };
+
+// Signals reach the run at its next yield, or at once while it waits for a picture. Ctrl-C
+// (SIGINT) is Cancel while frames are written (the frames so far form the file) and stops the
+// run while the pictures are prepared (no file). SIGTERM and SIGHUP stop it as closing the
+// window does: no file, an earlier one kept. A signal the tool was started with ignored (nohup,
+// a background job) stays ignored. A closed output (SIGPIPE) does not end the program; what it
+// prints is lost.
+volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t endingSignal = 0;
+
+extern "C" void OnInterrupt(int) { interrupted = 1; }
+extern "C" void OnEnd(int signal) { endingSignal = signal; }
+
+void CatchSignals() {
+    platform::CatchUnlessIgnored(SIGINT, OnInterrupt);
+    platform::CatchUnlessIgnored(SIGTERM, OnEnd);
+    platform::CatchUnlessIgnored(SIGHUP, OnEnd);
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+// What the signals that have come ask of `run`.
+void AnswerSignals(CreationRun& run) {
+    if (endingSignal != 0) {
+        run.Stop();
+        return;
+    }
+    if (interrupted == 0) return;
+    if (run.state() == CreationRun::State::Writing) {
+        if (!run.CancelRequested()) run.Cancel();
+    } else {
+        run.Stop();
+    }
+}
 
 int BadArguments(const QString& error) {
     PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error);
@@ -116,25 +152,24 @@ int Create(const CliOptions& options) {
         return kRunFailed;
     }
 
-    cAVICreator writer;
-    writer.SetFilename(output);
+    RunSettings settings;
+    settings.outputFile = output;
     // Without --overwrite, a file that another program makes meanwhile is kept as well.
-    writer.SetReplaceExisting(options.overwrite);
-    writer.SetName(ExtractFile(output));
-    writer.SetFrameDuration(options.frameDuration);
-    writer.SetBitsPerPixel(options.bitsPerPixel);
-    writer.SetVideoHandlerFourCC(fourCC);
-    auto palette = std::make_shared<cPalette>();
-    palette->Create16Colour();
-    writer.SetPalette(palette);
+    settings.replaceExisting = options.overwrite;
+    settings.frameDuration = options.frameDuration;
+    settings.bitsPerPixel = options.bitsPerPixel;
+    settings.compressorFourCC = fourCC;
+    settings.palette = std::make_shared<cPalette>();
+    settings.palette->Create16Colour();
+    settings.frameSize = options.frameSize;
+    settings.fit = options.fit;
 
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
-    CreationRun run(view, writer);
-    run.SetFrameFit(FrameFit(options.fit, options.frameSize));
-    view.SetRun(&run);
+    CreationRun run(view);
+    view.SetOnYield([&run] { AnswerSignals(run); });
     view.SetLeaveOutUnreadable(options.skipUnreadable);
-    ConsoleRunView::CatchSignals();
-    switch (run.Run(options.folder)) {
+    CatchSignals();
+    switch (run.Run(settings, options.folder)) {
         case CreationRun::Outcome::Created:
         case CreationRun::Outcome::CreatedPartially:
             PrintLine(stdout, QStringLiteral("Wrote %1 of %2 frames to %3")
@@ -143,7 +178,7 @@ int Create(const CliOptions& options) {
                                   .arg(QDir::toNativeSeparators(output)));
             return run.CancelRequested() ? kInterrupted : kSucceeded;
         case CreationRun::Outcome::Stopped:
-            if (const int signal = ConsoleRunView::EndingSignal(); signal != 0) {
+            if (const int signal = endingSignal; signal != 0) {
                 PrintLine(stderr, QStringLiteral("Ended by signal %1: no AVI was written (an "
                                                  "earlier file is kept).")
                                       .arg(signal));
