@@ -6,7 +6,7 @@
 #include "app/DropDownLists.h"
 #include "app/ElidedLines.h"
 #include "app/EnterPressesNext.h"
-#include "app/MainPageRules.h"
+#include "run/MainPageRules.h"
 #include "app/WizardKeyboard.h"
 #include "avi/cAVICreator.h"
 #include "codecs/cVideoHandlers.h"
@@ -166,7 +166,8 @@ void frmReelkin::RestoreChoices() {
     // The hidden name box and the frame duration, as stored.
     const QString aviName = Setting(QStringLiteral("AviName"));
     txtName_->setText(aviName.isEmpty() ? QStringLiteral("MyAvi") : aviName);
-    txtFrameDuration_->setText(Setting(QStringLiteral("FPS"), QStringLiteral("50")));
+    txtFrameDuration_->setText(
+        Setting(QStringLiteral("FPS"), QString::number(kDefaultFrameDuration)));
     txtSoundtrack_->setText(Setting(QStringLiteral("Soundtrack")));
 
     // Compressor, then depth. A changed depth selects its own suggested compressor, but the

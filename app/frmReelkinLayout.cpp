@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the window frame and of pages 0 and 3, at their places in twips.
-#include "app/CreationRun.h"
 #include "app/frmReelkin.h"
 #include "forms/Artwork.h"
 #include "forms/ControlLayout.h"
@@ -11,6 +10,8 @@
 #include "platform/core/ProgramInfo.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/UserInterface.h"
+#include "run/CreationRun.h"
+#include "run/MainPageRules.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -184,7 +185,7 @@ void frmReelkin::CreatePage0Controls() {
               255);
     txtFrameDuration_ =
         MakeControl<QLineEdit>(page, QStringLiteral("txtFrameDuration"), 1080, 1620, 615, 315);
-    txtFrameDuration_->setText(QStringLiteral("50"));
+    txtFrameDuration_->setText(QString::number(kDefaultFrameDuration));
     txtFrameDuration_->setMaxLength(4);
 
     // Ours: the sound put under the pictures, left of the decorations.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Page changes, the page checks and the summary of the last page.
-#include "app/MainPageRules.h"
+#include "run/MainPageRules.h"
 #include "app/frmReelkin.h"
 #include "avi/cAVICreator.h"
 #include "forms/PathHelpers.h"

@@ -2,11 +2,11 @@
 // The creation run behind the Create button of page 3, and stopping it when the window closes.
 #include "app/frmReelkin.h"
 
-#include "app/CreationRun.h"
 #include "app/EndingSignals.h"
-#include "app/RunMessages.h"
-#include "app/RunView.h"
 #include "app/WizardKeyboard.h"
+#include "run/CreationRun.h"
+#include "run/RunMessages.h"
+#include "run/RunView.h"
 #include "avi/cAVICreator.h"
 #include "forms/ControlLayout.h"
 #include "forms/PathHelpers.h"
@@ -44,6 +44,19 @@ QString UnreadablePictureQuestion(const QString& description) {
     return description + QStringLiteral("\r\n\r\n") +
            QStringLiteral("Skip leaves this picture out and goes on, Skip All leaves out every "
                           "picture that cannot be loaded, and Stop ends the run without an AVI.");
+}
+
+// What the pages handed the window's writer, as the run's own copy.
+RunSettings SettingsOf(const cAVICreator& pages) {
+    RunSettings settings;
+    settings.outputFile = pages.Filename();
+    settings.replaceExisting = pages.ReplaceExisting();
+    settings.frameDuration = pages.FrameDuration();
+    settings.bitsPerPixel = pages.bitsPerPixel();
+    settings.compressorFourCC = pages.VideoHandlerFourCC();
+    settings.palette = pages.Palette();
+    settings.soundtrack = pages.Soundtrack();
+    return settings;
 }
 
 // The run's view in the window: the Create button (Cancel while frames are written), the
@@ -250,20 +263,19 @@ void frmReelkin::cmdCreate_Click() {
     }
 
     WindowRunView view(*this, *memDC_);
-    CreationRun run(view, aviWriter());
+    CreationRun run(view);
     view.SetRun(run);
     activeRun_ = &run;
     const RunKeys keys(*this, *cmdCreate_, run);
     state_.runActive = true;
     state_.cancelRequested = false;
-    // Going back to a page during the run would let its check change the writer's settings
-    // under the frames being written.
+    // Back and Next wait for the run's end (the run writes from its own copy of the settings).
     const bool backEnabled = cmdBack_->isEnabled();
     const bool nextEnabled = cmdNext_->isEnabled();
     cmdBack_->setEnabled(false);
     cmdNext_->setEnabled(false);
 
-    const CreationRun::Outcome outcome = run.Run(txtDirectory()->text());
+    const CreationRun::Outcome outcome = run.Run(SettingsOf(aviWriter()), txtDirectory()->text());
     // The agreement to replace the file was for the one that stood there: the next Create asks
     // again before it replaces this run's video.
     if (outcome == CreationRun::Outcome::Created ||

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliOptions.h"
 
-#include "app/MainPageRules.h"
+#include "run/MainPageRules.h"
 #include "platform/picture/PictureFailures.h"
 
 #include <QCommandLineOption>
@@ -18,8 +18,9 @@ const QCommandLineOption kOutput({QStringLiteral("o"), QStringLiteral("output")}
                                  QStringLiteral("file"));
 const QCommandLineOption kDuration({QStringLiteral("d"), QStringLiteral("frame-duration")},
                                    QStringLiteral("How long each picture is shown, %1 "
-                                                  "(default: 50).")
-                                       .arg(FrameDurationRange()),
+                                                  "(default: %2).")
+                                       .arg(FrameDurationRange())
+                                       .arg(kDefaultFrameDuration),
                                    QStringLiteral("ms"));
 const QCommandLineOption kDepth({QStringLiteral("b"), QStringLiteral("bits-per-pixel")},
                                 QStringLiteral("Colour depth of the frames: 24, or 8 with a "

@@ -3,7 +3,8 @@
 
 // The command line of reelkin-cli.
 
-#include "app/FrameFit.h"
+#include "run/FrameFit.h"
+#include "run/MainPageRules.h"
 
 #include <QSize>
 #include <QString>
@@ -21,7 +22,7 @@ struct CliOptions {
     // The output file as given (completed later like the wizard's first page); empty for the
     // default.
     QString output;
-    int32_t frameDuration = 50;
+    int32_t frameDuration = kDefaultFrameDuration;
     int32_t bitsPerPixel = 24;
     // The compressor's four-character code; empty for the one suggested for the depth.
     QString fourCC;

@@ -1,32 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/ConsoleRunView.h"
 
-#include "app/CreationRun.h"
-#include "app/RunMessages.h"
 #include "cli/PrintLine.h"
-#include "platform/core/EndingSignalHandlers.h"
+#include "run/RunMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
-#include <atomic>
-#include <csignal>
-
 namespace {
-volatile std::sig_atomic_t interrupted = 0;
-volatile std::sig_atomic_t endingSignal = 0;
-std::atomic<bool> anySignal{false};
-static_assert(std::atomic<bool>::is_always_lock_free);  // so that a handler may set it
-
-extern "C" void OnInterrupt(int) {
-    interrupted = 1;
-    anySignal = true;
-}
-extern "C" void OnEnd(int signal) {
-    endingSignal = signal;
-    anySignal = true;
-}
-
 constexpr int kBarWidth = 30;
 constexpr qint64 kRedrawMilliseconds = 100;
 
@@ -38,21 +19,6 @@ QString Duration(double seconds) {
 
 ConsoleRunView::ConsoleRunView(QString output, bool terminal)
     : output_(std::move(output)), terminal_(terminal) {}
-
-void ConsoleRunView::CatchSignals() {
-    platform::CatchUnlessIgnored(SIGINT, OnInterrupt);
-    platform::CatchUnlessIgnored(SIGTERM, OnEnd);
-    platform::CatchUnlessIgnored(SIGHUP, OnEnd);
-#ifdef SIGPIPE
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-}
-
-bool ConsoleRunView::Interrupted() { return interrupted != 0; }
-
-int ConsoleRunView::EndingSignal() { return endingSignal; }
-
-const std::atomic<bool>* ConsoleRunView::SignalCame() { return &anySignal; }
 
 void ConsoleRunView::PreparingStarted(int32_t pictures) {
     SetValue(0);
@@ -85,6 +51,7 @@ void ConsoleRunView::FrameWritten(int32_t written) {
 
 void ConsoleRunView::PictureLeftOut(const QString& description, int32_t frames) {
     EndBar();
+    ++leftOut_;
     PrintLine(stderr, QStringLiteral("Left out: ") + description);
     if (phase_ == Phase::Writing) scale_ = frames;
     DrawBar(true);
@@ -93,7 +60,7 @@ void ConsoleRunView::PictureLeftOut(const QString& description, int32_t frames) 
 void ConsoleRunView::Finished(RunOutcome outcome, const QString& detail) {
     if (outcome == RunOutcome::Stopped || outcome == RunOutcome::Refused) return;
     EndBar();
-    QString line = RunEndMessage(outcome, detail, run_ ? run_->PicturesLeftOut() : 0);
+    QString line = RunEndMessage(outcome, detail, leftOut_);
     line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     PrintLine(outcome == RunOutcome::Failed ? stderr : stdout, line);
 }
@@ -124,7 +91,7 @@ void ConsoleRunView::DrawBar(bool force) {
     if (!force && drawClock_.isValid() && drawClock_.elapsed() < kRedrawMilliseconds) return;
     drawClock_.start();
     const bool writing = phase_ == Phase::Writing;
-    // While preparing, value k comes once picture k (counted from 0) is converted.
+    // While preparing, value k comes once picture k (counted from 0) is prepared.
     const int32_t done = writing || !valueSinceScale_ ? value_ : std::min(value_ + 1, scale_);
     const int filled = int(int64_t(done) * kBarWidth / scale_);
     QString line = QStringLiteral("\r%1 [%2%3] %4/%5")
@@ -155,15 +122,5 @@ void ConsoleRunView::EndBar() {
 
 void ConsoleRunView::Yield() {
     QCoreApplication::processEvents();
-    if (run_ == nullptr) return;
-    if (EndingSignal() != 0) {
-        run_->Stop();
-        return;
-    }
-    if (!Interrupted()) return;
-    if (run_->state() == CreationRun::State::Writing) {
-        if (!run_->CancelRequested()) run_->Cancel();
-    } else {
-        run_->Stop();
-    }
+    if (onYield_) onYield_();
 }

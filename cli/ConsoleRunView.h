@@ -3,41 +3,26 @@
 
 // The creation run's view on a console. On a terminal it keeps one progress line up to date
 // (a bar, the frames done, frames per second and the time left); otherwise it prints one line
-// per phase. Notices go to standard output, errors to standard error.
-//
-// Signals reach the run at its next yield, or at once while it waits for a picture. Ctrl-C
-// (SIGINT) is Cancel while frames are written (the frames so far form the file) and stops the
-// run while the pictures are prepared (no file). SIGTERM and SIGHUP stop it as closing the
-// window does: no file, an earlier one kept. A signal the tool was started with ignored (nohup,
-// a background job) stays ignored. A closed output (SIGPIPE) does not end the program; what it prints is lost.
+// per phase. Notices go to standard output, errors to standard error. At each yield, and every
+// so often while the run waits for a picture, it lets pending events run and then calls the
+// action set by SetOnYield (the program's answer to signals).
 
-#include "app/RunView.h"
+#include "run/RunView.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
-
-class CreationRun;
+#include <functional>
 
 class ConsoleRunView final : public RunView {
 public:
     // `output`: the AVI file, named in the progress lines.
     ConsoleRunView(QString output, bool terminal);
 
-    // The run that an interrupt stops; set before it runs.
-    void SetRun(CreationRun* run) { run_ = run; }
-    // Makes SIGINT, SIGTERM and SIGHUP reach the run instead of ending the program, and
-    // SIGPIPE harmless.
-    static void CatchSignals();
-    // True once SIGINT has come.
-    static bool Interrupted();
-    // SIGTERM or SIGHUP once one has come, else 0.
-    static int EndingSignal();
-    // Set once any of them has come: for work before the run, such as reading the soundtrack.
-    static const std::atomic<bool>* SignalCame();
+    // Called at each yield; set before the run starts.
+    void SetOnYield(std::function<void()> action) { onYield_ = std::move(action); }
 
     void RunStarted() override {}
     void PreparingStarted(int32_t pictures) override;
@@ -70,8 +55,9 @@ private:
 
     const QString output_;
     const bool terminal_;
-    CreationRun* run_ = nullptr;
+    std::function<void()> onYield_;
     bool leaveOutUnreadable_ = false;
+    int32_t leftOut_ = 0;  // pictures left out by the run under way
     Phase phase_ = Phase::None;
     int32_t scale_ = 0;
     int32_t value_ = 0;

@@ -1,24 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // reelkin-cli: turns the pictures of a folder into an AVI without a window, with the wizard's
 // own creation run, messages and files.
-#include "app/CreationRun.h"
-#include "app/MainPageRules.h"
+#include "run/CreationRun.h"
 #include "avi/cAVICreator.h"
+#include "run/MainPageRules.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRunView.h"
 #include "cli/PrintLine.h"
 #include "codecs/cVideoHandlers.h"
 #include "forms/PathHelpers.h"
 #include "palette/cPalette.h"
+#include "platform/core/EndingSignalHandlers.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
+#include "platform/core/ReelkinError.h"
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FfmpegLibraries.h"
 
 #include <QDir>
 #include <QCoreApplication>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -42,6 +46,50 @@ enum ExitStatus {
     kEndedBySignal = 128,
     kInterrupted = kEndedBySignal + 2,
 };
+
+// Signals reach the run at its next yield, or at once while it waits for a picture. Ctrl-C
+// (SIGINT) is Cancel while frames are written (the frames so far form the file) and stops the
+// run while the pictures are prepared (no file). SIGTERM and SIGHUP stop it as closing the
+// window does: no file, an earlier one kept. A signal the tool was started with ignored (nohup,
+// a background job) stays ignored. A closed output (SIGPIPE) does not end the program; what it
+// prints is lost.
+volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t endingSignal = 0;
+// Either of them, for the work before the run (reading the soundtrack through).
+std::atomic<bool> anySignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free);  // so that a handler may set it
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+    anySignal = true;
+}
+extern "C" void OnEnd(int signal) {
+    endingSignal = signal;
+    anySignal = true;
+}
+
+void CatchSignals() {
+    platform::CatchUnlessIgnored(SIGINT, OnInterrupt);
+    platform::CatchUnlessIgnored(SIGTERM, OnEnd);
+    platform::CatchUnlessIgnored(SIGHUP, OnEnd);
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+// What the signals that have come ask of `run`.
+void AnswerSignals(CreationRun& run) {
+    if (endingSignal != 0) {
+        run.Stop();
+        return;
+    }
+    if (interrupted == 0) return;
+    if (run.state() == CreationRun::State::Writing) {
+        if (!run.CancelRequested()) run.Cancel();
+    } else {
+        run.Stop();
+    }
+}
 
 int BadArguments(const QString& error) {
     PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error);
@@ -80,29 +128,31 @@ QString OutputFile(const QString& given) {
     return platform::AbsoluteFileName(CompleteAviFileName(text, folder));
 }
 
-// Opens the soundtrack before any picture is read, and with --fit-to-audio sets the frame
-// duration from it; a message and the exit status when it fails.
-std::optional<int> OpenSoundtrack(const CliOptions& options, cAVICreator& writer) {
+// Puts the soundtrack into `settings`; with --fit-to-audio, reads it through first (before any
+// picture) and sets the frame duration at which the pictures last as long as the sound. The
+// exit status when that fails or a signal ends it.
+std::optional<int> TakeSoundtrack(const CliOptions& options, RunSettings& settings) {
     if (options.audio.isEmpty()) return std::nullopt;
-    writer.SetSoundtrack(options.audio);
-    if (options.audioAsMp3) {
-        if (!cAVICreator::Mp3SoundtrackAvailable()) {
-            PrintLine(stderr, QStringLiteral("reelkin-cli: this machine's FFmpeg has no MP3 "
-                                             "encoder (libmp3lame): use --audio-codec pcm."));
-            return kRunFailed;
-        }
-        writer.SetSoundtrackCodec(cAVICreator::SoundCodec::Mp3);
+    settings.soundtrack = options.audio;
+    settings.soundtrackAsMp3 = options.audioAsMp3;
+    if (options.audioAsMp3 && !cAVICreator::Mp3SoundtrackAvailable()) {
+        PrintLine(stderr, QStringLiteral("reelkin-cli: this machine's FFmpeg has no MP3 encoder "
+                                         "(libmp3lame): use --audio-codec pcm."));
+        return kRunFailed;
     }
+    if (!options.fitToAudio) return std::nullopt;
+    cAVICreator sound;
+    sound.SetSoundtrack(settings.soundtrack);
     try {
-        writer.OpenSoundtrack(ConsoleRunView::SignalCame());
+        sound.OpenSoundtrack(&anySignal);
     } catch (const ReelkinError& error) {
-        if (const int signal = ConsoleRunView::EndingSignal(); signal != 0) {
+        if (const int signal = endingSignal; signal != 0) {
             PrintLine(stderr, QStringLiteral("Ended by signal %1: no AVI was written (an "
                                              "earlier file is kept).")
                                   .arg(signal));
             return kEndedBySignal + signal;
         }
-        if (ConsoleRunView::Interrupted()) {
+        if (interrupted != 0) {
             PrintLine(stderr, QStringLiteral("Interrupted while reading the soundtrack: no AVI "
                                              "was written."));
             return kInterrupted;
@@ -110,14 +160,12 @@ std::optional<int> OpenSoundtrack(const CliOptions& options, cAVICreator& writer
         PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error.Description());
         return kRunFailed;
     }
-    if (!options.fitToAudio) return std::nullopt;
     const int32_t pictures = CreationRun::PictureCount(options.folder);
     if (pictures <= 0) return std::nullopt;  // the run says why there is nothing to write
-    const int64_t milliseconds = writer.SoundtrackMilliseconds();
-    const int32_t duration = FrameDurationToLast(milliseconds, pictures);
-    writer.SetFrameDuration(duration);
+    const int64_t milliseconds = sound.SoundtrackMilliseconds();
+    settings.frameDuration = FrameDurationToLast(milliseconds, pictures);
     PrintLine(stdout, QStringLiteral("Frame duration: %1 ms (%2 pictures under %3 s of sound)")
-                          .arg(duration)
+                          .arg(settings.frameDuration)
                           .arg(pictures)
                           .arg(double(milliseconds) / 1000.0, 0, 'f', 3));
     return std::nullopt;
@@ -160,27 +208,26 @@ int Create(const CliOptions& options) {
         return kRunFailed;
     }
 
-    cAVICreator writer;
-    writer.SetFilename(output);
+    RunSettings settings;
+    settings.outputFile = output;
     // Without --overwrite, a file that another program makes meanwhile is kept as well.
-    writer.SetReplaceExisting(options.overwrite);
-    writer.SetName(ExtractFile(output));
-    writer.SetFrameDuration(options.frameDuration);
-    writer.SetBitsPerPixel(options.bitsPerPixel);
-    writer.SetVideoHandlerFourCC(fourCC);
-    auto palette = std::make_shared<cPalette>();
-    palette->Create16Colour();
-    writer.SetPalette(palette);
+    settings.replaceExisting = options.overwrite;
+    settings.frameDuration = options.frameDuration;
+    settings.bitsPerPixel = options.bitsPerPixel;
+    settings.compressorFourCC = fourCC;
+    settings.palette = std::make_shared<cPalette>();
+    settings.palette->Create16Colour();
+    settings.frameSize = options.frameSize;
+    settings.fit = options.fit;
 
-    ConsoleRunView::CatchSignals();
-    if (const std::optional<int> failed = OpenSoundtrack(options, writer)) return *failed;
+    CatchSignals();
+    if (const std::optional<int> failed = TakeSoundtrack(options, settings)) return *failed;
 
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
-    CreationRun run(view, writer);
-    run.SetFrameFit(FrameFit(options.fit, options.frameSize));
-    view.SetRun(&run);
+    CreationRun run(view);
+    view.SetOnYield([&run] { AnswerSignals(run); });
     view.SetLeaveOutUnreadable(options.skipUnreadable);
-    switch (run.Run(options.folder)) {
+    switch (run.Run(settings, options.folder)) {
         case CreationRun::Outcome::Created:
         case CreationRun::Outcome::CreatedPartially:
             PrintLine(stdout, QStringLiteral("Wrote %1 of %2 frames to %3")
@@ -189,7 +236,7 @@ int Create(const CliOptions& options) {
                                   .arg(QDir::toNativeSeparators(output)));
             return run.CancelRequested() ? kInterrupted : kSucceeded;
         case CreationRun::Outcome::Stopped:
-            if (const int signal = ConsoleRunView::EndingSignal(); signal != 0) {
+            if (const int signal = endingSignal; signal != 0) {
                 PrintLine(stderr, QStringLiteral("Ended by signal %1: no AVI was written (an "
                                                  "earlier file is kept).")
                                       .arg(signal));

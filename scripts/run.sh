@@ -6,14 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# The picture folder is only read: the samples are used where they are.
 folder="${1:-samples}"
 folder="$(cd "$folder" && pwd)"
-# A run writes temporary .bmp copies of the .jpg pictures beside them; the samples are used from
-# a copy so that the repository is never written to.
-if [[ "$folder" == "$(pwd)/samples" ]]; then
-  rm -rf build/samples && mkdir -p build && cp -r samples build/samples
-  folder="$(pwd)/build/samples"
-fi
 
 if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   bash scripts/install-deps.sh --gui

@@ -10,7 +10,7 @@
 // a number of encoder threads, the encoder uses that many, as on a machine of that many
 // processors (0: as many as this machine gives it).
 
-#include "app/FrameReader.h"
+#include "run/FrameReader.h"
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"

@@ -15,6 +15,20 @@ bool HasKindExtension(const QString& name, PictureKind kind) {
     if (kind == PictureKind::Bmp) return suffix == QLatin1String("bmp");
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
+
+// The pictures of `kind` among `names`, the entries of `folder`, in natural order.
+QStringList PicturesAmong(const QString& folder, const QStringList& names, PictureKind kind) {
+    const QDir dir(folder);
+    QStringList pictures;
+    for (const QString& name : names) {
+        if (name.startsWith(QLatin1Char('.')) || !HasKindExtension(name, kind)) continue;
+        // Links to files count; links to anything else, and what is not a file, do not.
+        const PathKind what = KindOf(dir.filePath(name));
+        if (what == PathKind::File || what == PathKind::Other) pictures << name;
+    }
+    SortNatural(pictures);
+    return pictures;
+}
 }  // namespace
 
 int CompareNatural(const QString& a, const QString& b) {
@@ -52,16 +66,16 @@ void SortNatural(QStringList& names) {
 
 QStringList ListPictures(const QString& folder, PictureKind kind) {
     if (folder.isEmpty()) return {};
-    const QDir dir(folder);
-    QStringList names;
-    for (const QString& name : FolderNames(folder)) {
-        if (name.startsWith(QLatin1Char('.')) || !HasKindExtension(name, kind)) continue;
-        // Links to files count; links to anything else, and what is not a file, do not.
-        const PathKind what = KindOf(dir.filePath(name));
-        if (what == PathKind::File || what == PathKind::Other) names << name;
-    }
-    SortNatural(names);
-    return names;
+    return PicturesAmong(folder, FolderNames(folder), kind);
+}
+
+FolderPictures ListFolderPictures(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    FolderPictures listing;
+    listing.entries = FolderNames(folder);
+    listing.bmp = PicturesAmong(folder, listing.entries, PictureKind::Bmp);
+    listing.jpg = PicturesAmong(folder, listing.entries, PictureKind::Jpg);
+    return listing;
 }
 
 }  // namespace platform

@@ -17,6 +17,14 @@ enum class PictureKind { Bmp, Jpg };
 // empty list.
 QStringList ListPictures(const QString& folder, PictureKind kind);
 
+// One listing of a folder, for what needs its pictures of both kinds and the names beside them.
+struct FolderPictures {
+    QStringList entries;  // every name the folder holds, hidden ones too, in no order
+    QStringList bmp;      // ... and its pictures of each kind, as ListPictures gives them
+    QStringList jpg;
+};
+FolderPictures ListFolderPictures(const QString& folder);
+
 // Sorts names in natural order (the order of ListPictures).
 void SortNatural(QStringList& names);
 // The natural order of two names: below 0 when `a` comes first, 0 when they rank alike. Runs of

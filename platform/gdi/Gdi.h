@@ -51,9 +51,18 @@ struct BITMAPINFOHEADER {
     uint32_t biClrUsed;
     uint32_t biClrImportant;
 };
+// The older, OS/2 header that some bitmap files have in place of the info header.
+struct BITMAPCOREHEADER {
+    uint32_t bcSize;
+    uint16_t bcWidth;
+    uint16_t bcHeight;
+    uint16_t bcPlanes;
+    uint16_t bcBitCount;
+};
 #pragma pack(pop)
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(sizeof(BITMAPCOREHEADER) == 12);
 constexpr uint16_t kBitmapFileType = 0x4D42;  // "BM" in the file's byte order
 
 // Bytes of one row of a DIB of `width` pixels at `bitCount` bits each: rows are padded to a

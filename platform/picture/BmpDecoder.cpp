@@ -2,6 +2,7 @@
 #include "platform/picture/BmpDecoder.h"
 
 #include "platform/gdi/PixelRows.h"
+#include "platform/picture/BmpFileLayout.h"
 #include "platform/picture/PictureFailures.h"
 #include "platform/picture/PictureMemoryBudget.h"
 #include "platform/picture/PictureSource.h"
@@ -20,7 +21,11 @@ namespace {
 using gdi::HBITMAP;
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
-constexpr int64_t kFileHeaderBytes = 14;
+constexpr int64_t kFileHeaderBytes = sizeof(gdi::BITMAPFILEHEADER);
+constexpr uint32_t kCoreHeaderBytes = sizeof(gdi::BITMAPCOREHEADER);
+constexpr uint32_t kInfoHeaderBytes = sizeof(gdi::BITMAPINFOHEADER);
+// An info header large enough to hold the bit-field masks after its first 40 bytes.
+constexpr uint32_t kInfoHeaderWithMasks = kInfoHeaderBytes + sizeof(BmpBitFields);
 // The largest info header whose fields we read; larger ones have more after them.
 constexpr int64_t kLargestInfoHeader = 124;
 // Rows are read in bands of about this size. A read buffer up to kKeptReadBuffer (a band) is
@@ -29,6 +34,7 @@ constexpr int64_t kLargestInfoHeader = 124;
 constexpr int64_t kBandBytes = int64_t(128) << 10;
 constexpr size_t kKeptReadBuffer = size_t(1) << 20;
 
+// A 16-bit and a 32-bit pixel as the file holds them.
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -70,6 +76,10 @@ struct Header {
     int64_t PixelBytes() const { return RowBytes() * (height - 1) + (width * bpp + 7) / 8; }
 };
 
+std::array<uint32_t, 3> MasksOf(const BmpBitFields& fields) {
+    return {fields.red, fields.green, fields.blue};
+}
+
 bool Fail(QString* reason, const QString& text) {
     *reason = text;
     return false;
@@ -80,18 +90,21 @@ bool Fail(QString* reason, const QString& text) {
 // do not read.
 bool ParseInfoHeader(const uint8_t* info, uint32_t infoSize, Header& h, uint32_t* coloursUsed,
                      QString* reason) {
-    if (infoSize == 12) {  // OS/2 core header
-        h.width = U16(info + 4);
-        h.height = int16_t(U16(info + 6));
-        h.bpp = U16(info + 10);
+    if (infoSize == kCoreHeaderBytes) {
+        const auto core = RecordAt<gdi::BITMAPCOREHEADER>(info);
+        h.width = core.bcWidth;
+        h.height = int16_t(core.bcHeight);
+        h.bpp = core.bcBitCount;
     } else {
-        h.width = int32_t(U32(info + 4));
-        h.height = int32_t(U32(info + 8));
-        h.bpp = U16(info + 14);
-        h.compression = U32(info + 16);
-        *coloursUsed = U32(info + 32);
-        if (infoSize >= 52 && (h.compression == kBitFields || h.compression == kAlphaBitFields))
-            h.masks = {U32(info + 40), U32(info + 44), U32(info + 48)};
+        const auto header = RecordAt<gdi::BITMAPINFOHEADER>(info);
+        h.width = header.biWidth;
+        h.height = header.biHeight;
+        h.bpp = header.biBitCount;
+        h.compression = header.biCompression;
+        *coloursUsed = header.biClrUsed;
+        if (infoSize >= kInfoHeaderWithMasks &&
+            (h.compression == kBitFields || h.compression == kAlphaBitFields))
+            h.masks = MasksOf(RecordAt<BmpBitFields>(info + kInfoHeaderBytes));
     }
     if (h.height < 0) {
         h.topDown = true;
@@ -145,9 +158,10 @@ bool ReadHeader(PictureSource& source, Header& h, QString* reason) {
     if (got < 2 || head[0] != 'B' || head[1] != 'M')
         return Fail(reason, QStringLiteral("it is not a bitmap file"));
     if (got < kFileHeaderBytes + 4) return Fail(reason, CutShort(got));
-    h.offBits = U32(head + 10);
-    const uint32_t infoSize = U32(head + kFileHeaderBytes);
-    if (infoSize != 12 && infoSize < 40)
+    h.offBits = RecordAt<gdi::BITMAPFILEHEADER>(head).bfOffBits;
+    // Every info header starts with its size.
+    const auto infoSize = RecordAt<uint32_t>(head + kFileHeaderBytes);
+    if (infoSize != kCoreHeaderBytes && infoSize < kInfoHeaderBytes)
         return Fail(reason, QStringLiteral("its header of %1 bytes is not one that bitmap files "
                                            "have")
                                 .arg(infoSize));
@@ -157,15 +171,17 @@ bool ReadHeader(PictureSource& source, Header& h, QString* reason) {
     if (!ParseInfoHeader(head + kFileHeaderBytes, infoSize, h, &coloursUsed, reason)) return false;
 
     int64_t paletteAt = kFileHeaderBytes + int64_t(infoSize);
-    if ((h.compression == kBitFields || h.compression == kAlphaBitFields) && infoSize < 52) {
-        uint8_t masks[12];
-        if (source.ReadAt(paletteAt, masks, 12) != 12)
-            return Fail(reason, CutShort(h.fileSize, paletteAt + 12));
-        h.masks = {U32(masks), U32(masks + 4), U32(masks + 8)};
-        paletteAt += h.compression == kAlphaBitFields ? 16 : 12;
+    if ((h.compression == kBitFields || h.compression == kAlphaBitFields) &&
+        infoSize < kInfoHeaderWithMasks) {
+        uint8_t masks[sizeof(BmpBitFields)];
+        if (source.ReadAt(paletteAt, masks, sizeof masks) != int64_t(sizeof masks))
+            return Fail(reason, CutShort(h.fileSize, paletteAt + int64_t(sizeof masks)));
+        h.masks = MasksOf(RecordAt<BmpBitFields>(masks));
+        // With alpha, a fourth mask follows.
+        paletteAt += int64_t(sizeof masks) + (h.compression == kAlphaBitFields ? 4 : 0);
     }
     if (h.bpp <= 8) {
-        const int entryBytes = infoSize == 12 ? 3 : 4;
+        const int entryBytes = infoSize == kCoreHeaderBytes ? 3 : 4;
         const uint32_t maxColours = uint32_t(1) << h.bpp;
         const uint32_t wanted = coloursUsed == 0 ? maxColours : std::min(coloursUsed, maxColours);
         // A table that runs past the pixels or the file is read as far as it goes.

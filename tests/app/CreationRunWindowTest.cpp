@@ -265,9 +265,9 @@ TEST(CreationRunWindow, AFolderWithoutPicturesWritesNoFile) {
     EXPECT_EQ(run.ui().Pointers().back(), MousePointer::Default);
 }
 
-// A run refused before any picture was converted: one error naming the reason, no yield, the
+// A run refused before any picture was prepared: one error naming the reason, no yield, the
 // folder as it was and no file.
-void ExpectRefusedBeforeConverting(RunWindow& run, const QString& folder,
+void ExpectRefusedBeforePreparing(RunWindow& run, const QString& folder,
                                    const QMap<QString, QByteArray>& before, const QString& reason) {
     ASSERT_EQ(run.ui().Messages().size(), 1u);
     EXPECT_TRUE(run.LastMessage().startsWith(kErrorPrefix));
@@ -277,7 +277,7 @@ void ExpectRefusedBeforeConverting(RunWindow& run, const QString& folder,
     EXPECT_FALSE(QFile::exists(run.output()));
 }
 
-TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeConvertingAnything) {
+TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeAnyPictureIsPrepared) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
     const auto before = FolderContents(folder);
@@ -286,7 +286,7 @@ TEST(CreationRunWindow, AnOutputFolderThatIsMissingFailsBeforeConvertingAnything
 
     run.PressCreate();
 
-    ExpectRefusedBeforeConverting(run, folder, before, QStringLiteral("does not exist"));
+    ExpectRefusedBeforePreparing(run, folder, before, QStringLiteral("does not exist"));
 }
 
 TEST(CreationRunWindow, AJpgOverThePictureLimitFailsBeforeTheFileIsBegun) {
@@ -411,3 +411,43 @@ TEST(CreationRunWindow, WritesThePicturesInNaturalNameOrderWhateverTheirKind) {
 }
 
 }  // namespace
+
+TEST(CreationRunWindow, WhatThePagesHandTheWriterDuringARunDoesNotReachItsFile) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.bmp", "2.jpg", "3.jpg", "4.jpg"});
+    RunWindow run(folder);
+    const QString elsewhere = testenv::Sandbox() + QStringLiteral("/out/elsewhere.avi");
+    // The first yield comes while the .jpg pictures are prepared, before the file is begun.
+    run.ui().OnYield([&](int count) {
+        if (count != 1) return;
+        cAVICreator& pages = run.window().aviWriter();
+        pages.SetFilename(elsewhere);
+        pages.SetFrameDuration(1000);
+        pages.SetBitsPerPixel(8);
+    });
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_FALSE(QFile::exists(elsewhere));
+    // 50 ms frames of the compressor suggested for 24 bits, as page 3 showed.
+    EXPECT_EQ(runfixtures::ProbeStream(run.output(), QStringLiteral("codec_name,r_frame_rate")),
+              QStringLiteral("mjpeg,20/1"));
+    EXPECT_EQ(FrameCount(run.output()), 4);
+}
+
+TEST(CreationRunWindow, APictureThatAppearsWhileTheRunPreparesIsNoFrameOfIt) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, {"1.bmp", "2.jpg", "3.jpg", "4.jpg"});
+    RunWindow run(folder);
+    // The folder as the run found it makes the frames: one listing, taken before the first yield.
+    run.ui().OnYield([&](int count) {
+        if (count == 1) WritePictures(folder, {"0.bmp", "5.bmp"});
+    });
+
+    run.PressCreate();
+
+    EXPECT_EQ(run.LastMessage(), kSuccess);
+    EXPECT_EQ(FrameCount(run.output()), 4);
+    EXPECT_EQ(run.ProgressText(), QStringLiteral("4 of 4 images"));
+}

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // FrameFit as the run's loader uses it: a picture scaled into the series' frame, and a fit that
 // the run gives up while it is made ends with the loader's reason, not a want of memory.
-#include "app/FrameFit.h"
+#include "run/FrameFit.h"
 
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"

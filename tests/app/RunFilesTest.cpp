@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pieces behind a creation run's frames, each on its own: the names by which .jpg pictures
 // are ordered, and the reader that loads the frames ahead.
-#include "app/FrameReader.h"
-#include "app/JpgFrameNames.h"
+#include "run/FrameReader.h"
+#include "run/JpgFrameNames.h"
 #include "imaging/cBmp.h"
+#include "platform/core/FileNames.h"
 #include "platform/core/ReelkinError.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/support/TestEnvironment.h"
@@ -24,7 +25,7 @@ TEST(JpgFrameNames, AreTheNamesTheirCopiesWouldHaveBesideThePictures) {
     const auto before = FolderContents(folder);
 
     const QStringList names =
-        JpgFrameNames(folder, {"a.jpg", "b.c.jpeg", "d.jpg", "e.jpg", "e.JPEG"});
+        JpgFrameNames(platform::FolderNames(folder), {"a.jpg", "b.c.jpeg", "d.jpg", "e.jpg", "e.JPEG"});
 
     EXPECT_EQ(names, QStringList({"a (2).bmp", "b.c.bmp", "d (3).bmp", "e.bmp", "e (2).bmp"}));
     EXPECT_EQ(FolderContents(folder), before);

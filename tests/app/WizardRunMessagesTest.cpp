@@ -2,7 +2,7 @@
 // What the window says about a run before and after it: a folder without frames is refused on
 // Next from page 2 with the reason, a refused frame duration gives the range, the bar after
 // Cancel shows the frames written, and going back to the last page shows no earlier run's text.
-#include "app/MainPageRules.h"
+#include "run/MainPageRules.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/app/RunWindow.h"
 #include "tests/app/WizardFixture.h"

@@ -46,7 +46,7 @@ TEST(ReelkinCli, TurnsAFolderIntoAnAviWithTheWizardsRules) {
     EXPECT_EQ(FolderContents(folder), before);
 }
 
-TEST(ReelkinCli, ConvertsThreeJpgsAndLeavesNoTemporaryFile) {
+TEST(ReelkinCli, TakesThreeJpgsAndLeavesThePictureFolderAsItWas) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"a.b.jpg", "c.jpg", "d.JPG", "e.bmp"});
     const auto before = FolderContents(folder);

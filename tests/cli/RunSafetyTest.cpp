@@ -390,7 +390,7 @@ TEST(RunSafety, LibrariesThatCannotBeOpenedEndTheRunBeforeAnyFileIsMade) {
     EXPECT_EQ(FolderContents(folder), before);
 }
 
-TEST(RunSafety, AnOutputFolderThatMayNotBeWrittenFailsBeforeAnyPictureIsConverted) {
+TEST(RunSafety, AnOutputFolderThatMayNotBeWrittenFailsBeforeAnyPictureIsPrepared) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
     WritePictures(folder, {"1.jpg", "2.jpg", "3.jpg"});
     const auto before = FolderContents(folder);

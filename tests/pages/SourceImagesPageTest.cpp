@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The source-images page, driven through the real wizard window on the offscreen platform.
+// The source-images page on its own, in a plain window on the offscreen platform, with the
+// preview bitmap and device context it is handed.
 #include "pages/SourceImagesPage.h"
 
-#include "app/frmReelkin.h"
 #include "imaging/cBmp.h"
+#include "imaging/cMemDC.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/FolderChooserDialog.h"
 #include "platform/ui/PictureBox.h"
-#include "tests/support/ScriptedUserInterface.h"
-#include "tests/app/WizardFixture.h"
+#include "run/CreationRun.h"
+#include "tests/pages/PageHost.h"
 #include "tests/pages/PictureFiles.h"
 #include "tests/support/LongPaths.h"
 #include "tests/support/TestEnvironment.h"
@@ -46,14 +47,21 @@ uint32_t PixelOf(gdi::HBITMAP bitmap, int x, int y) {
 class SourceImagesPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<frmReelkin>(QString(), &compressors);
-        window->Load();
+        memDC.Create();
+        page = std::make_unique<SourceImagesPage>(host.container(), stack, memDC, ui);
+        // The count the status line shows, as the window hands it the run's.
+        page->SetPictureCount(&CreationRun::PictureCount);
+        QObject::connect(page.get(), &SourceImagesPage::ImagesChecked,
+                         [this] { imagesChecked = true; });
+        // The folder panel, as the window's start selects it in the source list.
+        page->cboImageSource_Click();
+        host.Show();
         ui.ClearRecords();
     }
 
-    SourceImagesPage& Page() { return window->sourcePage(); }
+    SourceImagesPage& Page() { return *page; }
     QLineEdit* Box() { return Page().txtDirectory(); }
-    cBmp& Stack() { return *window->sourceBmp(); }
+    cBmp& Stack() { return *stack; }
     uint32_t PreviewPixel(int x, int y) {
         return PixelOf(Page().picDirectoryPreview()->Image(), x, y);
     }
@@ -63,9 +71,12 @@ protected:
         QTest::keyClick(Box(), Qt::Key_Return);
     }
 
-    platform::ScriptedUserInterface ui;
-    wizardtest::FakeCompressors compressors;
-    std::unique_ptr<frmReelkin> window;
+    PageHost host;
+    platform::ScriptedUserInterface& ui = host.ui();
+    std::shared_ptr<cBmp> stack = std::make_shared<cBmp>();
+    cMemDC memDC;
+    bool imagesChecked = false;  // the page reported ImagesChecked
+    std::unique_ptr<SourceImagesPage> page;
 };
 
 }  // namespace
@@ -92,7 +103,7 @@ TEST_F(SourceImagesPageTest, ControlsSitWhereTheLayoutPutsThem) {
         {"Image4", {308, 104, 54, 52}, false, nullptr},
         {"Image7", {280, 92, 48, 48}, false, nullptr},
     };
-    QWidget* tab = window->picTab(2);
+    QWidget* tab = host.container();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* control = tab->findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -106,8 +117,6 @@ TEST_F(SourceImagesPageTest, ControlsSitWhereTheLayoutPutsThem) {
         if (auto* button = qobject_cast<QPushButton*>(control)) text = button->text();
         EXPECT_EQ(text, c.text);
     }
-    EXPECT_EQ(Page().cboImageSource()->currentIndex(), 0);
-    EXPECT_EQ(Page().cboImageSource()->itemText(1), "Picture Strip");
     EXPECT_TRUE(Page().txtDirectoryTag().isEmpty());
 }
 
@@ -180,7 +189,7 @@ TEST_F(SourceImagesPageTest, CheckItShowsTheBusyStateAndStacksTheBitmapsInNameOr
     EXPECT_EQ(ui.YieldCount(), 2);
     EXPECT_EQ(ui.Pointers(),
               (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
-    EXPECT_TRUE(window->State().imagesChecked);
+    EXPECT_TRUE(imagesChecked);
     EXPECT_EQ(Page().txtDirectoryTag(), folder);
     EXPECT_TRUE(ui.Messages().empty());
 
@@ -265,17 +274,17 @@ TEST_F(SourceImagesPageTest, EditingTheFolderRebuildsOnlyForAnotherExistingFolde
     // Editing builds the preview without the busy state and without setting imagesChecked.
     EXPECT_TRUE(ui.Pointers().empty());
     EXPECT_EQ(ui.YieldCount(), 0);
-    EXPECT_FALSE(window->State().imagesChecked);
+    EXPECT_FALSE(imagesChecked);
 }
 
 TEST_F(SourceImagesPageTest, LeavingTheFolderBoxRebuildsTheChangedFolder) {
     const QString folder = testenv::MakeFolder(QStringLiteral("pics"));
     WritePicture(folder + "/a.bmp", 3, 3, kRed);
-    window->activateWindow();
-    QApplication::setActiveWindow(window.get());
+    host.window().activateWindow();
+    QApplication::setActiveWindow(&host.window());
     Box()->setFocus();
     Box()->setText(folder);
-    window->cmdNext()->setFocus();
+    host.elsewhere()->setFocus();
     EXPECT_EQ(Page().txtDirectoryTag(), folder);
     EXPECT_EQ(Stack().Height(), 3);
 }
@@ -302,7 +311,7 @@ TEST_F(SourceImagesPageTest, BrowsingForTheFolder) {
     EXPECT_EQ(Box()->text(), base + "/one");
     EXPECT_TRUE(Page().txtDirectoryTag().isEmpty());
     EXPECT_TRUE(ui.Pointers().empty());
-    EXPECT_FALSE(window->State().imagesChecked);
+    EXPECT_FALSE(imagesChecked);
 
     // Another folder chosen: it goes into the box and is checked.
     auto choose = [&](const QString& path) {
@@ -318,7 +327,7 @@ TEST_F(SourceImagesPageTest, BrowsingForTheFolder) {
     choose(base + "/two");
     EXPECT_EQ(Box()->text(), base + "/two");
     EXPECT_EQ(Stack().Height(), 3);
-    EXPECT_TRUE(window->State().imagesChecked);
+    EXPECT_TRUE(imagesChecked);
 
     // The folder already shown, chosen again: checked again.
     WritePicture(base + "/two/b.bmp", 3, 1, kBlue);
@@ -327,32 +336,6 @@ TEST_F(SourceImagesPageTest, BrowsingForTheFolder) {
     EXPECT_EQ(ui.Pointers(),
               (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default}));
     EXPECT_EQ(Stack().Height(), 4);
-}
-
-TEST_F(SourceImagesPageTest, EnteringThePageScansTheFolderOnce) {
-    const QString folder = testenv::MakeFolder(QStringLiteral("pics"));
-    WritePicture(folder + "/a.bmp", 3, 3, kRed);
-    Box()->setText(folder);
-    window->txtAVIFile()->setText(testenv::Sandbox() + "/out.avi");
-    window->cmdNext()->click();
-    window->cmdNext()->click();
-    ASSERT_EQ(window->State().currentPage, 2);
-    EXPECT_EQ(ui.Pointers().size(), 2u);
-    EXPECT_EQ(Stack().Height(), 3);
-
-    window->cmdBack()->click();
-    window->cmdNext()->click();
-    EXPECT_EQ(ui.Pointers().size(), 2u);
-
-    // Next leaves the page for an existing folder only.
-    Box()->setText(folder + "/gone");
-    window->cmdNext()->click();
-    EXPECT_EQ(window->State().currentPage, 2);
-    ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0].text, "Choose a valid directory containing images.");
-    Box()->setText(folder);
-    window->cmdNext()->click();
-    EXPECT_EQ(window->State().currentPage, 3);
 }
 
 TEST_F(SourceImagesPageTest, AFolderTooLargeToStackIsPreviewedWithinTheBudget) {

@@ -1,43 +1,63 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The video and colour page: the depth's suggested compressor, the palette and the page check.
-#include "tests/app/WizardFixture.h"
+// The video and colour page on its own: the depth's suggested compressor, the palette and the
+// page check, with the writer it configures and a compressor catalogue of the test's own.
+#include "pages/VideoColourPage.h"
 
 #include "avi/cAVICreator.h"
-#include "pages/VideoColourPage.h"
+#include "codecs/cVideoHandlers.h"
 #include "palette/cPalette.h"
 #include "platform/ui/PictureBox.h"
+#include "tests/pages/PageHost.h"
+#include "tests/support/FakeCompressors.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
-namespace wizardtest {
+#include <gtest/gtest.h>
+
+#include <memory>
+
 namespace {
 
-class VideoColourPageTest : public WizardTest {
+using testcompressors::Code;
+
+class VideoColourPageTest : public ::testing::Test {
 protected:
-    frmReelkin& StartOnPage1() {
-        frmReelkin& window = Start();
-        NextFromPage0("clip", "50");
-        EXPECT_EQ(window.State().currentPage, 1);
-        ui_.ClearRecords();
-        return window;
+    // The page made in its container and its lists filled, as the wizard's start does.
+    VideoColourPage& Start() {
+        page_.reset();
+        handlers_ = std::make_unique<cVideoHandlers>(&compressors_);
+        page_ = std::make_unique<VideoColourPage>(host_.container(), writer_, *handlers_);
+        page_->FillHandlerList();
+        page_->FillBitsPerPixelList();
+        page_->FillPaletteList();
+        host_.Show();
+        host_.ui().ClearRecords();
+        return *page_;
     }
-    VideoColourPage& Page() { return Window().videoPage(); }
+
+    PageHost host_;
+    testcompressors::FakeCompressors compressors_;
+    cAVICreator writer_;
+    std::unique_ptr<cVideoHandlers> handlers_;
+    std::unique_ptr<VideoColourPage> page_;
 };
 
 TEST_F(VideoColourPageTest, ListsTheCatalogueAndTheDepths) {
-    frmReelkin& window = Start();
+    VideoColourPage& page = Start();
     QStringList handlers;
-    for (int i = 0; i < window.cboHandler()->count(); ++i) handlers << window.cboHandler()->itemText(i);
+    for (int i = 0; i < page.cboHandler()->count(); ++i) handlers << page.cboHandler()->itemText(i);
     EXPECT_EQ(handlers, (QStringList{"DIB  (Uncompressed frames)", "MJPG (Motion JPEG)",
                                      "FMP4 (MPEG-4 part 2)"}));
-    EXPECT_EQ(window.cboBitsPerPixel()->count(), 2);
-    EXPECT_EQ(window.cboBitsPerPixel()->itemData(0).toInt(), 8);
-    EXPECT_EQ(window.cboBitsPerPixel()->itemData(1).toInt(), 24);
-    EXPECT_EQ(Page().cboPalette()->currentText(), "16 Colour");
-    EXPECT_EQ(Page().cboPalette()->count(), 4);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{Page().lblPalette(), Page().cboPalette(),
-                                                           Page().cmdLoadPalette(), Page().picPalette()}) {
-        EXPECT_FALSE(hidden->isVisibleTo(window.picTab(1))) << hidden->objectName().toStdString();
+    EXPECT_EQ(page.cboBitsPerPixel()->count(), 2);
+    EXPECT_EQ(page.cboBitsPerPixel()->itemData(0).toInt(), 8);
+    EXPECT_EQ(page.cboBitsPerPixel()->itemData(1).toInt(), 24);
+    EXPECT_EQ(page.cboPalette()->currentText(), "16 Colour");
+    EXPECT_EQ(page.cboPalette()->count(), 4);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{page.lblPalette(), page.cboPalette(),
+                                                           page.cmdLoadPalette(), page.picPalette()}) {
+        EXPECT_FALSE(hidden->isVisibleTo(host_.container())) << hidden->objectName().toStdString();
     }
 }
 
@@ -57,21 +77,21 @@ TEST_F(VideoColourPageTest, ChoosingADepthSelectsItsSuggestedCompressor) {
         SCOPED_TRACE(c.what);
         compressors_.suggestedFor8 = c.suggestedFor8;
         compressors_.suggestedFor24 = c.suggestedFor24;
-        frmReelkin& window = StartOnPage1();
+        VideoColourPage& page = Start();
         // A compressor picked by hand is replaced by the suggestion.
-        window.cboBitsPerPixel()->setCurrentIndex(1 - c.depth);
-        window.cboHandler()->setCurrentIndex(2);
-        window.cboBitsPerPixel()->setCurrentIndex(c.depth);
-        EXPECT_EQ(window.cboHandler()->currentIndex(), c.expectedHandler);
+        page.cboBitsPerPixel()->setCurrentIndex(1 - c.depth);
+        page.cboHandler()->setCurrentIndex(2);
+        page.cboBitsPerPixel()->setCurrentIndex(c.depth);
+        EXPECT_EQ(page.cboHandler()->currentIndex(), c.expectedHandler);
     }
 }
 
 TEST_F(VideoColourPageTest, TheHiddenPaletteControlsFollowTheDepth) {
-    frmReelkin& window = StartOnPage1();
-    const std::shared_ptr<cPalette> palette = window.aviWriter().Palette();
+    VideoColourPage& page = Start();
+    const std::shared_ptr<cPalette> palette = writer_.Palette();
     ASSERT_NE(palette, nullptr);
     ASSERT_EQ(palette->Count(), 16);
-    platform::PictureBox* preview = Page().picPalette();
+    platform::PictureBox* preview = page.picPalette();
     int32_t stride = 0;
     const auto pixel = [&](int x, int y) {
         return platform::gdi::BitmapPixels32(preview->Image(), &stride)[y * stride + x];
@@ -87,65 +107,69 @@ TEST_F(VideoColourPageTest, TheHiddenPaletteControlsFollowTheDepth) {
         EXPECT_EQ(pixel(9, 10), background);
     };
 
-    window.cboBitsPerPixel()->setCurrentIndex(0);
+    page.cboBitsPerPixel()->setCurrentIndex(0);
     expectRowOfColours();
-    EXPECT_TRUE(Page().cboPalette()->isEnabled());
-    EXPECT_FALSE(Page().cmdLoadPalette()->isEnabled());
-    const QColor enabledText = Page().lblPalette()->palette().color(QPalette::WindowText);
+    EXPECT_TRUE(page.cboPalette()->isEnabled());
+    EXPECT_FALSE(page.cmdLoadPalette()->isEnabled());
+    const QColor enabledText = page.lblPalette()->palette().color(QPalette::WindowText);
 
-    window.cboBitsPerPixel()->setCurrentIndex(1);
-    EXPECT_FALSE(Page().cboPalette()->isEnabled());
+    page.cboBitsPerPixel()->setCurrentIndex(1);
+    EXPECT_FALSE(page.cboPalette()->isEnabled());
     EXPECT_EQ(pixel(9, 0), background);
-    EXPECT_NE(Page().lblPalette()->palette().color(QPalette::WindowText), enabledText);
+    EXPECT_NE(page.lblPalette()->palette().color(QPalette::WindowText), enabledText);
 
     // The palette handed over is the writer's for the rest of the run, not a copy.
-    window.cboBitsPerPixel()->setCurrentIndex(0);
-    EXPECT_EQ(window.aviWriter().Palette(), palette);
+    page.cboBitsPerPixel()->setCurrentIndex(0);
+    EXPECT_EQ(writer_.Palette(), palette);
 }
 
-TEST_F(VideoColourPageTest, TheCheckReportsAMissingChoice) {
+TEST_F(VideoColourPageTest, TheCheckNamesAMissingChoiceAndLeavesTheWriterAlone) {
     struct Case {
         int handler, depth;
         QString message;
-        const char* focus;
+        const char* control;
     };
     const Case cases[] = {{-1, 1, "Must choose a video handler to write with.", "cboHandler"},
                           {-1, -1, "Must choose a video handler to write with.", "cboHandler"},
                           {2, -1, "Must choose a colour depth for the AVI.", "cboBitsPerPixel"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        frmReelkin& window = StartOnPage1();
-        window.cboBitsPerPixel()->setCurrentIndex(c.depth);
-        window.cboHandler()->setCurrentIndex(c.handler);
-        window.cmdNext()->click();
-        ASSERT_EQ(ui_.Messages().size(), 1u);
-        EXPECT_EQ(ui_.Messages().front().text, c.message);
-        EXPECT_EQ(window.focusWidget()->objectName(), c.focus);
-        EXPECT_EQ(window.State().currentPage, 1);
-        EXPECT_EQ(window.aviWriter().bitsPerPixel(), 0);
-        EXPECT_EQ(window.aviWriter().VideoHandlerFourCC(), 0);
+        VideoColourPage& page = Start();
+        page.cboBitsPerPixel()->setCurrentIndex(c.depth);
+        page.cboHandler()->setCurrentIndex(c.handler);
+        QString message;
+        QWidget* control = nullptr;
+        EXPECT_FALSE(page.CheckVideoPage(message, control));
+        EXPECT_EQ(message, c.message);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->objectName(), c.control);
+        EXPECT_TRUE(host_.ui().Messages().empty());
+        EXPECT_EQ(writer_.bitsPerPixel(), 0);
+        EXPECT_EQ(writer_.VideoHandlerFourCC(), 0);
     }
 }
 
 TEST_F(VideoColourPageTest, APassingCheckWritesTheDepthAndTheCompressor) {
-    frmReelkin& window = StartOnPage1();
-    window.cboBitsPerPixel()->setCurrentIndex(0);
-    window.cboHandler()->setCurrentIndex(2);
-    window.cmdNext()->click();
-    EXPECT_TRUE(ui_.Messages().empty());
-    EXPECT_EQ(window.State().currentPage, 2);
-    EXPECT_EQ(window.aviWriter().bitsPerPixel(), 8);
-    EXPECT_EQ(window.aviWriter().VideoHandlerFourCC(), Code("FMP4"));
+    VideoColourPage& page = Start();
+    page.cboBitsPerPixel()->setCurrentIndex(0);
+    page.cboHandler()->setCurrentIndex(2);
+    QString message;
+    QWidget* control = nullptr;
+    EXPECT_TRUE(page.CheckVideoPage(message, control));
+    EXPECT_TRUE(message.isEmpty());
+    EXPECT_EQ(control, nullptr);
+    EXPECT_EQ(writer_.bitsPerPixel(), 8);
+    EXPECT_EQ(writer_.VideoHandlerFourCC(), Code("FMP4"));
 }
 
-TEST_F(VideoColourPageTest, AnEmptyCatalogueKeepsThePage) {
+TEST_F(VideoColourPageTest, AnEmptyCatalogueFailsTheCheck) {
     compressors_.entries.clear();
-    frmReelkin& window = StartOnPage1();
-    EXPECT_EQ(window.cboHandler()->count(), 0);
-    window.cmdNext()->click();
-    EXPECT_EQ(MessageTexts(), std::vector<QString>{"Must choose a video handler to write with."});
-    EXPECT_EQ(window.State().currentPage, 1);
+    VideoColourPage& page = Start();
+    EXPECT_EQ(page.cboHandler()->count(), 0);
+    QString message;
+    QWidget* control = nullptr;
+    EXPECT_FALSE(page.CheckVideoPage(message, control));
+    EXPECT_EQ(message, "Must choose a video handler to write with.");
 }
 
 }  // namespace
-}  // namespace wizardtest

@@ -10,5 +10,6 @@
 #include <QString>
 #include <QStringList>
 
-// The names of `jpgNames` (pictures of `folder`), in their order.
-QStringList JpgFrameNames(const QString& folder, const QStringList& jpgNames);
+// The names of `jpgNames`, in their order, among `folderEntries`: every name of the folder
+// that holds them.
+QStringList JpgFrameNames(const QStringList& folderEntries, const QStringList& jpgNames);

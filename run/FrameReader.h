@@ -6,8 +6,8 @@
 // pictures are in memory at a time. The thread stays for the reader's life: the buffers it keeps
 // for reading serve frame after frame.
 
-#include "app/FrameFit.h"
-#include "app/PolledWait.h"
+#include "run/FrameFit.h"
+#include "run/PolledWait.h"
 
 #include <QString>
 

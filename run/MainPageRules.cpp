@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/MainPageRules.h"
+#include "run/MainPageRules.h"
 
 #include "forms/PathHelpers.h"
 

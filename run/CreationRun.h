@@ -10,9 +10,14 @@
 //
 // The file is put in place only by a run that wrote every frame or was cancelled: a run that
 // fails or is stopped leaves no file, and an earlier file of that name as it was.
+//
+// Each run writes with an AVI writer of its own, configured from the RunSettings it was given
+// and copied when it starts.
 
-#include "app/FrameReader.h"
-#include "app/RunView.h"
+#include "platform/core/FolderListing.h"
+#include "run/FrameReader.h"
+#include "run/RunSettings.h"
+#include "run/RunView.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,18 +43,15 @@ public:
     enum class State { Idle, Preparing, Writing };
     using Outcome = RunOutcome;
 
-    // The writer is configured by the caller (file, name, duration, depth, compressor, palette)
-    // and must outlive the run.
-    CreationRun(RunView& view, cAVICreator& writer);
+    explicit CreationRun(RunView& view);
     ~CreationRun();
     CreationRun(const CreationRun&) = delete;
     CreationRun& operator=(const CreationRun&) = delete;
 
-    // A press of Create while no run works: turns the pictures of `folder` into the writer's
-    // file and reports the end to the view. A call while a run works is refused.
-    Outcome Run(const QString& folder);
-    // How the pictures become frames (each as loaded unless set), from the next run on.
-    void SetFrameFit(const FrameFit& fit) { frames_.SetFit(fit); }
+    // A press of Create while no run works: turns the pictures of `folder` into the AVI file
+    // that `settings` describe and reports the end to the view. A call while a run works is
+    // refused.
+    Outcome Run(const RunSettings& settings, const QString& folder);
     // A press of Cancel while frames are written: the run stops after the frame in hand.
     void Cancel();
     // Asks a run to end as soon as it can without a word to the view: no further picture is
@@ -66,25 +68,24 @@ public:
     int32_t PicturesLeftOut() const { return leftOut_; }
 
 private:
-    // The folder's .bmp pictures and the .jpg pictures that take part, in natural name order.
+    // The listed .bmp pictures and the .jpg pictures that take part, in natural name order.
     std::vector<FrameReader::Picture> FramePictures() const;
     // Checks that each .jpg picture that takes part can be read as one, before the file is
     // begun; raises for one that cannot, unless the view leaves it out.
     Outcome Prepare(const QString& folder);
-    Outcome WriteFrames();
-    // Lists the frames of the run's folder; NextFrame then gives them in order.
+    Outcome WriteFrames(cAVICreator& writer);
+    // Starts on the frames of the folder's listing; NextFrame then gives them in order.
     void StartFrames();
     // The next frame's picture; null when there is none or the run was cancelled or stopped
     // while it waited. Raises when a picture cannot be loaded and the view does not leave it
     // out.
     std::shared_ptr<cBmp> NextFrame();
-    Outcome Fail(const QString& description);
+    Outcome Fail(cAVICreator& writer, const QString& description);
     // A picture that cannot be loaded: asks the view (unless every such picture is left out by
     // now) and, when it is left out, counts it and says so. False when the run is to stop.
     bool LeaveOut(const QString& description);
 
     RunView& view_;
-    cAVICreator& writer_;
     State state_ = State::Idle;
     bool cancelRequested_ = false;
     bool stopRequested_ = false;
@@ -93,6 +94,8 @@ private:
     int32_t leftOut_ = 0;
     bool leaveOutUnreadable_ = false;  // the view answered SkipAll
     QString folder_;
+    // The folder as the run under way listed it, once, while it prepared.
+    platform::FolderPictures listing_;
     QStringList jpgNames_;  // the .jpg pictures that take part in the run under way
     QStringList leftOutJpgs_;  // ... but for these, which could not be read
     FrameReader frames_;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/RunMessages.h"
+#include "run/RunMessages.h"
 
 #include <QDir>
 

@@ -21,6 +21,9 @@ std::optional<int32_t> WholeNumberFromText(const QString& text);
 // 200,000,000 ms the rate is 0.
 constexpr int32_t kShortestFrameDuration = 1;
 constexpr int32_t kLongestFrameDuration = 10070;
+// The duration page 0 and the command line start from, and the one the settings store falls
+// back on.
+constexpr int32_t kDefaultFrameDuration = 50;
 
 // The text as a frame duration in milliseconds (as WholeNumberFromText reads it); empty when it
 // is no number or lies outside the durations an AVI holds exactly.

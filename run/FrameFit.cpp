@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FrameFit.h"
+#include "run/FrameFit.h"
 
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"

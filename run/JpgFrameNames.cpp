@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/JpgFrameNames.h"
-
-#include "platform/core/FileNames.h"
+#include "run/JpgFrameNames.h"
 
 #include <QSet>
 
@@ -13,10 +11,10 @@ QString StemOf(const QString& name) {
 }
 }  // namespace
 
-QStringList JpgFrameNames(const QString& folder, const QStringList& jpgNames) {
+QStringList JpgFrameNames(const QStringList& folderEntries, const QStringList& jpgNames) {
     if (jpgNames.isEmpty()) return {};
     QSet<QString> taken;
-    for (const QString& entry : platform::FolderNames(folder)) taken.insert(entry.toCaseFolded());
+    for (const QString& entry : folderEntries) taken.insert(entry.toCaseFolded());
     QStringList names;
     names.reserve(jpgNames.size());
     for (const QString& name : jpgNames) {

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/CreationRun.h"
+#include "run/CreationRun.h"
 
-#include "app/JpgFrameNames.h"
-#include "app/RunMessages.h"
+#include "run/JpgFrameNames.h"
+#include "run/RunMessages.h"
 #include "avi/cAVICreator.h"
+#include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FolderListing.h"
@@ -15,12 +16,30 @@
 
 #include <algorithm>
 
-CreationRun::CreationRun(RunView& view, cAVICreator& writer) : view_(view), writer_(writer) {}
+namespace {
+void Configure(cAVICreator& writer, const RunSettings& settings) {
+    writer.SetFilename(settings.outputFile);
+    writer.SetReplaceExisting(settings.replaceExisting);
+    writer.SetName(ExtractFile(settings.outputFile));
+    writer.SetFrameDuration(settings.frameDuration);
+    writer.SetBitsPerPixel(settings.bitsPerPixel);
+    writer.SetVideoHandlerFourCC(settings.compressorFourCC);
+    writer.SetPalette(settings.palette);
+    writer.SetSoundtrack(settings.soundtrack);
+    writer.SetSoundtrackCodec(settings.soundtrackAsMp3 ? cAVICreator::SoundCodec::Mp3
+                                                       : cAVICreator::SoundCodec::Pcm);
+}
+}  // namespace
+
+CreationRun::CreationRun(RunView& view) : view_(view) {}
 
 CreationRun::~CreationRun() = default;
 
-CreationRun::Outcome CreationRun::Run(const QString& folder) {
+CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString& folder) {
     if (state_ != State::Idle) return Outcome::Refused;
+    cAVICreator writer;
+    Configure(writer, settings);
+    frames_.SetFit(FrameFit(settings.fit, settings.frameSize));
     cancelRequested_ = false;
     stopRequested_ = false;
     framesWritten_ = 0;
@@ -28,6 +47,7 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     leftOut_ = 0;
     leaveOutUnreadable_ = false;
     folder_ = folder;
+    listing_ = {};
     jpgNames_.clear();
     leftOutJpgs_.clear();
     state_ = State::Preparing;
@@ -38,16 +58,16 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     try {
         view_.RunStarted();
         // A file that cannot be made shows before any picture is read.
-        writer_.CheckFilename();
+        writer.CheckFilename();
         outcome = Prepare(folder);
-        if (outcome != Outcome::Stopped) outcome = WriteFrames();
+        if (outcome != Outcome::Stopped) outcome = WriteFrames(writer);
         // A run stopped by a closing window or an ending program ends without a word.
         view_.Finished(stopRequested_ ? Outcome::Stopped : outcome,
                        outcome == Outcome::NoPictures ? folder_ : QString());
     } catch (const ReelkinError& error) {
-        outcome = Fail(error.Description());
+        outcome = Fail(writer, error.Description());
     } catch (const std::exception& error) {
-        outcome = Fail(QString::fromLocal8Bit(error.what()));
+        outcome = Fail(writer, QString::fromLocal8Bit(error.what()));
     }
     state_ = State::Idle;
     return outcome;
@@ -59,11 +79,12 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
                    QStringLiteral("The picture folder %1 does not exist.")
                        .arg(QDir::toNativeSeparators(folder)));
     }
-    const QStringList jpgNames = platform::ListPictures(folder, platform::PictureKind::Jpg);
+    listing_ = platform::ListFolderPictures(folder);
+    const QStringList& jpgNames = listing_.jpg;
     // One or two .jpg pictures are left alone; three or more take part.
-    const bool converting = jpgNames.size() >= kFewestJpgPictures;
-    view_.PreparingStarted(converting ? int32_t(jpgNames.size()) : 0);
-    if (!converting) return Outcome::Created;
+    const bool jpgsTakePart = jpgNames.size() >= kFewestJpgPictures;
+    view_.PreparingStarted(jpgsTakePart ? int32_t(jpgNames.size()) : 0);
+    if (!jpgsTakePart) return Outcome::Created;
     jpgNames_ = jpgNames;
     const QDir dir(folder);
     for (int k = 0; k < jpgNames.size(); ++k) {
@@ -90,7 +111,7 @@ QString CreationRun::WhyNoFrames(const QString& folder) {
     return FolderWithoutFramesMessage(folder, jpgs);
 }
 
-CreationRun::Outcome CreationRun::WriteFrames() {
+CreationRun::Outcome CreationRun::WriteFrames(cAVICreator& writer) {
     StartFrames();
     frameTotal_ = frames_.Count();
     view_.WritingStarted(frameTotal_);
@@ -98,7 +119,7 @@ CreationRun::Outcome CreationRun::WriteFrames() {
     if (!picture) return stopRequested_ ? Outcome::Stopped : Outcome::NoPictures;
 
     view_.ShowFrame(picture);
-    writer_.StreamCreate(*picture);
+    writer.StreamCreate(*picture);
     framesWritten_ = 1;
     state_ = State::Writing;
     while (!cancelRequested_ && !stopRequested_) {
@@ -108,23 +129,23 @@ CreationRun::Outcome CreationRun::WriteFrames() {
         if (!picture) break;
         view_.ShowFrame(picture);
         view_.Yield();
-        writer_.StreamAdd(*picture);
+        writer.StreamAdd(*picture);
         ++framesWritten_;
     }
     frames_.Finish();
     if (stopRequested_) {
         // Nobody asked for a shorter file: the unfinished one goes, an earlier one stays.
-        writer_.StreamDiscard();
+        writer.StreamDiscard();
         return Outcome::Stopped;
     }
-    writer_.StreamClose();
+    writer.StreamClose();
     return cancelRequested_ ? Outcome::CreatedPartially : Outcome::Created;
 }
 
-CreationRun::Outcome CreationRun::Fail(const QString& description) {
+CreationRun::Outcome CreationRun::Fail(cAVICreator& writer, const QString& description) {
     frames_.Finish();
     // Also releases what a failed StreamCreate left held; an earlier file stays as it was.
-    writer_.StreamDiscard();
+    writer.StreamDiscard();
     // A run asked to stop meanwhile (while a question was up) ends without a word.
     const Outcome outcome = stopRequested_ ? Outcome::Stopped : Outcome::Failed;
     view_.Finished(outcome, description);
@@ -145,9 +166,9 @@ bool CreationRun::LeaveOut(const QString& description) {
 }
 
 int32_t CreationRun::PictureCount(const QString& folder) {
-    const qsizetype jpg = platform::ListPictures(folder, platform::PictureKind::Jpg).size();
-    return int32_t(platform::ListPictures(folder, platform::PictureKind::Bmp).size() +
-                   (jpg >= kFewestJpgPictures ? jpg : 0));
+    const platform::FolderPictures listing = platform::ListFolderPictures(folder);
+    const qsizetype jpg = listing.jpg.size();
+    return int32_t(listing.bmp.size() + (jpg >= kFewestJpgPictures ? jpg : 0));
 }
 
 void CreationRun::Cancel() {
@@ -168,9 +189,8 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     };
     std::vector<Named> named;
     const QDir dir(folder_);
-    for (const QString& name : platform::ListPictures(folder_, platform::PictureKind::Bmp))
-        named.push_back({name, {dir.filePath(name), false}});
-    const QStringList jpgFrameNames = JpgFrameNames(folder_, jpgNames_);
+    for (const QString& name : listing_.bmp) named.push_back({name, {dir.filePath(name), false}});
+    const QStringList jpgFrameNames = JpgFrameNames(listing_.entries, jpgNames_);
     for (int k = 0; k < jpgNames_.size(); ++k) {
         if (leftOutJpgs_.contains(jpgNames_[k])) continue;
         named.push_back({jpgFrameNames[k], {dir.filePath(jpgNames_[k]), true}});

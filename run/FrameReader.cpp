@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FrameReader.h"
+#include "run/FrameReader.h"
 
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"

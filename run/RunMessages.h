@@ -4,7 +4,7 @@
 // The texts that close a creation run, shown by the window in a message box and printed by the
 // command line.
 
-#include "app/RunView.h"
+#include "run/RunView.h"
 
 #include <QString>
 
