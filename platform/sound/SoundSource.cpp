@@ -358,12 +358,21 @@ struct SoundSource::Decoding {
         return size != 0 && size != UINT32_MAX && int64_t(size) + 8 > bytes->Size();
     }
 
+    QString CutShort(int64_t frames) const {
+        return QStringLiteral("it is cut short: it holds %1 s of sound, less than its header "
+                              "announces")
+            .arg(rate > 0 ? double(frames) / rate : 0.0, 0, 'f', 1);
+    }
+
     // Decodes the whole sound once: its length, and whether all of it is there.
     bool Measure(QString* reason) {
         int64_t largestFrame = 0;
         for (int got; (got = Next()) != 0;) {
             if (got < 0) {
-                *reason = Stopped() ? QString() : failure;
+                // A file cut inside a sample ends in a part of one, which a decoder refuses.
+                *reason = Stopped()        ? QString()
+                          : RiffCutShort() ? CutShort(length)
+                                           : failure;
                 return false;
             }
             const int64_t frames = int64_t(pending.size()) / channels;
@@ -383,9 +392,7 @@ struct SoundSource::Decoding {
         // its header says.
         const int64_t promised = Promised();
         if (RiffCutShort() || (promised > 0 && length + 2 * largestFrame + rate / 10 < promised)) {
-            *reason = QStringLiteral("it is cut short: it holds %1 s of sound, less than its "
-                                     "header announces")
-                          .arg(double(length) / rate, 0, 'f', 1);
+            *reason = CutShort(length);
             return false;
         }
         return true;

@@ -110,6 +110,13 @@ TEST(SoundSourceRefusals, SaysWhyAFileGivesNoSound) {
         ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
         out.write(in.read(in.size() / 3));
     }
+    // Cut inside a sample: its last bytes are a part of one.
+    const QString oddCut = QDir(folder).filePath("odd-cut.wav");
+    {
+        QFile in(whole), out(oddCut);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        out.write(in.read(in.size() / 2 + 1));
+    }
     const QString fifo = QDir(folder).filePath("pipe.wav");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString mp3 = MakeSound("long.mp3", "sine=sample_rate=44100:duration=4",
@@ -132,6 +139,7 @@ TEST(SoundSourceRefusals, SaysWhyAFileGivesNoSound) {
         {empty, "it is not a sound file"},
         {video, "it holds no sound"},
         {cut, "it is cut short"},
+        {oddCut, "it is cut short"},
         {cutMp3, "it is cut short"},
         {fifo, "it is a named pipe, not a file"},
         {folder, "it is a folder, not a file"},
