@@ -5,6 +5,7 @@
 #include "tests/app/RunWindow.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/dialogs/ScriptedDialog.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,13 +19,10 @@ namespace {
 using SoundtrackPageTest = WizardTest;
 
 QString MakeTone(const QString& name, double seconds) {
-    const QString path = QDir(testenv::Sandbox()).filePath(name);
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i",
-                            QStringLiteral("sine=sample_rate=22050:duration=%1").arg(seconds),
-                            path});
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 ? path : QString();
+    return soundfixtures::MakeSound(
+        name, QStringLiteral("sine=sample_rate=22050:duration=%1").arg(seconds));
 }
+
 
 TEST_F(SoundtrackPageTest, ThePickerOpensASoundFileIntoTheBox) {
     const QString tone = MakeTone("tone.wav", 0.2);

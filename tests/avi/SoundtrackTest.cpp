@@ -5,6 +5,7 @@
 #include "tests/avi/AviTestSupport.h"
 #include "tests/avi/Pictures.h"
 #include "tests/platform/vfw/support/RiffWalk.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ using avitest::Scratch;
 
 namespace {
 
+using soundfixtures::MakeSound;
+
 // Runs `program`; its standard output, or nothing when it fails.
 QByteArray Output(const QString& program, const QStringList& arguments, bool* ok = nullptr) {
     QProcess process;
@@ -39,21 +42,14 @@ QByteArray Output(const QString& program, const QStringList& arguments, bool* ok
     return succeeded ? process.readAllStandardOutput() : QByteArray();
 }
 
-QString MakeSound(const QString& name, const QString& source, const QStringList& output = {}) {
-    const QString path = QDir(testenv::Sandbox()).filePath(name);
-    bool ok = false;
-    Output("ffmpeg", QStringList{"-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i", source} +
-                         output + QStringList{path},
-           &ok);
-    return ok ? path : QString();
-}
 
 // Writes `frames` test cards of `duration` ms each with the soundtrack `sound`.
 void WriteWithSound(const QString& path, const QString& sound, const char* handler, int frames,
-                    int duration) {
+                    int duration, cAVICreator::SoundCodec codec = cAVICreator::SoundCodec::Pcm) {
     cAVICreator writer;
     Configure(writer, path, handler, 24, duration);
     writer.SetSoundtrack(sound);
+    writer.SetSoundtrackCodec(codec);
     writer.StreamCreate(*pictures::TestCard(32, 24, 0));
     for (int i = 1; i < frames; ++i)
         writer.StreamAdd(*pictures::TestCard(32, 24, i));
@@ -205,14 +201,8 @@ TEST(Soundtrack, StoredAsMp3ItIsAnMp3StreamOfTheFramesLength) {
                                     {"-ac", "2"});
     ASSERT_FALSE(sound.isEmpty());
     const QString path = Scratch("mp3.avi");
-    cAVICreator writer;
-    Configure(writer, path, "MJPG", 24, 100);
-    writer.SetSoundtrack(sound);
-    writer.SetSoundtrackCodec(cAVICreator::SoundCodec::Mp3);
     ASSERT_EQ(ErrorOf([&] {
-                  writer.StreamCreate(*pictures::TestCard(32, 24, 0));
-                  for (int i = 1; i < 20; ++i) writer.StreamAdd(*pictures::TestCard(32, 24, i));
-                  writer.StreamClose();
+                  WriteWithSound(path, sound, "MJPG", 20, 100, cAVICreator::SoundCodec::Mp3);
               }),
               0);
     const QJsonObject audio = StreamOf(Probe(path), "audio");
@@ -250,14 +240,8 @@ TEST(Soundtrack, AnMp3FileStoredAsMp3IsCopiedWithoutCodingItAgain) {
                                     {"-c:a", "libmp3lame", "-b:a", "128k", "-ac", "2"});
     ASSERT_FALSE(sound.isEmpty());
     const QString path = Scratch("copied.avi");
-    cAVICreator writer;
-    Configure(writer, path, "DIB ", 24, 100);
-    writer.SetSoundtrack(sound);
-    writer.SetSoundtrackCodec(cAVICreator::SoundCodec::Mp3);
     ASSERT_EQ(ErrorOf([&] {
-                  writer.StreamCreate(*pictures::TestCard(32, 24, 0));
-                  for (int i = 1; i < 20; ++i) writer.StreamAdd(*pictures::TestCard(32, 24, i));
-                  writer.StreamClose();
+                  WriteWithSound(path, sound, "DIB ", 20, 100, cAVICreator::SoundCodec::Mp3);
               }),
               0);
     const QStringList source = CodedFrames(sound);

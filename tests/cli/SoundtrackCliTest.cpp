@@ -4,6 +4,7 @@
 // Ctrl-C while frames are written keeps its meaning for both streams.
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ using runfixtures::WritePictures;
 
 namespace {
 
+using soundfixtures::MakeSound;
+
 QString Tool(const QString& program, const QStringList& arguments, bool* ok = nullptr) {
     QProcess process;
     process.start(program, arguments);
@@ -33,14 +36,6 @@ QString Tool(const QString& program, const QStringList& arguments, bool* ok = nu
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QString MakeSound(const QString& name, const QString& source, const QStringList& output = {}) {
-    const QString path = QDir(testenv::Sandbox()).filePath(name);
-    bool ok = false;
-    Tool("ffmpeg", QStringList{"-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i", source} +
-                       output + QStringList{path},
-         &ok);
-    return ok ? path : QString();
-}
 
 // codec,sample rate,samples of the file's sound stream as ffprobe counts them.
 QString SoundStream(const QString& avi) {

@@ -2,6 +2,7 @@
 #include "platform/sound/SoundSource.h"
 
 #include "tests/platform/picture/FfmpegTool.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -19,13 +20,8 @@ using platform::sound::SoundSource;
 
 namespace {
 
-// A sound made by ffmpeg from `source` (a lavfi description) into `name` in the sandbox.
-QString MakeSound(const QString& name, const QString& source, const QStringList& output = {}) {
-    const QString path = QDir(testenv::Sandbox()).filePath(name);
-    if (!ffmpegtool::Run(QStringList{"-f", "lavfi", "-i", source} + output + QStringList{path}))
-        return QString();
-    return path;
-}
+using soundfixtures::MakeSound;
+
 
 // Reads the whole sound in pieces of `piece` sample frames; the frames read, -1 on failure.
 int64_t ReadAll(SoundSource& sound, int64_t piece, std::vector<int16_t>* samples = nullptr) {
