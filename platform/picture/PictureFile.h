@@ -1,6 +1,7 @@
 #pragma once
 
-// Loading picture files of any kind we read (JPEG, BMP, and whatever Qt's readers take) into
+// Loading picture files of any kind we read (JPEG, PNG, TIFF, WebP, BMP, and the few other kinds
+// Qt's own readers take) into
 // device bitmaps, and writing a device bitmap as a standard 24-bit .bmp file. Safe to use from
 // several threads at once for different files.
 //
@@ -19,8 +20,8 @@
 namespace platform::picture {
 
 // The picture at its own size as a new device bitmap (the caller owns it). On failure: null,
-// and `error` (when given) receives a description naming the file. A JPEG is given up part
-// way, with the reason Abandoned(), once `*abandon` (when given) turns true.
+// and `error` (when given) receives a description naming the file. A JPEG, PNG, TIFF or WebP
+// picture is given up part way, with the reason Abandoned(), once `*abandon` (when given) turns true.
 gdi::HBITMAP LoadPictureFile(const QString& path, QString* error = nullptr,
                              const std::atomic<bool>* abandon = nullptr);
 
