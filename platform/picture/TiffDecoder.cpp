@@ -136,6 +136,11 @@ struct TiffDecoder::State {
     int32_t band = 1;  // rows decoded at a time
     int64_t codedBytes = 0;  // the largest strip or tile, as decoded
     bool composeGrey = false;  // grey with alpha still to be composed over black
+    // 16-bit grey, which libtiff's RGBA reader cuts to its high byte: read as samples instead.
+    bool wideGrey = false;
+    bool whiteIsZero = false;
+    int samples = 1;  // grey, or grey and alpha
+    int32_t tileWidth = 0;  // tiles of this width, or strips when 0
 };
 
 TiffDecoder::TiffDecoder(PictureSource& source) : state_(std::make_unique<State>()) {
@@ -171,6 +176,7 @@ bool TiffDecoder::ReadHeader(QString* reason) {
         compression == COMPRESSION_NONE) {
         TIFFClose(s.tiff);
         in.mapWhole = true;
+        in.message.clear();
         in.read = 0;
         in.position = 0;
         s.tiff = OpenTiff(in, "r");
@@ -218,8 +224,22 @@ bool TiffDecoder::ReadHeader(QString* reason) {
     // libtiff multiplies colour by unassociated alpha, but leaves grey as it is.
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
-    s.composeGrey = s.image.alpha == EXTRASAMPLE_UNASSALPHA &&
-                    (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    s.composeGrey = s.image.alpha == EXTRASAMPLE_UNASSALPHA && grey;
+    uint16_t orientation = ORIENTATION_TOPLEFT, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    s.samples = s.image.samplesperpixel;
+    s.wideGrey = grey && s.image.bitspersample == 16 && orientation == ORIENTATION_TOPLEFT &&
+                 (planar == PLANARCONFIG_CONTIG || s.samples == 1) &&
+                 (s.samples == 1 || (s.samples == 2 && s.image.alpha != 0));
+    s.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    if (TIFFIsTiled(s.tiff)) {
+        uint32_t tileWidth = 0;
+        TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        s.tileWidth = int32_t(std::min<uint32_t>(tileWidth, INT32_MAX));
+        if (s.tileWidth <= 0) s.wideGrey = false;
+    }
     in.read = 0;
     in.limit = PictureSource::MostBytesFor(int64_t(width_) * int64_t(height_));
     return true;
@@ -230,8 +250,52 @@ int64_t TiffDecoder::WorkingBytes() const {
     return int64_t(width_) * state_->band * 4 + state_->codedBytes + int64_t(state_->input.whole.size());
 }
 
+namespace {
+// A 16-bit sample reduced to 8 bits with rounding.
+uint32_t Eight(uint16_t sample) { return (uint32_t(sample) * 255 + 32767) / 65535; }
+}  // namespace
+
+bool TiffDecoder::DecodeWideGrey(const RowAddress& row, QString* reason) {
+    State& s = *state_;
+    const bool tiled = s.tileWidth > 0;
+    const int32_t across = tiled ? s.tileWidth : width_;
+    std::vector<uint16_t> coded(size_t(s.codedBytes + 1) / 2);
+    // `count` pixels of the strip or tile row `samples` to device pixels at `out`.
+    auto put = [&](const uint16_t* samples, uint32_t* out, int32_t count) {
+        for (int32_t x = 0; x < count; ++x, samples += s.samples) {
+            uint32_t grey = Eight(s.whiteIsZero ? uint16_t(65535 - samples[0]) : samples[0]);
+            if (s.composeGrey) grey = (grey * Eight(samples[1]) + 127) / 255;
+            out[x] = grey << 16 | grey << 8 | grey;
+        }
+    };
+    for (int32_t y = 0; y < height_; y += s.band) {
+        if (s.abandon != nullptr && s.abandon->load(std::memory_order_relaxed)) {
+            *reason = Abandoned();
+            return false;
+        }
+        const int32_t rows = std::min(s.band, height_ - y);
+        for (int32_t x0 = 0; x0 < width_; x0 += across) {
+            const tmsize_t got =
+                tiled ? TIFFReadEncodedTile(s.tiff, TIFFComputeTile(s.tiff, uint32_t(x0), uint32_t(y), 0, 0),
+                                            coded.data(), tmsize_t(s.codedBytes))
+                      : TIFFReadEncodedStrip(s.tiff, TIFFComputeStrip(s.tiff, uint32_t(y), 0), coded.data(),
+                                             tmsize_t(s.codedBytes));
+            if (got < 0) {
+                *reason = s.input.Reason();
+                return false;
+            }
+            const int32_t count = std::min(across, width_ - x0);
+            for (int32_t r = 0; r < rows; ++r)
+                put(coded.data() + size_t(r) * size_t(across) * size_t(s.samples),
+                    reinterpret_cast<uint32_t*>(row(y + r)) + x0, count);
+        }
+    }
+    return true;
+}
+
 bool TiffDecoder::Decode(const RowAddress& row, QString* reason) {
     State& s = *state_;
+    if (s.wideGrey) return DecodeWideGrey(row, reason);
     std::vector<uint32_t> band(size_t(width_) * size_t(s.band));
     for (int32_t y = 0; y < height_; y += s.band) {
         if (s.abandon != nullptr && s.abandon->load(std::memory_order_relaxed)) {

@@ -51,6 +51,8 @@ public:
     bool Decode(const RowAddress& row, QString* reason);
 
 private:
+    bool DecodeWideGrey(const RowAddress& row, QString* reason);
+
     struct State;
     std::unique_ptr<State> state_;
     int32_t width_ = 0;

@@ -159,6 +159,8 @@ TEST(TiffPictures, EveryLayoutAndSampleKindGivesThePattern) {
         {"alpha 16", {COMPRESSION_ADOBE_DEFLATE, 16, 4, false, 0, 4, 1}},
         {"grey", {COMPRESSION_NONE, 8, 1, false, 0, 4, 1}},
         {"grey 16", {COMPRESSION_NONE, 16, 1, false, 0, 4, 1}},
+        {"grey 16 tiles", {COMPRESSION_LZW, 16, 1, false, 16, 0, 1}},
+        {"grey alpha 16", {COMPRESSION_NONE, 16, 2, false, 0, 3, 1}},
         {"grey alpha", {COMPRESSION_NONE, 8, 2, false, 0, 4, 1}},
         {"bilevel", {COMPRESSION_NONE, 1, 1, false, 0, 4, 1}},
         {"three pages: the first", {COMPRESSION_LZW, 8, 3, false, 0, 4, 3}},
@@ -167,9 +169,7 @@ TEST(TiffPictures, EveryLayoutAndSampleKindGivesThePattern) {
     for (const auto& layout : layouts) {
         SCOPED_TRACE(layout.name);
         const Pattern& p = layout.options.samplesPerPixel % 2 == 0 ? translucent : opaque;
-        // libtiff keeps the high byte of 16-bit grey (colour it rounds): one level off at most.
-        const bool wideGrey = layout.options.bitsPerSample == 16 && layout.options.samplesPerPixel < 3;
-        ExpectPicture(Tiff(p, layout.options), p, TiffPixels(p, layout.options), wideGrey ? 1 : 0);
+        ExpectPicture(Tiff(p, layout.options), p, TiffPixels(p, layout.options));
     }
 }
 
