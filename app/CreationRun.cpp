@@ -13,6 +13,18 @@
 
 #include <algorithm>
 
+namespace {
+// The kinds that take part whatever their number, each decoded straight into its frame.
+constexpr platform::PictureKind kDecodedKinds[] = {platform::PictureKind::Png, platform::PictureKind::Tiff,
+                                                   platform::PictureKind::Webp};
+
+QStringList DecodedPictures(const QString& folder) {
+    QStringList names;
+    for (const platform::PictureKind kind : kDecodedKinds) names += platform::ListPictures(folder, kind);
+    return names;
+}
+}  // namespace
+
 CreationRun::CreationRun(RunView& view, cAVICreator& writer) : view_(view), writer_(writer) {}
 
 CreationRun::~CreationRun() = default;
@@ -25,6 +37,7 @@ CreationRun::Outcome CreationRun::Run(const QString& folder) {
     frameTotal_ = 0;
     folder_ = folder;
     jpgNames_.clear();
+    decodedNames_.clear();
     state_ = State::Preparing;
 
     // Whatever way the run ends, the picture loaded ahead is waited for.
@@ -54,6 +67,7 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
                    QStringLiteral("The picture folder %1 does not exist.")
                        .arg(QDir::toNativeSeparators(folder)));
     }
+    decodedNames_ = DecodedPictures(folder);
     const QStringList jpgNames = platform::ListPictures(folder, platform::PictureKind::Jpg);
     // One or two .jpg pictures are left alone; three or more take part.
     const bool converting = jpgNames.size() >= kFewestJpgPictures;
@@ -118,7 +132,11 @@ CreationRun::Outcome CreationRun::Fail(const QString& description) {
 int32_t CreationRun::PictureCount(const QString& folder) {
     const qsizetype jpg = platform::ListPictures(folder, platform::PictureKind::Jpg).size();
     return int32_t(platform::ListPictures(folder, platform::PictureKind::Bmp).size() +
-                   (jpg >= kFewestJpgPictures ? jpg : 0));
+                   (jpg >= kFewestJpgPictures ? jpg : 0) + DecodedPictures(folder).size());
+}
+
+QString CreationRun::CountedKinds() {
+    return QStringLiteral(".bmp, .png, .tif, .tiff or .webp pictures, or three or more .jpg pictures");
 }
 
 void CreationRun::Cancel() {
@@ -141,9 +159,12 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     const QDir dir(folder_);
     for (const QString& name : platform::ListPictures(folder_, platform::PictureKind::Bmp))
         named.push_back({name, {dir.filePath(name), false}});
-    const QStringList jpgFrameNames = JpgFrameNames(folder_, jpgNames_);
-    for (int k = 0; k < jpgNames_.size(); ++k)
-        named.push_back({jpgFrameNames[k], {dir.filePath(jpgNames_[k]), true}});
+    // The .jpg pictures first, so that where two pictures would have one copy's name, a .jpg
+    // keeps the name it has always had.
+    const QStringList decoded = jpgNames_ + decodedNames_;
+    const QStringList frameNames = JpgFrameNames(folder_, decoded);
+    for (int k = 0; k < decoded.size(); ++k)
+        named.push_back({frameNames[k], {dir.filePath(decoded[k]), true}});
     std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
         const int order = platform::CompareNatural(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;

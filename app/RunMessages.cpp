@@ -1,5 +1,7 @@
 #include "app/RunMessages.h"
 
+#include "app/CreationRun.h"
+
 #include <QDir>
 
 QString RunEndMessage(RunOutcome outcome, const QString& detail) {
@@ -10,8 +12,8 @@ QString RunEndMessage(RunOutcome outcome, const QString& detail) {
         return QStringLiteral("AVI created successfully, but partially (user canceled).");
     case RunOutcome::NoPictures:
         return QStringLiteral("No AVI was created: the folder %1 holds no pictures to make one "
-                              "from. It needs .bmp pictures, or three or more .jpg pictures.")
-            .arg(QDir::toNativeSeparators(detail));
+                              "from. It needs %2.")
+            .arg(QDir::toNativeSeparators(detail), CreationRun::CountedKinds());
     case RunOutcome::Failed:
         return QStringLiteral("An error occurred whilst creating the AVI: ") + detail;
     case RunOutcome::Stopped:

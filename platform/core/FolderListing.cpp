@@ -11,8 +11,14 @@ namespace platform {
 namespace {
 bool HasKindExtension(const QString& name, PictureKind kind) {
     const QString suffix = QFileInfo(name).suffix().toLower();
-    if (kind == PictureKind::Bmp) return suffix == QLatin1String("bmp");
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    switch (kind) {
+    case PictureKind::Bmp: return suffix == QLatin1String("bmp");
+    case PictureKind::Jpg: return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    case PictureKind::Png: return suffix == QLatin1String("png");
+    case PictureKind::Tiff: return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+    case PictureKind::Webp: return suffix == QLatin1String("webp");
+    }
+    return false;
 }
 }  // namespace
 

@@ -6,10 +6,11 @@
 namespace platform {
 
 // The kinds of picture file that a folder listing can ask for.
-enum class PictureKind { Bmp, Jpg };
+enum class PictureKind { Bmp, Jpg, Png, Tiff, Webp };
 
 // Names (without folder) of the visible entries of `folder` whose extension is that of `kind` in
-// any letter case (".jpeg" counts as ".jpg"), in natural name order: "img2" before "img10",
+// any letter case (".jpeg" counts as ".jpg", ".tif" and ".tiff" are both TIFF), in natural name
+// order: "img2" before "img10",
 // letter case ignored. Files and links to files count, and so do devices and pipes, which their
 // loader then refuses with a reason; folders and broken links do not. Every name the file system
 // gives is listed, whatever its encoding (FileNames.h). A folder that cannot be listed gives an
