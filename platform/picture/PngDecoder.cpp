@@ -46,10 +46,7 @@ struct Input {
     QString Reason() const {
         switch (stop) {
         case Stop::CutShort: return CutShort(file->Size());
-        case Stop::TooLong:
-            return QStringLiteral("it holds far more data than a picture of its size needs "
-                                  "(%1 bytes read)")
-                .arg(next);
+        case Stop::TooLong: return FarMoreData(next);
         case Stop::None: break;
         }
         return message;

@@ -17,6 +17,8 @@ namespace {
 // The most that libtiff may allocate at once for the directory and its arrays; strips and
 // tiles of a picture within the limit take far less.
 constexpr tmsize_t kMostSingleAllocation = tmsize_t(256) << 20;
+// The pixels of a tile, however small its picture: 1,024 x 1,024.
+constexpr int64_t kMostOverhangingTile = int64_t(1) << 20;
 
 // What libtiff's callbacks reach: the file, the bytes it may still read, and what went wrong.
 struct Input {
@@ -29,13 +31,12 @@ struct Input {
     // The whole file, read for libtiff's mapping (uncompressed tiles are read right only so).
     std::vector<uint8_t> whole;
     bool mapWhole = false;
+    bool wholeTooLong = false;
     QString message;  // libtiff's first error
 
     QString Reason() const {
-        if (tooLong)
-            return QStringLiteral("it holds far more data than a picture of its size needs "
-                                  "(%1 bytes read)")
-                .arg(read);
+        if (wholeTooLong) return FarMoreData(file->Size(), false);
+        if (tooLong) return FarMoreData(read);
         if (cutShort) return CutShort(file->Size());
         return NotReadable(message.isEmpty() ? QStringLiteral("libtiff gives no reason") : message);
     }
@@ -83,7 +84,7 @@ int MapWhole(thandle_t handle, void** base, toff_t* size) {
     if (!in->mapWhole) return 0;
     const int64_t bytes = in->file->Size();
     if (bytes > in->limit) {
-        in->tooLong = true;
+        in->wholeTooLong = true;
         return 0;
     }
     try {
@@ -170,17 +171,6 @@ bool TiffDecoder::ReadHeader(QString* reason) {
     // Every byte comes through ReadBytes, as libtiff asks for it; but uncompressed tiles are
     // read right only from a mapped file, so a file of them is opened again to be read whole.
     s.tiff = OpenTiff(in, "rm");
-    uint16_t compression = COMPRESSION_NONE;
-    if (s.tiff != nullptr && TIFFIsTiled(s.tiff) &&
-        TIFFGetFieldDefaulted(s.tiff, TIFFTAG_COMPRESSION, &compression) &&
-        compression == COMPRESSION_NONE) {
-        TIFFClose(s.tiff);
-        in.mapWhole = true;
-        in.message.clear();
-        in.read = 0;
-        in.position = 0;
-        s.tiff = OpenTiff(in, "r");
-    }
     if (s.tiff == nullptr) {
         *reason = in.Reason();
         return false;
@@ -193,6 +183,35 @@ bool TiffDecoder::ReadHeader(QString* reason) {
     if (!WithinPixelLimit(width_, height_)) {
         *reason = OverPixelLimit(width_, height_);
         return false;
+    }
+    uint16_t compression = COMPRESSION_NONE;
+    if (TIFFIsTiled(s.tiff) && TIFFGetFieldDefaulted(s.tiff, TIFFTAG_COMPRESSION, &compression) &&
+        compression == COMPRESSION_NONE) {
+        TIFFClose(s.tiff);
+        // The file is read whole only when it is no longer than a picture of its size may be.
+        in.limit = PictureSource::MostBytesFor(int64_t(width_) * int64_t(height_));
+        in.mapWhole = true;
+        in.message.clear();
+        in.read = 0;
+        in.position = 0;
+        s.tiff = OpenTiff(in, "r");
+        if (s.tiff == nullptr) {
+            *reason = in.Reason();
+            return false;
+        }
+    }
+    // Tiles may overhang the picture, but not by more than a picture's worth.
+    if (TIFFIsTiled(s.tiff)) {
+        uint32_t tileWidth = 0, tileLength = 0;
+        TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &tileLength);
+        const int64_t pixels = int64_t(width_) * int64_t(height_);
+        if (int64_t(tileWidth) * int64_t(tileLength) > std::max(4 * pixels, kMostOverhangingTile)) {
+            *reason = NotReadable(QStringLiteral("its tiles of %1 x %2 pixels are far larger than the picture")
+                                      .arg(tileWidth)
+                                      .arg(tileLength));
+            return false;
+        }
     }
     // Every strip or tile must lie within the file.
     int64_t needed = 0;
@@ -259,12 +278,17 @@ bool TiffDecoder::DecodeWideGrey(const RowAddress& row, QString* reason) {
     State& s = *state_;
     const bool tiled = s.tileWidth > 0;
     const int32_t across = tiled ? s.tileWidth : width_;
-    std::vector<uint16_t> coded(size_t(s.codedBytes + 1) / 2);
+    // A band's samples, whatever the file says a strip or tile holds.
+    const size_t bandSamples = size_t(s.band) * size_t(across) * size_t(s.samples);
+    std::vector<uint16_t> coded(std::max(bandSamples, size_t(s.codedBytes + 1) / 2));
+    const auto codedBytes = tmsize_t(coded.size() * sizeof(uint16_t));
+    // A file may call its one sample alpha.
+    const bool alpha = s.composeGrey && s.samples >= 2;
     // `count` pixels of the strip or tile row `samples` to device pixels at `out`.
     auto put = [&](const uint16_t* samples, uint32_t* out, int32_t count) {
         for (int32_t x = 0; x < count; ++x, samples += s.samples) {
             uint32_t grey = Eight(s.whiteIsZero ? uint16_t(65535 - samples[0]) : samples[0]);
-            if (s.composeGrey) grey = (grey * Eight(samples[1]) + 127) / 255;
+            if (alpha) grey = (grey * Eight(samples[1]) + 127) / 255;
             out[x] = grey << 16 | grey << 8 | grey;
         }
     };
@@ -277,13 +301,15 @@ bool TiffDecoder::DecodeWideGrey(const RowAddress& row, QString* reason) {
         for (int32_t x0 = 0; x0 < width_; x0 += across) {
             const tmsize_t got =
                 tiled ? TIFFReadEncodedTile(s.tiff, TIFFComputeTile(s.tiff, uint32_t(x0), uint32_t(y), 0, 0),
-                                            coded.data(), tmsize_t(s.codedBytes))
+                                            coded.data(), codedBytes)
                       : TIFFReadEncodedStrip(s.tiff, TIFFComputeStrip(s.tiff, uint32_t(y), 0), coded.data(),
-                                             tmsize_t(s.codedBytes));
+                                             codedBytes);
             if (got < 0) {
                 *reason = s.input.Reason();
                 return false;
             }
+            // A strip or tile shorter than its band leaves the rest black.
+            std::fill(coded.begin() + std::min<ptrdiff_t>(got / 2, ptrdiff_t(coded.size())), coded.end(), 0);
             const int32_t count = std::min(across, width_ - x0);
             for (int32_t r = 0; r < rows; ++r)
                 put(coded.data() + size_t(r) * size_t(across) * size_t(s.samples),

@@ -89,9 +89,7 @@ bool WebpDecoder::ReadHeader(QString* reason) {
     }
     const int64_t most = PictureSource::MostBytesFor(int64_t(width_) * int64_t(height_));
     if (s.fileBytes > most) {
-        *reason = QStringLiteral("it holds far more data than a picture of its size needs "
-                                 "(%1 bytes)")
-                      .arg(s.fileBytes);
+        *reason = FarMoreData(s.fileBytes, false);
         return false;
     }
     s.animated = features.has_animation != 0;

@@ -424,3 +424,40 @@ TEST(PictureKinds, DecodingHoldsItsShareOfTheBudget) {
         }
     }
 }
+
+#ifdef Q_OS_UNIX
+TEST(PictureKinds, AFileOfGigabytesBehindASmallPictureIsNotReadWhole) {
+    // Uncompressed tiles are the one layout libtiff is given the whole file for.
+    const QString folder = testenv::MakeFolder("sparse");
+    const Pattern p = MakePattern(64, 64, 9, true);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"tiles.tif", Tiff(p, {COMPRESSION_NONE, 8, 3, false, 16, 0, 1})},
+        {"strips.tif", Tiff(p, {COMPRESSION_NONE, 8, 3, false, 0, 8, 1})},
+        {"picture.png", Png(p, {})},
+        {"picture.webp", Webp(p, true)},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString path = folder + "/" + file.name;
+        WriteFile(path, file.bytes);
+        QFile sparse(path);
+        ASSERT_TRUE(sparse.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(sparse.resize(qint64(4) << 30));
+        sparse.close();
+        const int64_t before = PeakMemory();
+        QString error;
+        gdi::HBITMAP b = picture::LoadPictureFile(path, &error);
+        // Either the small picture, read as far as it goes, or a refusal: never the file.
+        if (b != nullptr) {
+            EXPECT_EQ(gdi::BitmapPixels32(b)[0], Pixels8(p)[0]);
+            gdi::DeleteObject(b);
+        } else {
+            EXPECT_TRUE(error.contains("far more data")) << error.toStdString();
+        }
+        EXPECT_LT(PeakMemory() - before, int64_t(64) << 20);
+    }
+}
+#endif
