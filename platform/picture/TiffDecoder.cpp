@@ -128,6 +128,23 @@ TIFF* OpenTiff(Input& in, const char* mode) {
 
 }  // namespace
 
+namespace {
+
+// The samples of a picture that we turn into pixels ourselves: grey or colour of 8 or 16 bits,
+// contiguous, top row first. libtiff's RGBA reader takes every other kind (and keeps the high
+// byte of 16-bit grey, where we round).
+struct SampleLayout {
+    bool plain = false;
+    int samples = 1;  // in a pixel, extra ones included
+    int bits = 8;
+    bool grey = false;
+    bool whiteIsZero = false;
+    bool unassociatedAlpha = false;
+    int32_t tileWidth = 0;  // tiles of this width, or strips when 0
+};
+
+}  // namespace
+
 struct TiffDecoder::State {
     Input input;
     TIFF* tiff = nullptr;
@@ -137,11 +154,7 @@ struct TiffDecoder::State {
     int32_t band = 1;  // rows decoded at a time
     int64_t codedBytes = 0;  // the largest strip or tile, as decoded
     bool composeGrey = false;  // grey with alpha still to be composed over black
-    // 16-bit grey, which libtiff's RGBA reader cuts to its high byte: read as samples instead.
-    bool wideGrey = false;
-    bool whiteIsZero = false;
-    int samples = 1;  // grey, or grey and alpha
-    int32_t tileWidth = 0;  // tiles of this width, or strips when 0
+    SampleLayout layout;
 };
 
 TiffDecoder::TiffDecoder(PictureSource& source) : state_(std::make_unique<State>()) {
@@ -248,17 +261,26 @@ bool TiffDecoder::ReadHeader(QString* reason) {
     uint16_t orientation = ORIENTATION_TOPLEFT, planar = PLANARCONFIG_CONTIG;
     TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
-    s.samples = s.image.samplesperpixel;
-    s.wideGrey = grey && s.image.bitspersample == 16 && orientation == ORIENTATION_TOPLEFT &&
-                 (planar == PLANARCONFIG_CONTIG || s.samples == 1) &&
-                 (s.samples == 1 || (s.samples == 2 && s.image.alpha != 0));
-    s.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    uint16_t format = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    SampleLayout& layout = s.layout;
+    layout.samples = s.image.samplesperpixel;
+    layout.bits = s.image.bitspersample;
+    layout.grey = grey;
+    layout.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    const int colours = grey ? 1 : 3;
+    // A file may call a sample alpha that it does not have.
+    layout.unassociatedAlpha = s.image.alpha == EXTRASAMPLE_UNASSALPHA && layout.samples > colours;
     if (TIFFIsTiled(s.tiff)) {
         uint32_t tileWidth = 0;
         TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-        s.tileWidth = int32_t(std::min<uint32_t>(tileWidth, INT32_MAX));
-        if (s.tileWidth <= 0) s.wideGrey = false;
+        layout.tileWidth = int32_t(std::min<uint32_t>(tileWidth, INT32_MAX));
     }
+    layout.plain = (grey || photometric == PHOTOMETRIC_RGB) && format == SAMPLEFORMAT_UINT &&
+                   (layout.bits == 8 || layout.bits == 16) && layout.samples >= colours &&
+                   orientation == ORIENTATION_TOPLEFT &&
+                   (planar == PLANARCONFIG_CONTIG || layout.samples == 1) &&
+                   (layout.tileWidth > 0 || !TIFFIsTiled(s.tiff));
     in.read = 0;
     in.limit = PictureSource::MostBytesFor(int64_t(width_) * int64_t(height_));
     return true;
@@ -270,50 +292,79 @@ int64_t TiffDecoder::WorkingBytes() const {
 }
 
 namespace {
-// A 16-bit sample reduced to 8 bits with rounding.
-uint32_t Eight(uint16_t sample) { return (uint32_t(sample) * 255 + 32767) / 65535; }
+
+// A sample as 8 bits: 16-bit ones reduced with rounding.
+inline uint32_t Eight(uint8_t sample) { return sample; }
+inline uint32_t Eight(uint16_t sample) { return (uint32_t(sample) * 255 + 32767) / 65535; }
+
+// `count` pixels of samples as libtiff decodes them (grey or red, green, blue, then extra
+// samples, `layout.samples` in all) to device pixels at `out`.
+template <typename Sample>
+void PutPixels(const Sample* in, uint32_t* out, int32_t count, const SampleLayout& layout) {
+    constexpr uint32_t kMost = Sample(~Sample(0));
+    for (int32_t x = 0; x < count; ++x, in += layout.samples) {
+        uint32_t r, g, b;
+        if (layout.grey) {
+            r = g = b = Eight(Sample(layout.whiteIsZero ? kMost - in[0] : in[0]));
+        } else {
+            r = Eight(in[0]);
+            g = Eight(in[1]);
+            b = Eight(in[2]);
+        }
+        if (layout.unassociatedAlpha) {
+            const uint32_t a = Eight(in[layout.grey ? 1 : 3]);
+            r = (r * a + 127) / 255;
+            g = (g * a + 127) / 255;
+            b = (b * a + 127) / 255;
+        }
+        out[x] = r << 16 | g << 8 | b;
+    }
+}
+
 }  // namespace
 
-bool TiffDecoder::DecodeWideGrey(const RowAddress& row, QString* reason) {
+bool TiffDecoder::DecodeSamples(const RowAddress& row, QString* reason) {
     State& s = *state_;
-    const bool tiled = s.tileWidth > 0;
-    const int32_t across = tiled ? s.tileWidth : width_;
-    // A band's samples, whatever the file says a strip or tile holds.
-    const size_t bandSamples = size_t(s.band) * size_t(across) * size_t(s.samples);
-    std::vector<uint16_t> coded(std::max(bandSamples, size_t(s.codedBytes + 1) / 2));
-    const auto codedBytes = tmsize_t(coded.size() * sizeof(uint16_t));
-    // A file may call its one sample alpha.
-    const bool alpha = s.composeGrey && s.samples >= 2;
-    // `count` pixels of the strip or tile row `samples` to device pixels at `out`.
-    auto put = [&](const uint16_t* samples, uint32_t* out, int32_t count) {
-        for (int32_t x = 0; x < count; ++x, samples += s.samples) {
-            uint32_t grey = Eight(s.whiteIsZero ? uint16_t(65535 - samples[0]) : samples[0]);
-            if (alpha) grey = (grey * Eight(samples[1]) + 127) / 255;
-            out[x] = grey << 16 | grey << 8 | grey;
-        }
+    const SampleLayout& layout = s.layout;
+    const bool tiled = layout.tileWidth > 0;
+    const int32_t across = tiled ? layout.tileWidth : width_;
+    const size_t sampleBytes = size_t(layout.bits / 8);
+    // A strip is read a row at a time; a row of tiles at once. The room is what the band needs,
+    // whatever the file says a strip or tile holds.
+    const int32_t rowsAtOnce = tiled ? s.band : 1;
+    const size_t rowBytes = size_t(across) * size_t(layout.samples) * sampleBytes;
+    std::vector<uint8_t> coded(std::max(size_t(rowsAtOnce) * rowBytes,
+                                        size_t(tiled ? s.codedBytes : TIFFScanlineSize64(s.tiff))));
+    auto put = [&](const uint8_t* samples, int32_t y, int32_t x0, int32_t count) {
+        uint32_t* const out = reinterpret_cast<uint32_t*>(row(y)) + x0;
+        if (sampleBytes == 2) PutPixels(reinterpret_cast<const uint16_t*>(samples), out, count, layout);
+        else PutPixels(samples, out, count, layout);
     };
-    for (int32_t y = 0; y < height_; y += s.band) {
+    for (int32_t y = 0; y < height_; y += rowsAtOnce) {
         if (s.abandon != nullptr && s.abandon->load(std::memory_order_relaxed)) {
             *reason = Abandoned();
             return false;
         }
+        if (!tiled) {
+            if (TIFFReadScanline(s.tiff, coded.data(), uint32_t(y), 0) < 0) {
+                *reason = s.input.Reason();
+                return false;
+            }
+            put(coded.data(), y, 0, width_);
+            continue;
+        }
         const int32_t rows = std::min(s.band, height_ - y);
         for (int32_t x0 = 0; x0 < width_; x0 += across) {
-            const tmsize_t got =
-                tiled ? TIFFReadEncodedTile(s.tiff, TIFFComputeTile(s.tiff, uint32_t(x0), uint32_t(y), 0, 0),
-                                            coded.data(), codedBytes)
-                      : TIFFReadEncodedStrip(s.tiff, TIFFComputeStrip(s.tiff, uint32_t(y), 0), coded.data(),
-                                             codedBytes);
+            const tmsize_t got = TIFFReadEncodedTile(s.tiff, TIFFComputeTile(s.tiff, uint32_t(x0), uint32_t(y), 0, 0),
+                                                     coded.data(), tmsize_t(coded.size()));
             if (got < 0) {
                 *reason = s.input.Reason();
                 return false;
             }
-            // A strip or tile shorter than its band leaves the rest black.
-            std::fill(coded.begin() + std::min<ptrdiff_t>(got / 2, ptrdiff_t(coded.size())), coded.end(), 0);
-            const int32_t count = std::min(across, width_ - x0);
+            // A tile shorter than its band leaves the rest black.
+            std::fill(coded.begin() + std::min<ptrdiff_t>(got, ptrdiff_t(coded.size())), coded.end(), 0);
             for (int32_t r = 0; r < rows; ++r)
-                put(coded.data() + size_t(r) * size_t(across) * size_t(s.samples),
-                    reinterpret_cast<uint32_t*>(row(y + r)) + x0, count);
+                put(coded.data() + size_t(r) * rowBytes, y + r, x0, std::min(across, width_ - x0));
         }
     }
     return true;
@@ -321,7 +372,7 @@ bool TiffDecoder::DecodeWideGrey(const RowAddress& row, QString* reason) {
 
 bool TiffDecoder::Decode(const RowAddress& row, QString* reason) {
     State& s = *state_;
-    if (s.wideGrey) return DecodeWideGrey(row, reason);
+    if (s.layout.plain) return DecodeSamples(row, reason);
     std::vector<uint32_t> band(size_t(width_) * size_t(s.band));
     for (int32_t y = 0; y < height_; y += s.band) {
         if (s.abandon != nullptr && s.abandon->load(std::memory_order_relaxed)) {

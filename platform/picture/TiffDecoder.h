@@ -51,7 +51,7 @@ public:
     bool Decode(const RowAddress& row, QString* reason);
 
 private:
-    bool DecodeWideGrey(const RowAddress& row, QString* reason);
+    bool DecodeSamples(const RowAddress& row, QString* reason);
 
     struct State;
     std::unique_ptr<State> state_;

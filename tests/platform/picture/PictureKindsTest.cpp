@@ -162,6 +162,9 @@ TEST(TiffPictures, EveryLayoutAndSampleKindGivesThePattern) {
         {"grey 16 tiles", {COMPRESSION_LZW, 16, 1, false, 16, 0, 1}},
         {"grey alpha 16", {COMPRESSION_NONE, 16, 2, false, 0, 3, 1}},
         {"grey alpha", {COMPRESSION_NONE, 8, 2, false, 0, 4, 1}},
+        {"grey from white", {COMPRESSION_NONE, 8, 1, false, 0, 4, 1, true}},
+        {"grey from white in tiles", {COMPRESSION_LZW, 8, 1, false, 16, 0, 1, true}},
+        {"colour in tiles with alpha", {COMPRESSION_LZW, 8, 4, false, 16, 0, 1}},
         {"bilevel", {COMPRESSION_NONE, 1, 1, false, 0, 4, 1}},
         {"three pages: the first", {COMPRESSION_LZW, 8, 3, false, 0, 4, 3}},
     };

@@ -203,7 +203,8 @@ QByteArray Tiff(const Pattern& p, const TiffOptions& o) {
         TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(p.height));
         TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
         TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                     spp >= 3 ? PHOTOMETRIC_RGB : o.whiteIsZero ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, o.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(o.compression));
         if (o.compression == COMPRESSION_JPEG) TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 95);
@@ -275,7 +276,7 @@ std::vector<uint32_t> TiffPixels(const Pattern& p, const TiffOptions& o) {
         for (int x = 0; x < p.width; ++x) {
             const uint8_t alpha = spp == 2 || spp == 4 ? eight(x, y, 3) : 255;
             if (spp <= 2) {
-                const uint8_t grey = eight(x, y, 1);
+                const uint8_t grey = o.whiteIsZero ? uint8_t(255 - eight(x, y, 1)) : eight(x, y, 1);
                 pixels.push_back(OverBlack(grey, grey, grey, alpha));
             } else {
                 pixels.push_back(OverBlack(eight(x, y, 0), eight(x, y, 1), eight(x, y, 2), alpha));

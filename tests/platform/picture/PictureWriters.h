@@ -49,6 +49,7 @@ struct TiffOptions {
     int tileSide = 0;         // tiles of this side, or strips when 0
     int rowsPerStrip = 4;
     int pages = 1;            // the later pages draw the pattern inverted
+    bool whiteIsZero = false;  // grey samples count from white
 };
 QByteArray Tiff(const Pattern& pattern, const TiffOptions& options);
 std::vector<uint32_t> TiffPixels(const Pattern& pattern, const TiffOptions& options);
