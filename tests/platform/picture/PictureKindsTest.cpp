@@ -52,6 +52,7 @@ Decoded Decode(const QByteArray& bytes, const std::atomic<bool>* abandon = nullp
     d.height = info.bmHeight;
     int32_t stride = 0;
     const uint32_t* p = gdi::BitmapPixels32(b, &stride);
+    d.pixels.reserve(size_t(d.width) * size_t(d.height));
     for (int y = 0; y < d.height; ++y) d.pixels.insert(d.pixels.end(), p + size_t(y) * stride, p + size_t(y) * stride + d.width);
     gdi::DeleteObject(b);
     int32_t w = 0, h = 0;
@@ -387,11 +388,16 @@ TEST(PictureKinds, ABombWithinTheLimitDecodesInTheMemoryOfItsPixels) {
     }
     ASSERT_LT(bomb.size(), 400 << 10);
     const int64_t before = PeakMemory();
-    const Decoded d = Decode(bomb);
-    ASSERT_EQ(d.width, 8192) << d.reason.toStdString();
-    EXPECT_EQ(d.pixels[size_t(8192) * 8191], 0u);
-    // The bitmap (256 MiB) and the copy this test takes of it; nothing in proportion to the rows.
-    EXPECT_LT(PeakMemory() - before, int64_t(600) << 20);
+    const auto source = picture::PictureSource::FromMemory(reinterpret_cast<const uint8_t*>(bomb.constData()),
+                                                           size_t(bomb.size()));
+    QString reason;
+    gdi::HBITMAP b = picture::DecodePicture(*source, &reason);
+    ASSERT_NE(b, nullptr) << reason.toStdString();
+    int32_t stride = 0;
+    EXPECT_EQ(gdi::BitmapPixels32(b, &stride)[size_t(stride) * 8191 + 8191], 0u);
+    gdi::DeleteObject(b);
+    // The bitmap (256 MiB); nothing in proportion to the rows' 192 MiB.
+    EXPECT_LT(PeakMemory() - before, int64_t(400) << 20);
 }
 #endif
 
