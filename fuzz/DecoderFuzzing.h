@@ -16,7 +16,7 @@
 namespace fuzzing {
 
 // Larger pictures are checked up to their header only, so that each input stays quick.
-constexpr int64_t kMostDecodedPixels = int64_t(1) << 22;
+constexpr int64_t kMostDecodedPixels = int64_t(1) << 18;
 
 template <typename Decoder>
 int FuzzDecoder(const uint8_t* data, size_t size) {

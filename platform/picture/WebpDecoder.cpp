@@ -41,6 +41,8 @@ struct WebpDecoder::State {
     const std::atomic<bool>* abandon = nullptr;
     int64_t fileBytes = 0;  // the RIFF file's bytes: what the file holds of the picture
     bool animated = false;
+    bool lossless = false;
+    bool alpha = false;
     std::vector<uint8_t> chunk;
 
     bool Abandoned() const { return abandon != nullptr && abandon->load(std::memory_order_relaxed); }
@@ -93,15 +95,22 @@ bool WebpDecoder::ReadHeader(QString* reason) {
         return false;
     }
     s.animated = features.has_animation != 0;
+    s.lossless = features.format == 2;
+    s.alpha = features.has_alpha != 0;
     return true;
 }
 
 int64_t WebpDecoder::WorkingBytes() const {
     const int64_t pixels = int64_t(width_) * int64_t(height_);
-    // An animation is decoded whole from the file's bytes onto two canvases of its own; a still
-    // picture needs a few rows and, when lossless, a row cache.
+    // An animation is decoded whole from the file's bytes onto two canvases of its own. A still
+    // picture needs the bytes handed to the decoder (which it keeps), a few rows, and besides:
+    // when lossless, all its pixels as 32-bit colours before they are written out; when lossy
+    // with alpha, its alpha plane.
     if (state_->animated) return state_->fileBytes + 8 * pixels;
-    return kChunkBytes + int64_t(width_) * 4 * 32;
+    int64_t bytes = state_->fileBytes + kChunkBytes + int64_t(width_) * 4 * 32;
+    if (state_->lossless) bytes += 4 * pixels;
+    else if (state_->alpha) bytes += pixels;
+    return bytes;
 }
 
 bool WebpDecoder::Decode(const RowAddress& row, QString* reason) {

@@ -1,11 +1,13 @@
 // The PNG, TIFF and WebP readers on the variants their libraries write, checked pixel by pixel
 // against the pattern each picture was drawn from, and on hostile files of each kind: cut short,
 // declaring sizes over the limit, bombs, pipes, a run that stops. Every failure is a message.
+#include "platform/core/LargeBlocks.h"
 #include "platform/picture/PictureDecoding.h"
 #include "platform/picture/PictureFailures.h"
 #include "platform/picture/PictureFile.h"
 #include "platform/picture/PictureMemoryBudget.h"
 #include "platform/picture/PictureSource.h"
+#include "tests/platform/picture/HostileFixtures.h"
 #include "tests/platform/picture/PictureWriters.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -19,18 +21,23 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <thread>
+
 #ifdef Q_OS_UNIX
-#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
 namespace gdi = platform::gdi;
 namespace picture = platform::picture;
 using namespace picturewriter;
+#ifdef Q_OS_UNIX
+using hostilefixture::PeakMemory;
+#endif
 
 namespace {
 
@@ -96,13 +103,6 @@ void ExpectPicture(const QByteArray& bytes, const Pattern& p, const std::vector<
     EXPECT_LE(worst, tolerance) << "pixel " << at << ": " << std::hex << d.pixels[at] << " for " << expected[at];
 }
 
-#ifdef Q_OS_UNIX
-int64_t PeakMemory() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return int64_t(usage.ru_maxrss) * 1024;
-}
-#endif
 
 }  // namespace
 
@@ -368,7 +368,7 @@ TEST(PictureKinds, APipeOfAnyKindsNameIsRefusedAtOnce) {
     }
 }
 
-TEST(PictureKinds, ABombWithinTheLimitDecodesInTheMemoryOfItsPixels) {
+TEST(PictureKindsDeathTest, ABombWithinTheLimitDecodesInTheMemoryOfItsPixels) {
     // 8,192 x 8,192 black pixels at deflate's best: some 200 KB that hold 192 MiB of rows.
     QByteArray bomb;
     {
@@ -387,17 +387,22 @@ TEST(PictureKinds, ABombWithinTheLimitDecodesInTheMemoryOfItsPixels) {
         png_destroy_write_struct(&png, &info);
     }
     ASSERT_LT(bomb.size(), 400 << 10);
-    const int64_t before = PeakMemory();
-    const auto source = picture::PictureSource::FromMemory(reinterpret_cast<const uint8_t*>(bomb.constData()),
-                                                           size_t(bomb.size()));
-    QString reason;
-    gdi::HBITMAP b = picture::DecodePicture(*source, &reason);
-    ASSERT_NE(b, nullptr) << reason.toStdString();
-    int32_t stride = 0;
-    EXPECT_EQ(gdi::BitmapPixels32(b, &stride)[size_t(stride) * 8191 + 8191], 0u);
-    gdi::DeleteObject(b);
-    // The bitmap (256 MiB); nothing in proportion to the rows' 192 MiB.
-    EXPECT_LT(PeakMemory() - before, int64_t(400) << 20);
+    // In a process of its own, whose peak no earlier test has raised.
+    EXPECT_EXIT(
+        {
+            const int64_t before = PeakMemory();
+            const auto source = picture::PictureSource::FromMemory(
+                reinterpret_cast<const uint8_t*>(bomb.constData()), size_t(bomb.size()));
+            QString reason;
+            gdi::HBITMAP b = picture::DecodePicture(*source, &reason);
+            if (b == nullptr) std::_Exit(2);
+            int32_t stride = 0;
+            if (gdi::BitmapPixels32(b, &stride)[size_t(stride) * 8191 + 8191] != 0) std::_Exit(3);
+            gdi::DeleteObject(b);
+            // The bitmap (256 MiB); nothing in proportion to the rows' 192 MiB.
+            std::_Exit(PeakMemory() - before < (int64_t(320) << 20) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 #endif
 
@@ -435,7 +440,7 @@ TEST(PictureKinds, DecodingHoldsItsShareOfTheBudget) {
 }
 
 #ifdef Q_OS_UNIX
-TEST(PictureKinds, AFileOfGigabytesBehindASmallPictureIsNotReadWhole) {
+TEST(PictureKindsDeathTest, AFileOfGigabytesBehindASmallPictureIsNotReadWhole) {
     // Uncompressed tiles are the one layout libtiff is given the whole file for.
     const QString folder = testenv::MakeFolder("sparse");
     const Pattern p = MakePattern(64, 64, 9, true);
@@ -456,17 +461,64 @@ TEST(PictureKinds, AFileOfGigabytesBehindASmallPictureIsNotReadWhole) {
         ASSERT_TRUE(sparse.open(QIODevice::ReadWrite));
         ASSERT_TRUE(sparse.resize(qint64(4) << 30));
         sparse.close();
-        const int64_t before = PeakMemory();
-        QString error;
-        gdi::HBITMAP b = picture::LoadPictureFile(path, &error);
         // Either the small picture, read as far as it goes, or a refusal: never the file.
-        if (b != nullptr) {
-            EXPECT_EQ(gdi::BitmapPixels32(b)[0], Pixels8(p)[0]);
-            gdi::DeleteObject(b);
-        } else {
-            EXPECT_TRUE(error.contains("far more data")) << error.toStdString();
-        }
-        EXPECT_LT(PeakMemory() - before, int64_t(64) << 20);
+        EXPECT_EXIT(
+            {
+                const int64_t before = PeakMemory();
+                QString error;
+                gdi::HBITMAP b = picture::LoadPictureFile(path, &error);
+                if (b != nullptr && gdi::BitmapPixels32(b)[0] != Pixels8(p)[0]) std::_Exit(2);
+                if (b == nullptr && !error.contains("far more data")) std::_Exit(3);
+                std::_Exit(PeakMemory() - before < (int64_t(64) << 20) ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
+}
+
+// Sixteen pictures of each kind loaded at once, on sixteen threads, share one budget: with a
+// budget of three pictures, no more than three are decoded at a time.
+TEST(PictureKindsDeathTest, LoadingsOnSixteenThreadsShareOneBudget) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString folder = testenv::MakeFolder("many");
+    const Pattern p = MakePattern(1600, 1200, 10, true);
+    const int64_t pictureBytes = int64_t(1600 * 4) * 1200;  // 7.7 MB
+    const QByteArray kinds[] = {Png(p, {}), Tiff(p, {COMPRESSION_ADOBE_DEFLATE, 8, 3, false, 0, 64, 1}),
+                                Webp(p, true)};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 16; ++i) WriteFile(folder + QStringLiteral("/%1-%2.pic").arg(k).arg(i), kinds[k]);
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer keeps freed memory in quarantine, which would count as held.
+    const QByteArray options = qgetenv("ASAN_OPTIONS");
+    qputenv("ASAN_OPTIONS", options + ":quarantine_size_mb=0");
+#endif
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EXIT(
+            {
+                // As the programs have it: the freed pictures' pages go back to the system.
+                platform::ReturnLargeBlocksToTheSystem();
+                picture::PictureMemoryBudget::SetLimit(3 * pictureBytes + (int64_t(1) << 20));
+                const int64_t before = PeakMemory();
+                std::atomic<int> failures{0};
+                std::vector<std::thread> threads;
+                for (int i = 0; i < 16; ++i)
+                    threads.emplace_back([&, i] {
+                        gdi::HBITMAP loaded =
+                            picture::LoadPictureFile(folder + QStringLiteral("/%1-%2.pic").arg(k).arg(i));
+                        if (loaded == nullptr) ++failures;
+                        gdi::DeleteObject(loaded);
+                    });
+                for (std::thread& t : threads) t.join();
+                // Sixteen at once would hold 123 MB; the budget allows three being decoded, plus
+                // pictures loaded and not yet deleted, and the decoders' own memory.
+                const int64_t grown = PeakMemory() - before;
+                std::fprintf(stderr, "failures %d, grown %lld\n", failures.load(), static_cast<long long>(grown));
+                std::_Exit(failures == 0 && grown < 8 * pictureBytes ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+#ifdef __SANITIZE_ADDRESS__
+    qputenv("ASAN_OPTIONS", options);
+#endif
 }
 #endif

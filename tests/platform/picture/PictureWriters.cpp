@@ -192,7 +192,7 @@ int ChannelOf(int s, int spp) {
 }  // namespace
 
 QByteArray Tiff(const Pattern& p, const TiffOptions& o) {
-    QTemporaryFile file(testenv::TempFolder() + QStringLiteral("/XXXXXX.tif"));
+    QTemporaryFile file(testenv::Sandbox() + QStringLiteral("/XXXXXX.tif"));
     EXPECT_TRUE(file.open());
     file.close();
     TIFF* tiff = TIFFOpen(QFile::encodeName(file.fileName()).constData(), "w");
