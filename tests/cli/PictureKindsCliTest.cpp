@@ -6,12 +6,18 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using clitest::Output;
 using clitest::Result;
@@ -127,4 +133,34 @@ TEST(PictureKindsCli, AFolderWithoutPicturesSaysWhichKindsCount) {
     EXPECT_TRUE(result.out.contains(".bmp, .png, .tif, .tiff or .webp pictures, or three or more .jpg "
                                     "pictures"))
         << result.out.toStdString();
+}
+
+TEST(PictureKindsCli, AHostilePictureOfEachKindEndsTheRunWithItsNameAndLeavesNoFile) {
+    const struct {
+        const char* name;
+        bool pipe;
+    } hostile[] = {{"b.png", false}, {"b.tif", false}, {"b.webp", false}, {"b.PNG", true}};
+    for (const auto& h : hostile) {
+        SCOPED_TRACE(h.name);
+        const QString folder = testenv::MakeFolder("hostile");
+        WriteTestPicture(folder + "/a.png", 0);
+        const QString path = folder + "/" + h.name;
+        if (h.pipe) {
+#ifdef Q_OS_UNIX
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+#endif
+        } else {
+            // A picture of its kind cut short in its header.
+            WriteTestPicture(path, 1);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(24));
+        }
+        const QString avi = Output();
+        const Result result = RunCli({"-c", "DIB ", "-o", avi, folder});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(result.err.contains(QStringLiteral("The picture %1 cannot be loaded (").arg(path)))
+            << result.err.toStdString();
+        EXPECT_FALSE(QFile::exists(avi));
+    }
 }
