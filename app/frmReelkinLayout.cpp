@@ -101,6 +101,7 @@ void frmReelkin::CreateControls() {
     connect(sourcePage_.get(), &SourceImagesPage::ImagesChecked, this,
             [this] { state_.imagesChecked = true; });
     sourcePage_->SetPictureCount(&CreationRun::PictureCount);
+    sourcePage_->SetCountedKinds(CreationRun::CountedKinds());
     CreatePage3Controls();
 
     // The button row above everything the pages hold.

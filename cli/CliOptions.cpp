@@ -104,10 +104,13 @@ std::optional<std::pair<qlonglong, qlonglong>> SidesFromText(const QString& text
 void Describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Turns the pictures of a folder into an AVI video, as the Reelkin wizard "
-                       "does: every .bmp picture becomes one frame, in natural name order; when "
-                       "the folder holds three or more .jpg pictures, they take part too, in the "
-                       "same order, each by the name its .bmp copy would have (a.jpg as a.bmp; "
-                       "no copy is written: the picture folder is only read).\n\n"
+                       "does: every .bmp, .png, .tif, .tiff and .webp picture becomes one frame, "
+                       "in natural name order; when the folder holds three or more .jpg "
+                       "pictures, they take part too. Every picture but a .bmp takes its place "
+                       "by the name its .bmp copy would have (a.png as a.bmp; no copy is "
+                       "written: the picture folder is only read). Alpha is composed over "
+                       "black, 16-bit samples are rounded to 8 bits, and a multi-page TIFF or "
+                       "an animated WebP gives its first picture.\n\n"
                        "Exit status: 0 when the AVI was written, 1 when the run failed or "
                        "found nothing to write (no file is written, an earlier one is kept), 2 "
                        "for bad arguments, 130 after Ctrl-C (the AVI then holds the frames "

@@ -8,7 +8,11 @@ FOLDER/bmp_fuzzer: a bitmap file of each kind the reader takes (every depth, bit
 and RLE8 with every escape, OS/2 and Windows headers, top-down rows). FOLDER/picture_fuzzer: JPEG
 files of each coding that libjpeg-turbo reads (baseline and progressive, Huffman and arithmetic,
 grey, each subsampling, restart markers), made by cjpeg, the first of them with Exif
-orientations in either byte order, plus a bitmap and a PNG file for the other readers. FOLDER/jasc_fuzzer: JASC palette texts (the 16-colour palette with CR LF and with
+orientations in either byte order, plus a bitmap and a PNG file for the other readers. FOLDER/png_fuzzer: PNG files of every colour type and depth, with transparency,
+interlaced. FOLDER/tiff_fuzzer: TIFF files in strips and tiles, contiguous and planar, grey,
+colour, palette, 16-bit and alpha samples, uncompressed, PackBits and deflate, two pages, both
+byte orders. FOLDER/webp_fuzzer: lossy, lossless, alpha and animated WebP files made by ffmpeg.
+FOLDER/jasc_fuzzer: JASC palette texts (the 16-colour palette with CR LF and with
 LF line ends, another program's longer header, odd spacing, bad fields). FOLDER/palette_record_fuzzer:
 a position (four bytes) followed by a file of palette records. FOLDER/compressor_cache_fuzzer:
 the lines of a kept compressor catalogue. FOLDER/sound_fuzzer: a twentieth of a second of sound
@@ -134,6 +138,211 @@ def png():
 
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", WIDTH, HEIGHT, 8, 2, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def png_file(width, height, depth, colour_type, sample, interlaced=False, extra=b""):
+    """A PNG of `sample(x, y)` (a tuple of channel values), rows packed at `depth` bits."""
+    def packed(xs, y):
+        bits, out = [], bytearray()
+        for x in xs:
+            for value in sample(x, y):
+                if depth == 16:
+                    out += struct.pack(">H", value)
+                elif depth == 8:
+                    out.append(value)
+                else:
+                    bits.append(value)
+        if depth < 8:
+            per = 8 // depth
+            bits += [0] * (-len(bits) % per)
+            for k in range(0, len(bits), per):
+                byte = 0
+                for value in bits[k:k + per]:
+                    byte = byte << depth | value
+                out.append(byte)
+        return bytes(out)
+
+    passes = ([(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2),
+               (0, 1, 1, 2)] if interlaced else [(0, 0, 1, 1)])
+    raw = b""
+    for x0, y0, dx, dy in passes:
+        xs = list(range(x0, width, dx))
+        if not xs:
+            continue
+        for y in range(y0, height, dy):
+            raw += b"\0" + packed(xs, y)
+    header = struct.pack(">IIBBBBB", width, height, depth, colour_type, 0, 0, 1 if interlaced else 0)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + extra +
+            png_chunk(b"IDAT", zlib.compress(raw)) + png_chunk(b"IEND", b""))
+
+
+def pngs():
+    w, h = 7, 5
+    rgb = lambda x, y: colour(x, y)
+    palette = b"".join(bytes(colour(k, k)) for k in range(4))
+    return {
+        "rgb8.png": png_file(w, h, 8, 2, rgb),
+        "rgb8-interlaced.png": png_file(w, h, 8, 2, rgb, True),
+        "rgba16.png": png_file(w, h, 16, 6, lambda x, y: tuple(v * 257 for v in colour(x, y)) + (x * 9000,)),
+        "grey1.png": png_file(w, h, 1, 0, lambda x, y: ((x + y) & 1,)),
+        "grey4-interlaced.png": png_file(w, h, 4, 0, lambda x, y: ((x * 3 + y) & 15,), True),
+        "grey16.png": png_file(w, h, 16, 0, lambda x, y: (x * 7000 + y,)),
+        "grey-alpha.png": png_file(w, h, 8, 4, lambda x, y: (x * 30, y * 50)),
+        "palette2-trns.png": png_file(w, h, 2, 3, lambda x, y: ((x + y) & 3,),
+                                      extra=png_chunk(b"PLTE", palette) + png_chunk(b"tRNS", b"\x00\x80")),
+        "grey-trns.png": png_file(w, h, 8, 0, lambda x, y: (x * 40,), extra=png_chunk(b"tRNS", b"\x00\x28")),
+    }
+
+
+def packbits(data):
+    out = bytearray()
+    for k in range(0, len(data), 128):
+        piece = data[k:k + 128]
+        out.append(len(piece) - 1)
+        out += piece
+    return bytes(out)
+
+
+def tiff_file(pages, big_endian=False):
+    """A TIFF of `pages`: each a dict of width, height, bits, samples, photometric, compression,
+    planar, tile (side or 0), rows_per_strip, extra (alpha kind or None), palette, data(plane,
+    x, y) -> sample values."""
+    e = ">" if big_endian else "<"
+    out = bytearray(b"MM\x00\x2a" if big_endian else b"II\x2a\x00") + bytes(4)
+    first_link = 4
+    link = first_link
+    for page in pages:
+        width, height, bits = page["width"], page["height"], page["bits"]
+        samples, planar, tile = page["samples"], page.get("planar", False), page.get("tile", 0)
+        per = 1 if planar else samples
+        across = tile or width
+        down = tile or page.get("rows_per_strip", height)
+
+        def block(plane, bx, by):
+            raw = bytearray()
+            bitbuf = []
+            for y in range(by, by + down):
+                for x in range(bx, bx + across):
+                    for k in range(per):
+                        inside = x < width and y < height
+                        value = page["data"](plane + k, x, y) if inside else 0
+                        if bits == 16:
+                            raw += struct.pack(e + "H", value)
+                        elif bits == 8:
+                            raw.append(value)
+                        else:
+                            bitbuf.append(value)
+                if bits < 8:
+                    bitbuf += [0] * (-len(bitbuf) % 8)
+                    for k in range(0, len(bitbuf), 8):
+                        byte = 0
+                        for b in bitbuf[k:k + 8]:
+                            byte = byte << 1 | b
+                        raw.append(byte)
+                    bitbuf = []
+                if not tile and y + 1 >= height:
+                    break
+            compression = page.get("compression", 1)
+            if compression == 32773:
+                return packbits(bytes(raw))
+            if compression == 8:
+                return zlib.compress(bytes(raw))
+            return bytes(raw)
+
+        blocks = []
+        for plane in range(samples if planar else 1):
+            for by in range(0, height, down):
+                for bx in range(0, width, across):
+                    blocks.append(block(plane, bx, by))
+        offsets = []
+        for data in blocks:
+            offsets.append(len(out))
+            out += data
+            if len(out) % 2:
+                out.append(0)
+        entries = {
+            256: (4, [width]), 257: (4, [height]), 258: (3, [bits] * samples),
+            259: (3, [page.get("compression", 1)]), 262: (3, [page["photometric"]]),
+            277: (3, [samples]), 284: (3, [2 if planar else 1]),
+        }
+        if tile:
+            entries.update({322: (4, [tile]), 323: (4, [tile]), 324: (4, offsets),
+                            325: (4, [len(b) for b in blocks])})
+        else:
+            entries.update({273: (4, offsets), 278: (4, [down]), 279: (4, [len(b) for b in blocks])})
+        if page.get("extra") is not None:
+            entries[338] = (3, [page["extra"]])
+        if page.get("palette"):
+            entries[320] = (3, page["palette"])
+        if len(pages) > 1:
+            entries[254] = (4, [2])
+        values = bytearray()
+        directory_at = len(out) + (len(out) % 2)
+        out += bytes(len(out) % 2)
+        value_at = directory_at + 2 + 12 * len(entries) + 4
+        body = struct.pack(e + "H", len(entries))
+        for tag in sorted(entries):
+            kind, items = entries[tag]
+            packed = b"".join(struct.pack(e + ("H" if kind == 3 else "I"), v) for v in items)
+            if len(packed) <= 4:
+                body += struct.pack(e + "HHI", tag, kind, len(items)) + packed.ljust(4, b"\0")
+            else:
+                body += struct.pack(e + "HHII", tag, kind, len(items), value_at + len(values))
+                values += packed
+                values += bytes(len(values) % 2)
+        struct.pack_into(e + "I", out, link, directory_at)
+        link = directory_at + len(body)
+        out += body + bytes(4) + values
+    return bytes(out)
+
+
+def tiffs():
+    w, h = 9, 6
+    rgb = lambda s, x, y: colour(x, y)[s]
+    page = dict(width=w, height=h, bits=8, samples=3, photometric=2, rows_per_strip=2, data=rgb)
+    return {
+        "rgb-strips.tif": tiff_file([page]),
+        "rgb-big-endian.tif": tiff_file([page], big_endian=True),
+        "rgb-packbits.tif": tiff_file([dict(page, compression=32773)]),
+        "rgb-deflate-tiles.tif": tiff_file([dict(page, compression=8, tile=16)]),
+        "rgb-planar.tif": tiff_file([dict(page, planar=True)]),
+        "rgba-unassociated.tif": tiff_file([dict(page, samples=4, extra=2,
+                                                 data=lambda s, x, y: (colour(x, y) + (x * 25,))[s])]),
+        "grey16.tif": tiff_file([dict(page, samples=1, bits=16, photometric=1,
+                                      data=lambda s, x, y: x * 7000 + y)]),
+        "grey16-alpha-tiles.tif": tiff_file([dict(page, samples=2, bits=16, photometric=1, extra=2, tile=16,
+                                                  data=lambda s, x, y: (x * 7000, y * 9000)[s])]),
+        "bilevel.tif": tiff_file([dict(page, samples=1, bits=1, photometric=0, data=lambda s, x, y: (x + y) & 1)]),
+        "palette.tif": tiff_file([dict(page, samples=1, photometric=3, palette=[k * 257 for k in range(256)] * 3,
+                                       data=lambda s, x, y: x * 20 + y)]),
+        "two-pages.tif": tiff_file([page, dict(page, samples=1, photometric=1, data=lambda s, x, y: x * 20)]),
+    }
+
+
+def webps():
+    kinds = {
+        "lossy.webp": ["-pix_fmt", "yuv420p"],
+        "lossless.webp": ["-lossless", "1"],
+        "alpha.webp": ["-pix_fmt", "yuva420p"],
+        "lossless-alpha.webp": ["-lossless", "1", "-pix_fmt", "bgra"],
+        "animated.webp": ["-loop", "0"],
+    }
+    seeds = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for name, options in kinds.items():
+            path = os.path.join(folder, name)
+            frames = "3" if name.startswith("animated") else "1"
+            source = "testsrc2=s=12x8:r=5" + (",format=yuva420p,geq=lum='lum(X,Y)':a='X*20'" if "alpha" in name else "")
+            subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source,
+                            "-frames:v", frames, "-c:v", "libwebp_anim" if frames == "3" else "libwebp",
+                            *options, path], check=True)
+            with open(path, "rb") as f:
+                seeds[name] = f.read()
+    return seeds
 
 
 JPEG_KINDS = {
@@ -263,6 +472,9 @@ def main():
     pictures["rgb24.bmp"] = bitmaps()["rgb24.bmp"]
     pictures["drawing.png"] = png()
     write(os.path.join(out, "picture_fuzzer"), pictures)
+    write(os.path.join(out, "png_fuzzer"), pngs())
+    write(os.path.join(out, "tiff_fuzzer"), tiffs())
+    write(os.path.join(out, "webp_fuzzer"), webps())
     write(os.path.join(out, "jasc_fuzzer"), jasc_texts())
     write(os.path.join(out, "palette_record_fuzzer"), palette_records())
     write(os.path.join(out, "compressor_cache_fuzzer"), compressor_lines())

@@ -106,6 +106,12 @@ QString SourceImagesPage::CheckedStatus() const {
     return count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count);
 }
 
+void SourceImagesPage::SetCountedKinds(const QString& kinds) {
+    const QString tip = QStringLiteral("The pictures counted: %1.").arg(kinds);
+    Label2_->setToolTip(tip);
+    Label2_->setAccessibleDescription(tip);
+}
+
 void SourceImagesPage::ExpandHomeInBox() {
     const QString text = txtDirectory_->text();
     if (text == QStringLiteral("~") || text.startsWith(QStringLiteral("~/")))

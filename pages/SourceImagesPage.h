@@ -64,6 +64,9 @@ public:
     void SetPictureCount(std::function<int32_t(const QString& folder)> count) {
         pictureCount_ = std::move(count);
     }
+    // Which kinds of picture the count takes ("... pictures, or three or more .jpg pictures"),
+    // told by the status line as its tip and accessible description.
+    void SetCountedKinds(const QString& kinds);
 
 signals:
     // The folder's pictures have been checked (CheckIt ran).

@@ -105,8 +105,9 @@ CreationRun::Outcome CreationRun::Prepare(const QString& folder) {
 }
 
 QString CreationRun::WhyNoFrames(const QString& folder) {
-    if (!platform::ListPictures(folder, platform::PictureKind::Bmp).isEmpty()) return QString();
-    const qsizetype jpgs = platform::ListPictures(folder, platform::PictureKind::Jpg).size();
+    const platform::FolderPictures listing = platform::ListFolderPictures(folder);
+    if (!listing.bmp.isEmpty() || !listing.decoded.isEmpty()) return QString();
+    const qsizetype jpgs = listing.jpg.size();
     if (jpgs >= kFewestJpgPictures) return QString();
     return FolderWithoutFramesMessage(folder, jpgs);
 }
@@ -168,7 +169,12 @@ bool CreationRun::LeaveOut(const QString& description) {
 int32_t CreationRun::PictureCount(const QString& folder) {
     const platform::FolderPictures listing = platform::ListFolderPictures(folder);
     const qsizetype jpg = listing.jpg.size();
-    return int32_t(listing.bmp.size() + (jpg >= kFewestJpgPictures ? jpg : 0));
+    return int32_t(listing.bmp.size() + (jpg >= kFewestJpgPictures ? jpg : 0) +
+                   listing.decoded.size());
+}
+
+QString CreationRun::CountedKinds() {
+    return QStringLiteral(".bmp, .png, .tif, .tiff or .webp pictures, or three or more .jpg pictures");
 }
 
 void CreationRun::Cancel() {
@@ -190,11 +196,15 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     std::vector<Named> named;
     const QDir dir(folder_);
     for (const QString& name : listing_.bmp) named.push_back({name, {dir.filePath(name), false}});
-    const QStringList jpgFrameNames = JpgFrameNames(listing_.entries, jpgNames_);
-    for (int k = 0; k < jpgNames_.size(); ++k) {
-        if (leftOutJpgs_.contains(jpgNames_[k])) continue;
-        named.push_back({jpgFrameNames[k], {dir.filePath(jpgNames_[k]), true}});
-    }
+    // The .jpg pictures first, so that where two pictures would have one copy's name, a .jpg
+    // keeps the name it has always had.
+    QStringList decoded;
+    for (const QString& name : jpgNames_)
+        if (!leftOutJpgs_.contains(name)) decoded << name;
+    decoded += listing_.decoded;
+    const QStringList frameNames = JpgFrameNames(listing_.entries, decoded);
+    for (int k = 0; k < decoded.size(); ++k)
+        named.push_back({frameNames[k], {dir.filePath(decoded[k]), true}});
     std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
         const int order = platform::CompareNatural(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;

@@ -2,11 +2,13 @@
 #pragma once
 
 // The creation run behind the Create button, shared by the wizard window and the command line:
-// checks the folder's .jpg pictures (three or more) while it prepares, hands the folder's .bmp
-// and .jpg pictures one by one, in natural name order (a .jpg picture by the name of its .bmp
-// copy, JpgFrameNames.h), to the AVI writer, reports its progress as events to a RunView, and can
-// be cancelled between two frames. A .jpg picture is decoded straight into its frame: no copy of
-// it is written anywhere. The picture folder is only read.
+// checks the folder's .jpg pictures (three or more) while it prepares, hands the folder's .bmp,
+// .jpg, .png, .tif/.tiff and .webp pictures one by one, in natural name order (every kind but
+// .bmp by the name of its .bmp copy, JpgFrameNames.h), to the AVI writer, reports its progress
+// as events to a RunView, and can be cancelled between two frames. One or two .jpg pictures are
+// left out, as ever; every .png, .tif/.tiff and .webp picture takes part. A picture that is not
+// a .bmp is decoded straight into its frame: no copy of it is written anywhere. The picture
+// folder is only read.
 //
 // The file is put in place only by a run that wrote every frame or was cancelled: a run that
 // fails or is stopped leaves no file, and an earlier file of that name as it was.
@@ -36,9 +38,11 @@ public:
     // Why `folder` gives no frame to a run (no .bmp picture and too few .jpg ones), for a
     // message; empty when it gives some.
     static QString WhyNoFrames(const QString& folder);
-    // How many pictures a run of `folder` would take as it stands: its .bmp pictures, and its
-    // .jpg pictures when there are enough of them.
+    // How many pictures a run of `folder` would take as it stands: its .bmp, .png, .tif/.tiff
+    // and .webp pictures, and its .jpg pictures when there are enough of them.
     static int32_t PictureCount(const QString& folder);
+    // The kinds of picture that count, as the messages say it.
+    static QString CountedKinds();
 
     enum class State { Idle, Preparing, Writing };
     using Outcome = RunOutcome;
@@ -68,7 +72,7 @@ public:
     int32_t PicturesLeftOut() const { return leftOut_; }
 
 private:
-    // The listed .bmp pictures and the .jpg pictures that take part, in natural name order.
+    // The folder's pictures that take part, in natural name order.
     std::vector<FrameReader::Picture> FramePictures() const;
     // Checks that each .jpg picture that takes part can be read as one, before the file is
     // begun; raises for one that cannot, unless the view leaves it out.

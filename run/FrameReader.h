@@ -24,8 +24,8 @@ class cBmp;
 
 class FrameReader {
 public:
-    // One picture: a .bmp file, loaded as such, or a .jpg picture, decoded straight into its
-    // frame by the picture loader.
+    // One picture: a .bmp file, loaded as such, or a picture of another kind (`jpg`: .jpg, .png,
+    // .tif/.tiff, .webp), decoded straight into its frame by the picture loader.
     struct Picture {
         QString path;
         bool jpg = false;

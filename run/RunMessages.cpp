@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/RunMessages.h"
 
+#include "run/CreationRun.h"
+
 #include <QDir>
 
 QString RunEndMessage(RunOutcome outcome, const QString& detail) {
@@ -11,8 +13,8 @@ QString RunEndMessage(RunOutcome outcome, const QString& detail) {
         return QStringLiteral("AVI created successfully, but partially (user canceled).");
     case RunOutcome::NoPictures:
         return QStringLiteral("No AVI was created: the folder %1 holds no pictures to make one "
-                              "from. It needs .bmp pictures, or three or more .jpg pictures.")
-            .arg(QDir::toNativeSeparators(detail));
+                              "from. It needs %2.")
+            .arg(QDir::toNativeSeparators(detail), CreationRun::CountedKinds());
     case RunOutcome::Failed:
         return QStringLiteral("An error occurred whilst creating the AVI: ") + detail;
     case RunOutcome::Stopped:
@@ -36,8 +38,7 @@ QString RunEndMessage(RunOutcome outcome, const QString& detail, int32_t leftOut
 
 QString FolderWithoutFramesMessage(const QString& folder, qsizetype jpgPictures) {
     const QString shown = QDir::toNativeSeparators(folder);
-    const QString needs = QStringLiteral("Choose a folder with .bmp pictures, or with three or "
-                                         "more .jpg pictures.");
+    const QString needs = QStringLiteral("Choose a folder with %1.").arg(CreationRun::CountedKinds());
     if (jpgPictures <= 0)
         return QStringLiteral("The folder %1 holds no pictures. ").arg(shown) + needs;
     return QStringLiteral("The folder %1 holds no .bmp picture and only %2 .jpg %3: .jpg "

@@ -11,7 +11,10 @@ the catalogue's MJPG entry (qscale 2, 4:2:2, full range), once with each tool:
 - COUNT JPEG photographs (Debian's mate-backgrounds, scaled, cropped and varied), which
   reelkin-cli decodes straight into its frames;
 - the same photographs as 24-bit BMP files;
-- both again with SMALL pictures, to show whether peak memory grows with the number of
+- the same photographs as PNG files (24-bit) and as TIFF files (24-bit, deflate), which
+  reelkin-cli decodes straight into its frames through libpng and libtiff, and ffmpeg through
+  its own decoders;
+- each again with SMALL pictures, to show whether peak memory grows with the number of
   pictures.
 
 The two tools take turns (PAIRS pairs, the first of each pair alternating) and each writes a
@@ -30,7 +33,8 @@ the end of the last frame and faded out over its last half second: reelkin-cli w
 ffmpeg with -i pictures -i sound -c:a pcm_s16le and the same cut and fade (-t, afade).
 
 Environment: COUNT (200), SMALL (50), PAIRS (5), WORK (build/bench-run), PROCESSORS ("2 16 64"),
-PRELOAD (the library that shows them; without it that table is left out), SOUNDTRACK (off).
+PRELOAD (the library that shows them; without it that table is left out), KINDS (the kinds of
+picture of the works, "JPEG BMP PNG TIFF"), SOUNDTRACK (off).
 """
 import os
 import re
@@ -48,6 +52,7 @@ PAIRS = int(os.environ.get("PAIRS", "5"))
 PROCESSORS = [int(n) for n in os.environ.get("PROCESSORS", "2 16 64").split()]
 PRELOAD = os.environ.get("PRELOAD", "")
 SOUNDTRACK = os.environ.get("SOUNDTRACK", "") == "1"
+KINDS = os.environ.get("KINDS", "JPEG BMP PNG TIFF").split()
 FPS = 20  # 50 ms frames, the wizard's default
 BACKGROUNDS = "/usr/share/backgrounds"
 
@@ -86,6 +91,16 @@ def bitmaps(jpegs, folder, count):
     run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", str(FPS), "-i",
          os.path.join(jpegs, "photo%03d.jpg"), "-frames:v", str(count), "-pix_fmt", "bgr24",
          "-start_number", "1", os.path.join(folder, "photo%03d.bmp")], check=True)
+
+
+def converted(bmps, folder, count, extension, options):
+    """The BMP pictures as `extension` files, made by ffmpeg with `options`."""
+    if len([n for n in os.listdir(folder) if n.endswith(extension)]) == count:
+        return
+    print(f"== making {count} {extension} pictures in {folder}", flush=True)
+    run(["ffmpeg", "-loglevel", "error", "-y", "-framerate", str(FPS), "-i",
+         os.path.join(bmps, "photo%03d.bmp"), "-frames:v", str(count), *options,
+         "-start_number", "1", os.path.join(folder, f"photo%03d{extension}")], check=True)
 
 
 def first_of(source, folder, count, extension):
@@ -208,13 +223,24 @@ def main():
     first_of(jpegs, small_jpegs, SMALL, ".jpg")
     small_bmps = folder_of(f"bitmaps-{SMALL}")
     first_of(bmps, small_bmps, SMALL, ".bmp")
+    # Each kind: its extension, its folders of COUNT and SMALL pictures.
+    kinds = {"JPEG": (".jpg", jpegs, small_jpegs), "BMP": (".bmp", bmps, small_bmps)}
+    for kind, extension, options in (("PNG", ".png", ["-pix_fmt", "rgb24"]),
+                                     ("TIFF", ".tif", ["-pix_fmt", "rgb24", "-compression_algo",
+                                                       "deflate"])):
+        if kind not in KINDS:
+            continue
+        whole = folder_of(f"{kind.lower()}-{COUNT}")
+        converted(bmps, whole, COUNT, extension, options)
+        small = folder_of(f"{kind.lower()}-{SMALL}")
+        first_of(whole, small, SMALL, extension)
+        kinds[kind] = (extension, whole, small)
     outputs = folder_of("outputs")
 
     # Each work: its name, its folder, the extension of its pictures and the same pictures as
     # BMP files, the reference of the quality check.
-    works = [(f"{COUNT} JPEG", jpegs, ".jpg", bmps), (f"{COUNT} BMP", bmps, ".bmp", bmps),
-             (f"{SMALL} JPEG", small_jpegs, ".jpg", small_bmps),
-             (f"{SMALL} BMP", small_bmps, ".bmp", small_bmps)]
+    works = [(f"{COUNT} {kind}", kinds[kind][1], kinds[kind][0], bmps) for kind in KINDS]
+    works += [(f"{SMALL} {kind}", kinds[kind][2], kinds[kind][0], small_bmps) for kind in KINDS]
     results = {}
     files = {}
     for name, folder, extension, reference in works:
@@ -241,14 +267,14 @@ def main():
     print("(ratio: reelkin-cli / ffmpeg wall time of each pair; peak MiB: maximum resident set)")
 
     if PRELOAD:
-        processors_table(cli, works[2:], outputs)
+        processors_table(cli, works[len(KINDS):], outputs)
 
     print()
     print("Quality against the source pictures (stream bytes, PSNR over RGB; the JPEG "
           "photographs as ffmpeg decodes them)")
     print("| pictures | tool | stream bytes | PSNR dB | codec |")
     print("|---|---|---|---|---|")
-    for name in (f"{COUNT} JPEG", f"{COUNT} BMP"):
+    for name in (f"{COUNT} {kind}" for kind in KINDS):
         mine, theirs, reference = files[name]
         for tool, avi in (("reelkin-cli", mine), ("ffmpeg", theirs)):
             print(f"| {name} | {tool} | {stream_bytes(avi):,} | "

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Whole runs of reelkin-cli against the ffmpeg command line, side by side: 200 JPEG photographs
-# and the same as BMP files, 1920 x 1080, to Motion JPEG at the MJPG entry's settings (qscale 2,
+# and the same as BMP, PNG and TIFF files, 1920 x 1080, to Motion JPEG at the MJPG entry's settings (qscale 2,
 # 4:2:2, full range); time and peak memory of both (medians of alternating pairs, with their
 # spread), the same with 50 pictures for memory, and the size and PSNR of both files against the
 # source pictures. One command prints the table:
@@ -9,7 +9,7 @@
 #   bash bench/run/compare.sh
 #   COUNT=50 SMALL=10 PAIRS=1 bash bench/run/compare.sh      a quick look
 #
-# Environment: COUNT (200), SMALL (50), PAIRS (5), BUILD_DIR (the Release build of reelkin-cli,
+# Environment: COUNT (200), SMALL (50), PAIRS (5), KINDS ("JPEG BMP PNG TIFF"), BUILD_DIR (the Release build of reelkin-cli,
 # build/bench), WORK (photographs and outputs, build/bench-run), PROCESSORS (the processor
 # counts of the memory table, "2 16 64"). bench/run/compare.py does the
 # runs; its head says more.

@@ -12,8 +12,14 @@ namespace platform {
 namespace {
 bool HasKindExtension(const QString& name, PictureKind kind) {
     const QString suffix = QFileInfo(name).suffix().toLower();
-    if (kind == PictureKind::Bmp) return suffix == QLatin1String("bmp");
-    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    switch (kind) {
+    case PictureKind::Bmp: return suffix == QLatin1String("bmp");
+    case PictureKind::Jpg: return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    case PictureKind::Png: return suffix == QLatin1String("png");
+    case PictureKind::Tiff: return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+    case PictureKind::Webp: return suffix == QLatin1String("webp");
+    }
+    return false;
 }
 
 // The pictures of `kind` among `names`, the entries of `folder`, in natural order.
@@ -75,6 +81,8 @@ FolderPictures ListFolderPictures(const QString& folder) {
     listing.entries = FolderNames(folder);
     listing.bmp = PicturesAmong(folder, listing.entries, PictureKind::Bmp);
     listing.jpg = PicturesAmong(folder, listing.entries, PictureKind::Jpg);
+    for (const PictureKind kind : {PictureKind::Png, PictureKind::Tiff, PictureKind::Webp})
+        listing.decoded += PicturesAmong(folder, listing.entries, kind);
     return listing;
 }
 

@@ -7,21 +7,23 @@
 namespace platform {
 
 // The kinds of picture file that a folder listing can ask for.
-enum class PictureKind { Bmp, Jpg };
+enum class PictureKind { Bmp, Jpg, Png, Tiff, Webp };
 
 // Names (without folder) of the visible entries of `folder` whose extension is that of `kind` in
-// any letter case (".jpeg" counts as ".jpg"), in natural name order: "img2" before "img10",
+// any letter case (".jpeg" counts as ".jpg", ".tif" and ".tiff" are both TIFF), in natural name
+// order: "img2" before "img10",
 // letter case ignored. Files and links to files count, and so do devices and pipes, which their
 // loader then refuses with a reason; folders and broken links do not. Every name the file system
 // gives is listed, whatever its encoding (FileNames.h). A folder that cannot be listed gives an
 // empty list.
 QStringList ListPictures(const QString& folder, PictureKind kind);
 
-// One listing of a folder, for what needs its pictures of both kinds and the names beside them.
+// One listing of a folder, for what needs its pictures of every kind and the names beside them.
 struct FolderPictures {
     QStringList entries;  // every name the folder holds, hidden ones too, in no order
     QStringList bmp;      // ... and its pictures of each kind, as ListPictures gives them
     QStringList jpg;
+    QStringList decoded;  // .png, .tif/.tiff and .webp pictures, kind after kind
 };
 FolderPictures ListFolderPictures(const QString& folder);
 

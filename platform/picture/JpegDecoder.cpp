@@ -162,10 +162,7 @@ struct JpegDecoder::State {
     QString Reason() const {
         switch (errors.stop) {
         case Stop::CutShort: return CutShort(source.file->Size());
-        case Stop::TooLong:
-            return QStringLiteral("it holds far more data than a picture of its size needs "
-                                  "(%1 bytes read)")
-                .arg(source.next);
+        case Stop::TooLong: return FarMoreData(source.next);
         case Stop::TooManyScans:
             return QStringLiteral("it has more than %1 progressive scans").arg(kMostScans);
         case Stop::DataEnds:

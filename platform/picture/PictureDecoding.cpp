@@ -5,6 +5,9 @@
 #include "platform/picture/JpegDecoder.h"
 #include "platform/picture/PictureFailures.h"
 #include "platform/picture/PictureMemoryBudget.h"
+#include "platform/picture/PngDecoder.h"
+#include "platform/picture/TiffDecoder.h"
+#include "platform/picture/WebpDecoder.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -100,15 +103,17 @@ gdi::HBITMAP DecodeWithQt(PictureSource& source, QString* reason) {
     return bitmap;
 }
 
-// A JPEG straight into a device bitmap's pixels (0x00RRGGBB is blue, green, red, 0 in memory).
-gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason,
+// A picture straight into a device bitmap's pixels (0x00RRGGBB is blue, green, red, 0 in
+// memory) by one of our decoders, which all read a header first and then decode row by row.
+template <typename Decoder>
+gdi::HBITMAP DecodeWith(PictureSource& source, QString* reason,
                         const std::atomic<bool>* abandon) {
     PictureMemoryBudget::Share share;  // outlives the decoder's memory
-    JpegDecoder jpeg(source);
-    jpeg.AbandonWhen(abandon);
-    if (!jpeg.ReadHeader(reason)) return nullptr;
-    const int32_t width = jpeg.Width(), height = jpeg.Height();
-    share.Hold(int64_t(width) * height * 4 + jpeg.WorkingBytes());
+    Decoder decoder(source);
+    decoder.AbandonWhen(abandon);
+    if (!decoder.ReadHeader(reason)) return nullptr;
+    const int32_t width = decoder.Width(), height = decoder.Height();
+    share.Hold(int64_t(width) * height * 4 + decoder.WorkingBytes());
     gdi::HBITMAP bitmap = gdi::CreateUnclearedBitmap(width, height);
     int32_t stride = 0;
     uint32_t* pixels = gdi::BitmapPixels32(bitmap, &stride);
@@ -117,11 +122,20 @@ gdi::HBITMAP DecodeJpeg(PictureSource& source, QString* reason,
         return nullptr;
     }
     auto row = [&](int32_t y) { return reinterpret_cast<uint8_t*>(pixels + size_t(y) * size_t(stride)); };
-    if (!jpeg.Decode(row, reason)) {
+    if (!decoder.Decode(row, reason)) {
         gdi::DeleteObject(bitmap);
         return nullptr;
     }
     return bitmap;
+}
+
+template <typename Decoder>
+bool SizeWith(PictureSource& source, int32_t* width, int32_t* height, QString* reason) {
+    Decoder decoder(source);
+    if (!decoder.ReadHeader(reason)) return false;
+    *width = decoder.Width();
+    *height = decoder.Height();
+    return true;
 }
 
 gdi::HBITMAP DecodeAnyPicture(PictureSource& source, QString* reason,
@@ -130,7 +144,10 @@ gdi::HBITMAP DecodeAnyPicture(PictureSource& source, QString* reason,
         *reason = Empty();
         return nullptr;
     }
-    if (JpegDecoder::LooksLikeJpeg(source)) return DecodeJpeg(source, reason, abandon);
+    if (JpegDecoder::LooksLikeJpeg(source)) return DecodeWith<JpegDecoder>(source, reason, abandon);
+    if (PngDecoder::LooksLikePng(source)) return DecodeWith<PngDecoder>(source, reason, abandon);
+    if (TiffDecoder::LooksLikeTiff(source)) return DecodeWith<TiffDecoder>(source, reason, abandon);
+    if (WebpDecoder::LooksLikeWebp(source)) return DecodeWith<WebpDecoder>(source, reason, abandon);
     if (LooksLikeBmp(source)) return ReadBmp(source, reason);
     return DecodeWithQt(source, reason);
 }
@@ -150,13 +167,10 @@ gdi::HBITMAP DecodePicture(PictureSource& source, QString* reason,
 bool DecodePictureSize(PictureSource& source, int32_t* width, int32_t* height, QString* reason) {
     try {
         if (source.Size() == 0) return Fail(reason, Empty());
-        if (JpegDecoder::LooksLikeJpeg(source)) {
-            JpegDecoder jpeg(source);
-            if (!jpeg.ReadHeader(reason)) return false;
-            *width = jpeg.Width();
-            *height = jpeg.Height();
-            return true;
-        }
+        if (JpegDecoder::LooksLikeJpeg(source)) return SizeWith<JpegDecoder>(source, width, height, reason);
+        if (PngDecoder::LooksLikePng(source)) return SizeWith<PngDecoder>(source, width, height, reason);
+        if (TiffDecoder::LooksLikeTiff(source)) return SizeWith<TiffDecoder>(source, width, height, reason);
+        if (WebpDecoder::LooksLikeWebp(source)) return SizeWith<WebpDecoder>(source, width, height, reason);
         if (LooksLikeBmp(source)) return ReadBmpSize(source, width, height, reason);
         QSize size;
         bool known = false;

@@ -45,6 +45,12 @@ QString CutShort(int64_t at, int64_t needed) {
 
 QString CutShort(int64_t at) { return QStringLiteral("it is cut short at byte %1").arg(Number(at)); }
 
+QString FarMoreData(int64_t bytes, bool read) {
+    return QStringLiteral("it holds far more data than a picture of its size needs (%1 bytes%2)")
+        .arg(bytes)
+        .arg(read ? QStringLiteral(" read") : QString());
+}
+
 QString NoMemoryFor(int64_t width, int64_t height) {
     return QStringLiteral("there is not enough memory for its %1 pixels").arg(Size(width, height));
 }

@@ -23,6 +23,9 @@ QString OverPixelLimit(int64_t width, int64_t height);
 QString CutShort(int64_t at, int64_t needed);
 // "it is cut short at byte 1,024"
 QString CutShort(int64_t at);
+// "it holds far more data than a picture of its size needs (67110912 bytes read)", or, when
+// `read` is false, "(... bytes)": what the file holds, refused before it is read
+QString FarMoreData(int64_t bytes, bool read = true);
 // "there is not enough memory for its 8,000 x 6,000 pixels"
 QString NoMemoryFor(int64_t width, int64_t height);
 // "there is not enough memory for it"

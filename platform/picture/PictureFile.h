@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Loading picture files of any kind we read (JPEG, BMP, and whatever Qt's readers take) into
-// device bitmaps. Safe to use from several threads at once for different files.
+// Loading picture files of any kind we read (JPEG, PNG, TIFF, WebP, BMP, and the few other kinds
+// Qt's own readers take) into device bitmaps. Safe to use from several threads at once for
+// different files.
 //
 // Only regular files are read, and only as far as their pictures need; every picture is checked
 // against the picture limit (gdi::kMaxBitmapPixels) from its header before it is decoded, and
@@ -19,8 +20,8 @@
 namespace platform::picture {
 
 // The picture at its own size as a new device bitmap (the caller owns it). On failure: null,
-// and `error` (when given) receives a description naming the file. A JPEG is given up part
-// way, with the reason Abandoned(), once `*abandon` (when given) turns true.
+// and `error` (when given) receives a description naming the file. A JPEG, PNG, TIFF or WebP
+// picture is given up part way, with the reason Abandoned(), once `*abandon` (when given) turns true.
 gdi::HBITMAP LoadPictureFile(const QString& path, QString* error = nullptr,
                              const std::atomic<bool>* abandon = nullptr);
 

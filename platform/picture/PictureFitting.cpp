@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/PictureFitting.h"
 
-#include "platform/picture/PictureScaler.h"
+#include "media/PictureScaler.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -125,7 +125,7 @@ gdi::HBITMAP FitPicture(gdi::HBITMAP picture, Orientation orientation, int32_t f
     Span rows = turn.swaps ? uprightColumns : uprightRows;
     if (turn.reversesColumns) columns = Reversed(columns, scaledWidth);
     if (turn.reversesRows) rows = Reversed(rows, scaledHeight);
-    const ScaledRegion region{scaledWidth,   scaledHeight,
+    const media::ScaledRegion region{scaledWidth,   scaledHeight,
                               columns.first, rows.first,
                               columns.end - columns.first, rows.end - rows.first};
 
@@ -136,11 +136,11 @@ gdi::HBITMAP FitPicture(gdi::HBITMAP picture, Orientation orientation, int32_t f
     const int64_t y = (turn.swaps ? alongColumns : alongRows) + place.top;
     const ptrdiff_t columnStep = turn.swaps ? frameStride : 1;
     const ptrdiff_t rowStep = turn.swaps ? 1 : frameStride;
-    const ScaleTarget target{out + y * frameStride + x,
+    const media::ScaleTarget target{out + y * frameStride + x,
                              turn.reversesColumns ? -columnStep : columnStep,
                              turn.reversesRows ? -rowStep : rowStep};
-    const SourcePixels source{pixels, stored.bmWidth, stored.bmHeight, stride};
-    if (ScaleRegion(source, region, target, abandon) != ScaleOutcome::Done) {
+    const media::SourcePixels source{pixels, stored.bmWidth, stored.bmHeight, stride};
+    if (media::ScaleRegion(source, region, target, abandon) != media::ScaleOutcome::Done) {
         gdi::DeleteObject(frame);
         return nullptr;
     }

@@ -152,6 +152,7 @@ TEST_F(SmallThingsTest, TheFolderPageCountsThePicturesOnceChecked) {
     const Case cases[] = {
         {"bitmaps and three JPEGs", {"1.bmp", "2.BMP", "a.jpg", "b.jpeg", "c.JPG", "x.txt"}, "5 pictures"},
         {"two JPEGs do not take part", {"1.bmp", "a.jpg", "b.jpg"}, "1 picture"},
+        {"every PNG, TIFF and WebP takes part", {"a.png", "b.TIF", "c.tiff", "d.webp", "e.jpg"}, "4 pictures"},
         {"nothing", {"notes.txt"}, "0 pictures"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,6 +164,8 @@ TEST_F(SmallThingsTest, TheFolderPageCountsThePicturesOnceChecked) {
         window.ChangePage(+1);
         window.ChangePage(+1);  // entering the page checks the folder
         EXPECT_EQ(status->text(), c.shown);
+        EXPECT_EQ(status->toolTip(), "The pictures counted: .bmp, .png, .tif, .tiff or .webp pictures, or "
+                                     "three or more .jpg pictures.");
 
         // Another folder typed: the count goes until that folder is checked.
         const QString other = testenv::MakeFolder("other");

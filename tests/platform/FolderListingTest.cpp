@@ -41,3 +41,15 @@ TEST(FolderListing, MissingFolderGivesNothing) {
                     .isEmpty());
     EXPECT_TRUE(platform::ListPictures(QString(), platform::PictureKind::Bmp).isEmpty());
 }
+
+TEST(FolderListing, PngTiffAndWebpByTheirExtensionsInAnyCase) {
+    const QString folder = testenv::MakeFolder("kinds");
+    for (const char* name : {"a.png", "B.PNG", "c.tif", "d.TIFF", "e.Tiff", "f.webp", "g.WebP",
+                             ".hidden.png", "h.png.txt", "i.jpg", "j.bmp"})
+        Touch(folder + "/" + name);
+    QDir(folder).mkdir("folder.png");
+    EXPECT_EQ(platform::ListPictures(folder, platform::PictureKind::Png), (QStringList{"a.png", "B.PNG"}));
+    EXPECT_EQ(platform::ListPictures(folder, platform::PictureKind::Tiff),
+              (QStringList{"c.tif", "d.TIFF", "e.Tiff"}));
+    EXPECT_EQ(platform::ListPictures(folder, platform::PictureKind::Webp), (QStringList{"f.webp", "g.WebP"}));
+}

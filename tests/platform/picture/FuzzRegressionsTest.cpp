@@ -3,6 +3,7 @@
 // be refused with a reason before its declared picture takes memory and time.
 #include "platform/picture/BmpDecoder.h"
 #include "platform/picture/PictureDecoding.h"
+#include "platform/picture/PictureFailures.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,4 +52,21 @@ TEST(FuzzRegressions, PictureFindingsAreRefusedWithAReason) {
         EXPECT_EQ(picture::DecodePicture(*source, &reason), nullptr);
         EXPECT_FALSE(reason.isEmpty());
     }
+}
+
+TEST(FuzzRegressions, PngTiffAndWebpFindingsGiveAPictureOrAReason) {
+    for (const char* target : {"png_fuzzer", "tiff_fuzzer", "webp_fuzzer"})
+        for (const QString& path : Findings(target)) {
+            SCOPED_TRACE(path.toStdString());
+            const QByteArray bytes = Read(path);
+            const auto source = picture::PictureSource::FromMemory(
+                reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+            QString reason;
+            platform::gdi::HBITMAP bitmap = picture::DecodePicture(*source, &reason);
+            EXPECT_TRUE(bitmap != nullptr || !reason.isEmpty());
+            // A file of a few hundred bytes is refused for what it says, not for the memory it
+            // would have taken.
+            EXPECT_NE(reason, picture::NoMemory());
+            if (bitmap != nullptr) platform::gdi::DeleteObject(bitmap);
+        }
 }

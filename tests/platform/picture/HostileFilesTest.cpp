@@ -33,6 +33,9 @@
 
 namespace gdi = platform::gdi;
 namespace picture = platform::picture;
+#ifdef Q_OS_UNIX
+using hostilefixture::PeakMemory;
+#endif
 using hostilefixture::SmallBmp;
 using hostilefixture::WriteFile;
 
@@ -63,13 +66,6 @@ int64_t BytesRead() {
     for (const QByteArray& line : io.readAll().split('\n'))
         if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
     return -1;
-}
-
-// The most memory this process has held so far, in bytes.
-int64_t PeakMemory() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return int64_t(usage.ru_maxrss) * 1024;
 }
 #endif
 

@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace hostilefixture {
 
 // Writes `bytes` as `path`, then makes the file `sparseSize` bytes long when that is given.
@@ -34,5 +40,14 @@ inline QByteArray SmallBmp() {
     return AsBytes(bmpfixture::Build({40, 64, 48, 8, 0, std::vector<uint32_t>(256, 0x336699), {}, 0,
                                       bmpfixture::Bytes(64 * 48, 5)}));
 }
+
+#ifdef Q_OS_UNIX
+// The most memory this process has held so far, in bytes.
+inline int64_t PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return int64_t(usage.ru_maxrss) * 1024;
+}
+#endif
 
 }  // namespace hostilefixture

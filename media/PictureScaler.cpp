@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/picture/PictureScaler.h"
+#include "media/PictureScaler.h"
 
-#include "platform/picture/ScalingPaths.h"
-#include "platform/picture/ScalingSide.h"
+#include "media/ScalingPaths.h"
+#include "media/ScalingSide.h"
 
 #include <QThreadPool>
 
@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::picture {
+namespace media {
 
 namespace {
 
@@ -319,7 +319,7 @@ ScaleOutcome ScaleRegion(const SourcePixels& source, const ScaledRegion& region,
                   target,
                   ScalingSide(source.width, region.scaledWidth),
                   ScalingSide(source.height, region.scaledHeight),
-                  &ScalingLoopsFor(std::min(settings.widest, simd::Preferred()))};
+                  &ScalingLoopsFor(std::min(settings.widest, platform::simd::Preferred()))};
     const int threads = ThreadsFor(job, settings.threads);
     const auto work = std::make_shared<SharedWork>(job, RowMakerFor(job), threads, abandon);
     // The pool's threads help as they come free: one that comes after the rows are all made
@@ -329,4 +329,4 @@ ScaleOutcome ScaleRegion(const SourcePixels& source, const ScaledRegion& region,
     return work->MakeAndClose();
 }
 
-}  // namespace platform::picture
+}  // namespace media

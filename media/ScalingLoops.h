@@ -6,11 +6,11 @@
 // alone. Nothing here calls code from outside (not even the standard library's templates), so
 // that no copy built for a wider set can stand in for another.
 
-#include "platform/picture/ScalingPaths.h"
+#include "media/ScalingPaths.h"
 
 #include <bit>
 
-namespace platform::picture {
+namespace media {
 
 namespace {
 
@@ -141,4 +141,4 @@ constexpr ScalingLoops kScalingLoops = {kStripLoops<uint32_t, uint32_t>, kStripL
 
 }  // namespace
 
-}  // namespace platform::picture
+}  // namespace media

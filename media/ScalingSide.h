@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-namespace platform::picture {
+namespace media {
 
 class ScalingSide {
 public:
@@ -59,4 +59,4 @@ private:
     double sourcePerScaled_ = 1;  // interpolated
 };
 
-}  // namespace platform::picture
+}  // namespace media

@@ -2,13 +2,13 @@
 // The AVX2 path of PictureScaler: its loops compiled for AVX2, and the pixels of narrow sums made
 // a whole pixel at a time. Called only where the processor has it.
 
-#include "platform/picture/ScalingLoops.h"
+#include "media/ScalingLoops.h"
 
 #if defined(__x86_64__)
 
 #include <immintrin.h>
 
-namespace platform::picture {
+namespace media {
 
 namespace {
 
@@ -87,11 +87,11 @@ const ScalingLoops scaling::kAvx2 = {
     kStripLoops<uint64_t, uint64_t>,
 };
 
-}  // namespace platform::picture
+}  // namespace media
 
 #else
 
-namespace platform::picture {
+namespace media {
 const ScalingLoops scaling::kAvx2 = {};  // never chosen: no such processor
 }
 

@@ -6,13 +6,13 @@
 // sums: 32-bit sums down and across, 32-bit down and 64-bit across, 64-bit both, for scales
 // whose sums need them.
 
-#include "platform/picture/ScalingSide.h"
+#include "media/ScalingSide.h"
 #include "platform/simd/CpuFeatures.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::picture {
+namespace media {
 
 // Sums are kept for all four bytes of a pixel, so that the loops run over plain bytes.
 constexpr int kScalingLanes = 4;
@@ -49,11 +49,11 @@ struct ScalingLoops {
 };
 
 // The loops of `widest`, or of the widest set below it that the processor has.
-const ScalingLoops& ScalingLoopsFor(simd::InstructionSet widest);
+const ScalingLoops& ScalingLoopsFor(platform::simd::InstructionSet widest);
 
 namespace scaling {
 extern const ScalingLoops kPlain;
 extern const ScalingLoops kAvx2;  // only where the processor has AVX2
 }  // namespace scaling
 
-}  // namespace platform::picture
+}  // namespace media

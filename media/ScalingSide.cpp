@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/picture/ScalingSide.h"
+#include "media/ScalingSide.h"
 
 #include <cmath>
 #include <numeric>
 
-namespace platform::picture {
+namespace media {
 
 ScalingSide::ScalingSide(int64_t from, int64_t to) {
     if (from == to) return;
@@ -68,4 +68,4 @@ ScalingSide::Taps ScalingSide::At(int64_t scaled) const {
     return taps;
 }
 
-}  // namespace platform::picture
+}  // namespace media

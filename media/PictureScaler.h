@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::picture {
+namespace media {
 
 // Pixels 0x00RRGGBB (the fourth byte is not read), rows `stride` pixels apart.
 struct SourcePixels {
@@ -51,8 +51,8 @@ enum class ScaleOutcome { Done, Abandoned, NoMemory };
 struct ScaleSettings {
     // At most this many threads (0: as many as the machine has and the work is worth).
     int threads = 0;
-    // The widest instruction set whose loops may be used (no wider than simd::Preferred()).
-    simd::InstructionSet widest = simd::InstructionSet::Avx512;
+    // The widest instruction set whose loops may be used (no wider than platform::simd::Preferred()).
+    platform::simd::InstructionSet widest = platform::simd::InstructionSet::Avx512;
 };
 
 // Writes the scaled pixels of `region` of `source` to `target`. Abandoned, part way, once
@@ -61,4 +61,4 @@ ScaleOutcome ScaleRegion(const SourcePixels& source, const ScaledRegion& region,
                          const ScaleTarget& target, const std::atomic<bool>* abandon = nullptr,
                          const ScaleSettings& settings = {});
 
-}  // namespace platform::picture
+}  // namespace media

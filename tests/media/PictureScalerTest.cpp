@@ -3,7 +3,7 @@
 // (flat, gradients, hard edges, 1-pixel lines, noise) at shrinking, growing, uneven and extreme
 // scales; flat colours exactly kept; a region the same as the same pixels of the whole; the same
 // bytes on any number of threads and on every instruction set's path; a stop answered.
-#include "platform/picture/PictureScaler.h"
+#include "media/PictureScaler.h"
 
 #include "tests/platform/picture/ScalingReference.h"
 #include "tests/support/InstructionSets.h"
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-using platform::picture::ScaledRegion;
-using platform::picture::ScaleOutcome;
-using platform::picture::ScaleRegion;
-using platform::picture::ScaleSettings;
-using platform::picture::ScaleTarget;
-using platform::picture::SourcePixels;
+using media::ScaledRegion;
+using media::ScaleOutcome;
+using media::ScaleRegion;
+using media::ScaleSettings;
+using media::ScaleTarget;
+using media::SourcePixels;
 using platform::simd::InstructionSet;
 
 namespace {
