@@ -26,6 +26,8 @@ const AccessibleName kAccessibleNames[] = {
     {"txtAVIFile", "File name"},
     {"cmdPick", "Choose the file"},
     {"txtFrameDuration", "Frame duration in milliseconds"},
+    {"txtSoundtrack", "Soundtrack"},
+    {"cmdPickSoundtrack", "Choose the soundtrack"},
     // Page 1.
     {"cboHandler", "Compressor"},
     {"cboBitsPerPixel", "Colour depth"},
@@ -49,6 +51,7 @@ struct LabelFor {
 };
 const LabelFor kLabels[] = {{"lblInfo(0)", "txtAVIFile"},
                             {"lblInfo(5)", "txtFrameDuration"},
+                            {"lblSoundtrack", "txtSoundtrack"},
                             {"lblInfo(2)", "cboBitsPerPixel"},
                             {"lblDirectory", "txtDirectory"}};
 }  // namespace

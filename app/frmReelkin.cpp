@@ -168,6 +168,7 @@ void frmReelkin::RestoreChoices() {
     txtName_->setText(aviName.isEmpty() ? QStringLiteral("MyAvi") : aviName);
     txtFrameDuration_->setText(
         Setting(QStringLiteral("FPS"), QString::number(kDefaultFrameDuration)));
+    txtSoundtrack_->setText(Setting(QStringLiteral("Soundtrack")));
 
     // Compressor, then depth. A changed depth selects its own suggested compressor, but the
     // stored compressor wins again when it takes the restored depth: the suggestion is for the
@@ -206,6 +207,9 @@ void frmReelkin::Unload() {
     SaveSetting(QStringLiteral("TargetPath"), txtAVIFile_->text());
     SaveSetting(QStringLiteral("AviName"), txtName_->text());
     SaveSetting(QStringLiteral("FPS"), txtFrameDuration_->text());
+    // Ours: kept only once a soundtrack was chosen, so a store without one stays as it was.
+    if (!txtSoundtrack_->text().isEmpty() || !Setting(QStringLiteral("Soundtrack")).isEmpty())
+        SaveSetting(QStringLiteral("Soundtrack"), txtSoundtrack_->text());
     SaveSetting(QStringLiteral("BitsPerPixel"), QString::number(cboBitsPerPixel()->currentIndex()));
     SaveSetting(QStringLiteral("Handler"), QString::number(cboHandler()->currentIndex()));
     SaveSetting(QStringLiteral("ImageFolder"), txtDirectory()->text());

@@ -115,6 +115,8 @@ public:
     QLineEdit* txtName() const { return txtName_; }
     QLineEdit* txtAVIFile() const { return txtAVIFile_; }
     QPushButton* cmdPick() const { return cmdPick_; }
+    QLineEdit* txtSoundtrack() const { return txtSoundtrack_; }
+    QPushButton* cmdPickSoundtrack() const { return cmdPickSoundtrack_; }
     QLineEdit* txtFrameDuration() const { return txtFrameDuration_; }
     // Page 1 and 2 (owned by their pages).
     QComboBox* cboHandler() const;
@@ -135,6 +137,7 @@ public:
     void cmdView_Click();
     void cmdExplore_Click();
     void cmdPick_Click();
+    void cmdPickSoundtrack_Click();
     void Command1_Click();    // the About box
 
 protected:
@@ -187,6 +190,8 @@ private:
     QLineEdit* txtName_ = nullptr;
     QLineEdit* txtAVIFile_ = nullptr;
     QPushButton* cmdPick_ = nullptr;
+    QLineEdit* txtSoundtrack_ = nullptr;
+    QPushButton* cmdPickSoundtrack_ = nullptr;
     QLineEdit* txtFrameDuration_ = nullptr;
     QLabel* lblSummary_ = nullptr;
     QPushButton* cmdCreate_ = nullptr;

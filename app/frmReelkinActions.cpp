@@ -95,3 +95,22 @@ void frmReelkin::cmdPick_Click() {
     }
     txtAVIFile_->setText(save.Filename);
 }
+
+void frmReelkin::cmdPickSoundtrack_Click() {
+    cCommonDialog::OpenFileArguments open;
+    open.Filter = QStringLiteral(
+        "Sound Files (*.wav;*.flac;*.mp3;*.ogg;*.oga;*.opus;*.m4a;*.aac)|"
+        "*.wav;*.WAV;*.flac;*.FLAC;*.mp3;*.MP3;*.ogg;*.OGG;*.oga;*.opus;*.m4a;*.M4A;*.aac;*.AAC|"
+        "All Files (*.*)|*.*");
+    open.FilterIndex = 1;
+    open.FileMustExist = true;
+    open.HideReadOnly = true;
+    const QFileInfo current(txtSoundtrack_->text());
+    if (!txtSoundtrack_->text().isEmpty() && current.absoluteDir().exists())
+        open.InitDir = current.absolutePath();
+    open.Owner = this;
+    cCommonDialog dialog;
+    const bool chosen = dialog.VBGetOpenFileName(open);
+    activateWindow();  // as after the output file's dialog
+    if (chosen) txtSoundtrack_->setText(open.Filename);
+}

@@ -189,6 +189,18 @@ void frmReelkin::CreatePage0Controls() {
     txtFrameDuration_->setText(QString::number(kDefaultFrameDuration));
     txtFrameDuration_->setMaxLength(4);
 
+    // Ours: the sound put under the pictures, left of the decorations.
+    MakeLabel(page, QStringLiteral("lblSoundtrack"), QStringLiteral("Soundtrack:"), 60, 2220,
+              1095, 255);
+    txtSoundtrack_ =
+        MakeControl<QLineEdit>(page, QStringLiteral("txtSoundtrack"), 1080, 2160, 2775, 315);
+    txtSoundtrack_->setToolTip(
+        QStringLiteral("Sound file to put under the pictures (leave empty for none)"));
+    cmdPickSoundtrack_ = MakeButton(page, QStringLiteral("cmdPickSoundtrack"),
+                                    QStringLiteral("..."), 3840, 2160, 350, 315);
+    cmdPickSoundtrack_->setToolTip(QStringLiteral("Browse for a sound file"));
+    connect(cmdPickSoundtrack_, &QPushButton::clicked, this, [this] { cmdPickSoundtrack_Click(); });
+
     MakeDecoration(page, QStringLiteral("Image1"), artwork::Motif::Reel, 4320, 1740, 795, 825);
     MakeDecoration(page, QStringLiteral("Image2"), artwork::Motif::Clapper, 4680, 1980, 795, 960);
 }

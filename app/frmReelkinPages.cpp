@@ -101,6 +101,16 @@ bool frmReelkin::CheckMainPage(QString& message, QWidget*& control) {
         control = txtAVIFile_;
         return false;
     }
+    // A soundtrack named must be a file: what it holds is read at Create, before anything is
+    // written.
+    const QString soundtrack = txtSoundtrack_->text().trimmed();
+    if (!soundtrack.isEmpty() && !FileExists(soundtrack)) {
+        message = QStringLiteral("The soundtrack \"%1\" is not a file.").arg(soundtrack) +
+                  kCrLf + QStringLiteral("Choose a sound file, or leave the box empty.");
+        control = txtSoundtrack_;
+        return false;
+    }
+    aviWriter().SetSoundtrack(soundtrack);
     const QString name = ExtractFile(txtAVIFile_->text());
     aviWriter().SetFilename(txtAVIFile_->text());
     aviWriter().SetName(name);
@@ -140,5 +150,10 @@ void frmReelkin::ShowSummary() {
             cAVICreator::FourCCToString(writer.VideoHandlerFourCC()),
         QStringLiteral("Image source: ") + QStringLiteral("Directory "),
         QLatin1Char('\t') + txtDirectory()->text()};
-    lblSummary_->setText(lines.join(kCrLf));
+    // Ours: the soundtrack, where there is one.
+    const QStringList sound =
+        writer.Soundtrack().isEmpty()
+            ? QStringList()
+            : QStringList{QStringLiteral("Soundtrack: ") + ExtractFile(writer.Soundtrack())};
+    lblSummary_->setText((lines + sound).join(kCrLf));
 }

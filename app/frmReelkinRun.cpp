@@ -55,6 +55,7 @@ RunSettings SettingsOf(const cAVICreator& pages) {
     settings.bitsPerPixel = pages.bitsPerPixel();
     settings.compressorFourCC = pages.VideoHandlerFourCC();
     settings.palette = pages.Palette();
+    settings.soundtrack = pages.Soundtrack();
     return settings;
 }
 

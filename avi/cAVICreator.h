@@ -5,10 +5,12 @@
 #include "palette/cPalette.h"
 #include "platform/core/ReelkinError.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/sound/SoundSource.h"
 #include "platform/vfw/AviFile.h"
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -42,6 +44,11 @@ public:
     // Ours: the end of a file whose frames were all taken.
     static constexpr ErrorNumber ErrorCompletingFile{kErrorBase + 13,
                                                      "Failed to complete the AVI file."};
+    // Ours: a soundtrack that cannot be opened, or read on part way.
+    static constexpr ErrorNumber ErrorOpeningSoundtrack{kErrorBase + 14,
+                                                        "Failed to open the soundtrack"};
+    static constexpr ErrorNumber ErrorReadingSoundtrack{kErrorBase + 15,
+                                                        "Failed to read the soundtrack."};
 
     // A frame of the collection named by its position (from 1) or by its key.
     using FrameIndex = std::variant<int32_t, QString>;
@@ -95,6 +102,25 @@ public:
     // makes nothing.
     void CheckFilename() const;
 
+    // --- Ours: a soundtrack, the sound of a file put under the frames as a second stream of
+    //     16-bit PCM, cut at the end of the last frame (faded out over its last half second)
+    //     or padded with silence. Empty: no sound stream, the file as without it. ---
+    QString Soundtrack() const { return soundtrack_; }
+    void SetSoundtrack(const QString& sFileName);
+    // How the soundtrack is stored: 16-bit PCM, or MP3 (libmp3lame, 192 kbit/s, at the nearest
+    // rate MP3 takes) where this machine's libraries have it.
+    enum class SoundCodec { Pcm, Mp3 };
+    SoundCodec SoundtrackCodec() const { return soundCodec_; }
+    void SetSoundtrackCodec(SoundCodec eCodec) { soundCodec_ = eCodec; }
+    // Whether this machine can store the soundtrack as MP3.
+    static bool Mp3SoundtrackAvailable();
+    // Opens and reads the soundtrack through (StreamCreate does it where this was not called
+    // for the same file): ErrorOpeningSoundtrack, naming the file and why, when it gives no
+    // sound. While `stop` is set the opening ends early with that error and no reason.
+    void OpenSoundtrack(const std::atomic<bool>* stop = nullptr);
+    // How long the open soundtrack lasts in milliseconds, rounded up; 0 without one.
+    int64_t SoundtrackMilliseconds() const;
+
     // Error 5 for a text of fewer than four characters.
     static int32_t FourCCFromString(const QString& sString);
     static QString FourCCToString(int32_t lFourCC);
@@ -138,6 +164,11 @@ private:
     void WriteFrame24(const cBmp& cImage, int32_t lPos);
     void WriteFrame8(const cBmp& cImage, int32_t lPos);
     void WriteFrameBytes(const void* bytes, int32_t lPos);
+    void CreateSoundStream();
+    // OpenSoundtrack, unless it was called for the same file and codec.
+    void OpenSoundtrackUnlessOpen();
+    // Raises the error of a frame write that returned `result`.
+    [[noreturn]] void RaiseWriteError(platform::vfw::HRESULT result) const;
     [[noreturn]] void RaiseError(const ErrorNumber& error, const QString& reason = QString()) const;
     size_t FramePosition(const FrameIndex& index) const;
     void InsertFrame(size_t position, std::shared_ptr<cBmp> cb, const QString& key);
@@ -158,10 +189,16 @@ private:
     QString filename_;
     bool replaceExisting_ = true;
     std::vector<FrameEntry> frames_;
+    QString soundtrack_;
+    std::shared_ptr<platform::sound::SoundSource> sound_;  // opened for soundtrack_
+    QString soundOpenedFor_;
+    SoundCodec soundCodec_ = SoundCodec::Pcm;
+    SoundCodec soundOpenedAs_ = SoundCodec::Pcm;
 
     platform::vfw::PAVIFILE file_ = nullptr;
     platform::vfw::PAVISTREAM stream_ = nullptr;
     platform::vfw::PAVISTREAM compressedStream_ = nullptr;
+    platform::vfw::PAVISTREAM soundStream_ = nullptr;
     int32_t framePosition_ = 0;
     platform::vfw::AVISTREAMINFOA streamInfo_{};
     platform::vfw::AVICOMPRESSOPTIONS compressOptions_{};

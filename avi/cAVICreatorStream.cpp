@@ -129,8 +129,10 @@ void cAVICreator::StreamCreate(const cBmp& cFirstImage) {
     framePosition_ = 0;
     width_ = cFirstImage.Width();
     height_ = cFirstImage.Height();
+    OpenSoundtrackUnlessOpen();
     OpenFile();
     CreateStream();
+    CreateSoundStream();
     MakeCompressedStream();
     WriteFrame(cFirstImage, 0);
 }
@@ -147,6 +149,7 @@ void cAVICreator::StreamClose() {
     switch (vfw::AVICheckAndClearLoss()) {
     case vfw::DataLost::Nothing: break;
     case vfw::DataLost::Frames: RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
+    case vfw::DataLost::Sound: RaiseError(ErrorReadingSoundtrack, vfw::AVILastErrorReason());
     case vfw::DataLost::File: RaiseError(ErrorCompletingFile, vfw::AVILastErrorReason());
     }
 }
@@ -163,6 +166,10 @@ void cAVICreator::ReleaseStream() {
         vfw::AVIStreamRelease(compressedStream_);
         compressedStream_ = nullptr;
     }
+    if (soundStream_) {
+        vfw::AVIStreamRelease(soundStream_);
+        soundStream_ = nullptr;
+    }
     if (stream_) {
         vfw::AVIStreamRelease(stream_);
         stream_ = nullptr;
@@ -176,8 +183,10 @@ void cAVICreator::ReleaseStream() {
 void cAVICreator::CreateFromCollection() {
     ReleaseStream();
     try {
+        OpenSoundtrackUnlessOpen();
         OpenFile();
         CreateStream();
+        CreateSoundStream();
         MakeCompressedStream();
         for (size_t i = 0; i < frames_.size(); ++i) {
             if (!frames_[i].picture)
@@ -192,9 +201,10 @@ void cAVICreator::CreateFromCollection() {
 }
 
 void cAVICreator::WriteFrameBytes(const void* bytes, int32_t lPos) {
-    if (vfw::AVIStreamWrite(compressedStream_, lPos, 1, bytes, int32_t(frameFormat_.biSizeImage),
-                            0, nullptr, nullptr) < 0)
-        RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
+    const vfw::HRESULT result = vfw::AVIStreamWrite(
+        compressedStream_, lPos, 1, bytes, int32_t(frameFormat_.biSizeImage), 0, nullptr, nullptr);
+    if (result < 0)
+        RaiseWriteError(result);
 }
 
 // Frames are written in the format the stream was made with, whatever the settings say now.
@@ -227,7 +237,7 @@ void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
     const vfw::HRESULT result = vfw::AVIStreamWriteRows(compressedStream_, lPos, rows, pixels);
     gdi::DeleteDC(screen);
     if (result < 0)
-        RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());
+        RaiseWriteError(result);
 }
 
 vfw::HRESULT cAVICreator::SetFormat8() {

@@ -52,6 +52,27 @@ const QCommandLineOption kSkipUnreadable(
     QStringLiteral("Leave out the pictures that cannot be loaded (cut short, damaged, no "
                    "picture at all), naming each on standard error, and say at the end how many "
                    "were left out. Without it such a picture ends the run with no file."));
+const QCommandLineOption kAudio(
+    QStringLiteral("audio"),
+    QStringLiteral("Put the sound of <file> (WAV, FLAC, MP3, Ogg, AAC: whatever this machine's "
+                   "FFmpeg decodes) under the pictures as a second stream, cut at the end of the "
+                   "last frame and faded out over its last half second, or padded with silence "
+                   "when it is shorter. The file is read through before anything is written: "
+                   "one that is not sound, holds no sound or is cut short ends the run with no "
+                   "file (an earlier one is kept)."),
+    QStringLiteral("file"));
+const QCommandLineOption kAudioCodec(
+    QStringLiteral("audio-codec"),
+    QStringLiteral("How the soundtrack is stored: pcm, 16-bit PCM at the sound's own rate, or "
+                   "mp3 (libmp3lame, 192 kbit/s; an MP3 file is copied as it is, cut within "
+                   "one MP3 frame of the end and neither faded nor padded) (default: pcm)."),
+    QStringLiteral("pcm|mp3"));
+const QCommandLineOption kFitToAudio(
+    QStringLiteral("fit-to-audio"),
+    QStringLiteral("Set the frame duration so that the pictures last as long as the "
+                   "soundtrack: its length divided by the number of pictures, in whole "
+                   "milliseconds within the allowed range, said on the terminal (in place of "
+                   "--frame-duration)."));
 const QCommandLineOption kListCodecs(QStringLiteral("list-codecs"),
                                      QStringLiteral("List the compressors (code, name, "
                                                     "description) and exit."));
@@ -95,8 +116,8 @@ void Describe(QCommandLineParser& parser) {
                        "for bad arguments, 130 after Ctrl-C (the AVI then holds the frames "
                        "written so far), 143 after SIGTERM and 129 after SIGHUP (no file is "
                        "written)."));
-    parser.addOptions({kOutput, kDuration, kDepth, kCodec, kSize, kFit, kOverwrite,
-                       kSkipUnreadable, kListCodecs, kHelp, kVersion});
+    parser.addOptions({kOutput, kDuration, kDepth, kCodec, kSize, kFit, kAudio, kAudioCodec,
+                       kFitToAudio, kOverwrite, kSkipUnreadable, kListCodecs, kHelp, kVersion});
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The folder that holds the pictures."));
 }
@@ -198,6 +219,32 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString&
                         .arg(parser.value(kFit));
             return std::nullopt;
         }
+    }
+    options.audio = parser.value(kAudio);
+    if (parser.isSet(kAudio) && options.audio.isEmpty()) {
+        error = QStringLiteral("--audio needs the sound file's name.");
+        return std::nullopt;
+    }
+    if (parser.isSet(kAudioCodec)) {
+        const QString codec = parser.value(kAudioCodec).trimmed();
+        if (codec != QLatin1String("pcm") && codec != QLatin1String("mp3")) {
+            error = QStringLiteral("The audio codec must be pcm or mp3, not \"%1\".")
+                        .arg(parser.value(kAudioCodec));
+            return std::nullopt;
+        }
+        options.audioAsMp3 = codec == QLatin1String("mp3");
+    }
+    options.fitToAudio = parser.isSet(kFitToAudio);
+    if ((options.fitToAudio || parser.isSet(kAudioCodec)) && options.audio.isEmpty()) {
+        error = QStringLiteral("%1 needs --audio.")
+                    .arg(options.fitToAudio ? QStringLiteral("--fit-to-audio")
+                                            : QStringLiteral("--audio-codec"));
+        return std::nullopt;
+    }
+    if (options.fitToAudio && parser.isSet(kDuration)) {
+        error = QStringLiteral("--fit-to-audio sets the frame duration: leave out "
+                               "--frame-duration.");
+        return std::nullopt;
     }
     options.overwrite = parser.isSet(kOverwrite);
     options.skipUnreadable = parser.isSet(kSkipUnreadable);

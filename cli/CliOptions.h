@@ -32,6 +32,11 @@ struct CliOptions {
     // The frame size (empty: the first picture's) and how each picture fills the frame.
     QSize frameSize;
     FrameFit::Mode fit = FrameFit::Mode::None;
+    // The soundtrack (empty: none), how it is stored, and whether the frame duration is set
+    // so that the pictures last as long as the sound.
+    QString audio;
+    bool audioAsMp3 = false;
+    bool fitToAudio = false;
 };
 
 // The options of `arguments` (the program's name first), or an explanation of what is wrong

@@ -2,6 +2,7 @@
 // reelkin-cli: turns the pictures of a folder into an AVI without a window, with the wizard's
 // own creation run, messages and files.
 #include "run/CreationRun.h"
+#include "avi/cAVICreator.h"
 #include "run/MainPageRules.h"
 #include "cli/CliOptions.h"
 #include "cli/ConsoleRunView.h"
@@ -13,15 +14,18 @@
 #include "platform/core/FileNames.h"
 #include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
+#include "platform/core/ReelkinError.h"
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FfmpegLibraries.h"
 
 #include <QDir>
 #include <QCoreApplication>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -51,9 +55,18 @@ enum ExitStatus {
 // prints is lost.
 volatile std::sig_atomic_t interrupted = 0;
 volatile std::sig_atomic_t endingSignal = 0;
+// Either of them, for the work before the run (reading the soundtrack through).
+std::atomic<bool> anySignal{false};
+static_assert(std::atomic<bool>::is_always_lock_free);  // so that a handler may set it
 
-extern "C" void OnInterrupt(int) { interrupted = 1; }
-extern "C" void OnEnd(int signal) { endingSignal = signal; }
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+    anySignal = true;
+}
+extern "C" void OnEnd(int signal) {
+    endingSignal = signal;
+    anySignal = true;
+}
 
 void CatchSignals() {
     platform::CatchUnlessIgnored(SIGINT, OnInterrupt);
@@ -115,6 +128,49 @@ QString OutputFile(const QString& given) {
     return platform::AbsoluteFileName(CompleteAviFileName(text, folder));
 }
 
+// Puts the soundtrack into `settings`; with --fit-to-audio, reads it through first (before any
+// picture) and sets the frame duration at which the pictures last as long as the sound. The
+// exit status when that fails or a signal ends it.
+std::optional<int> TakeSoundtrack(const CliOptions& options, RunSettings& settings) {
+    if (options.audio.isEmpty()) return std::nullopt;
+    settings.soundtrack = options.audio;
+    settings.soundtrackAsMp3 = options.audioAsMp3;
+    if (options.audioAsMp3 && !cAVICreator::Mp3SoundtrackAvailable()) {
+        PrintLine(stderr, QStringLiteral("reelkin-cli: this machine's FFmpeg has no MP3 encoder "
+                                         "(libmp3lame): use --audio-codec pcm."));
+        return kRunFailed;
+    }
+    if (!options.fitToAudio) return std::nullopt;
+    cAVICreator sound;
+    sound.SetSoundtrack(settings.soundtrack);
+    try {
+        sound.OpenSoundtrack(&anySignal);
+    } catch (const ReelkinError& error) {
+        if (const int signal = endingSignal; signal != 0) {
+            PrintLine(stderr, QStringLiteral("Ended by signal %1: no AVI was written (an "
+                                             "earlier file is kept).")
+                                  .arg(signal));
+            return kEndedBySignal + signal;
+        }
+        if (interrupted != 0) {
+            PrintLine(stderr, QStringLiteral("Interrupted while reading the soundtrack: no AVI "
+                                             "was written."));
+            return kInterrupted;
+        }
+        PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error.Description());
+        return kRunFailed;
+    }
+    const int32_t pictures = CreationRun::PictureCount(options.folder);
+    if (pictures <= 0) return std::nullopt;  // the run says why there is nothing to write
+    const int64_t milliseconds = sound.SoundtrackMilliseconds();
+    settings.frameDuration = FrameDurationToLast(milliseconds, pictures);
+    PrintLine(stdout, QStringLiteral("Frame duration: %1 ms (%2 pictures under %3 s of sound)")
+                          .arg(settings.frameDuration)
+                          .arg(pictures)
+                          .arg(double(milliseconds) / 1000.0, 0, 'f', 3));
+    return std::nullopt;
+}
+
 int Create(const CliOptions& options) {
     if (!FolderExists(options.folder)) {
         return BadArguments((platform::NameTooLong(options.folder)
@@ -164,11 +220,13 @@ int Create(const CliOptions& options) {
     settings.frameSize = options.frameSize;
     settings.fit = options.fit;
 
+    CatchSignals();
+    if (const std::optional<int> failed = TakeSoundtrack(options, settings)) return *failed;
+
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
     CreationRun run(view);
     view.SetOnYield([&run] { AnswerSignals(run); });
     view.SetLeaveOutUnreadable(options.skipUnreadable);
-    CatchSignals();
     switch (run.Run(settings, options.folder)) {
         case CreationRun::Outcome::Created:
         case CreationRun::Outcome::CreatedPartially:

@@ -15,7 +15,9 @@ byte orders. FOLDER/webp_fuzzer: lossy, lossless, alpha and animated WebP files 
 FOLDER/jasc_fuzzer: JASC palette texts (the 16-colour palette with CR LF and with
 LF line ends, another program's longer header, odd spacing, bad fields). FOLDER/palette_record_fuzzer:
 a position (four bytes) followed by a file of palette records. FOLDER/compressor_cache_fuzzer:
-the lines of a kept compressor catalogue. Every file is a few hundred bytes:
+the lines of a kept compressor catalogue. FOLDER/sound_fuzzer: a twentieth of a second of sound
+in each kind of file that ffmpeg writes here (WAV, FLAC, MP3, Ogg Vorbis and Opus, AAC in M4A),
+mono and stereo. Every file is a few hundred bytes:
 the fuzzer mutates them.
 """
 import os
@@ -429,6 +431,30 @@ def compressor_lines():
     }
 
 
+SOUND_KINDS = {
+    "mono.wav": ["-ac", "1"],
+    "stereo-float.wav": ["-ac", "2", "-c:a", "pcm_f32le"],
+    "stereo.flac": ["-ac", "2"],
+    "mono.mp3": ["-ac", "1", "-c:a", "libmp3lame", "-b:a", "32k"],
+    "stereo.ogg": ["-ac", "2", "-c:a", "libvorbis"],
+    "mono.opus": ["-ac", "1", "-c:a", "libopus"],
+    "stereo.m4a": ["-ac", "2", "-c:a", "aac", "-b:a", "32k"],
+}
+
+
+def sounds():
+    seeds = {}
+    with tempfile.TemporaryDirectory() as folder:
+        for name, options in SOUND_KINDS.items():
+            path = os.path.join(folder, name)
+            subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-f", "lavfi", "-i",
+                            "sine=frequency=440:sample_rate=48000:duration=0.05", *options,
+                            "-map_metadata", "-1", "-fflags", "+bitexact", path], check=True)
+            with open(path, "rb") as f:
+                seeds[name] = f.read()
+    return seeds
+
+
 def write(folder, seeds):
     os.makedirs(folder, exist_ok=True)
     for name, data in seeds.items():
@@ -452,6 +478,7 @@ def main():
     write(os.path.join(out, "jasc_fuzzer"), jasc_texts())
     write(os.path.join(out, "palette_record_fuzzer"), palette_records())
     write(os.path.join(out, "compressor_cache_fuzzer"), compressor_lines())
+    write(os.path.join(out, "sound_fuzzer"), sounds())
 
 
 if __name__ == "__main__":

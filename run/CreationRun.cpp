@@ -25,6 +25,9 @@ void Configure(cAVICreator& writer, const RunSettings& settings) {
     writer.SetBitsPerPixel(settings.bitsPerPixel);
     writer.SetVideoHandlerFourCC(settings.compressorFourCC);
     writer.SetPalette(settings.palette);
+    writer.SetSoundtrack(settings.soundtrack);
+    writer.SetSoundtrackCodec(settings.soundtrackAsMp3 ? cAVICreator::SoundCodec::Mp3
+                                                       : cAVICreator::SoundCodec::Pcm);
 }
 }  // namespace
 

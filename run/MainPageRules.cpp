@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,11 @@ std::optional<int32_t> FrameDurationFromText(const QString& text) {
     if (!duration || *duration < kShortestFrameDuration || *duration > kLongestFrameDuration)
         return std::nullopt;
     return duration;
+}
+
+int32_t FrameDurationToLast(int64_t milliseconds, int32_t pictures) {
+    const double each = std::nearbyint(double(milliseconds) / double(std::max(pictures, 1)));
+    return int32_t(std::clamp<double>(each, kShortestFrameDuration, kLongestFrameDuration));
 }
 
 QString FrameDurationRange() {

@@ -29,6 +29,10 @@ constexpr int32_t kDefaultFrameDuration = 50;
 // is no number or lies outside the durations an AVI holds exactly.
 std::optional<int32_t> FrameDurationFromText(const QString& text);
 
+// The frame duration at which `pictures` pictures last `milliseconds`: the nearest whole
+// millisecond (halves to the even), within the durations an AVI holds exactly.
+int32_t FrameDurationToLast(int64_t milliseconds, int32_t pictures);
+
 // "from 1 to 10070 milliseconds": the range, for messages that refuse a duration.
 QString FrameDurationRange();
 

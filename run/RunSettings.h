@@ -30,4 +30,8 @@ struct RunSettings {
     // The frame size (empty: the first picture's) and how each picture fills the frame.
     QSize frameSize;
     FrameFit::Mode fit = FrameFit::Mode::None;
+    // Ours: the sound put under the pictures (empty: none, the file as without it), and
+    // whether it is stored as MP3 rather than 16-bit PCM.
+    QString soundtrack;
+    bool soundtrackAsMp3 = false;
 };

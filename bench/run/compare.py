@@ -27,9 +27,14 @@ Then peak memory on machines with more processors: each tool once more on both S
 with PRELOAD (bench/run/Processors.c, which compare.sh builds) making them see each count of
 PROCESSORS, so that both size their threads as on such a machine.
 
+With SOUNDTRACK=1 every work also puts a soundtrack under the pictures: an MP3 file (stereo,
+44.1 kHz, 192 kbit/s, twice as long as the pictures last) decoded and stored as 16-bit PCM, cut at
+the end of the last frame and faded out over its last half second: reelkin-cli with --audio,
+ffmpeg with -i pictures -i sound -c:a pcm_s16le and the same cut and fade (-t, afade).
+
 Environment: COUNT (200), SMALL (50), PAIRS (5), WORK (build/bench-run), PROCESSORS ("2 16 64"),
 PRELOAD (the library that shows them; without it that table is left out), KINDS (the kinds of
-picture of the works, "JPEG BMP PNG TIFF").
+picture of the works, "JPEG BMP PNG TIFF"), SOUNDTRACK (off).
 """
 import os
 import re
@@ -46,6 +51,7 @@ SMALL = int(os.environ.get("SMALL", "50"))
 PAIRS = int(os.environ.get("PAIRS", "5"))
 PROCESSORS = [int(n) for n in os.environ.get("PROCESSORS", "2 16 64").split()]
 PRELOAD = os.environ.get("PRELOAD", "")
+SOUNDTRACK = os.environ.get("SOUNDTRACK", "") == "1"
 KINDS = os.environ.get("KINDS", "JPEG BMP PNG TIFF").split()
 FPS = 20  # 50 ms frames, the wizard's default
 BACKGROUNDS = "/usr/share/backgrounds"
@@ -129,12 +135,32 @@ def measure(command, output, env=None):
     return float(seconds), int(kib)
 
 
+def soundtrack(count):
+    """An MP3 file twice as long as `count` pictures last: a tone over quiet noise."""
+    seconds = 2 * count / FPS
+    path = os.path.join(folder_of("sounds"), f"music-{seconds:g}s.mp3")
+    if not os.path.exists(path):
+        run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+             f"sine=frequency=440:sample_rate=44100:duration={seconds}", "-f", "lavfi", "-i",
+             f"anoisesrc=color=pink:amplitude=0.1:sample_rate=44100:duration={seconds}",
+             "-filter_complex", "[0:a][1:a]amerge=inputs=2", "-c:a", "libmp3lame", "-b:a",
+             "192k", path], check=True)
+    return path
+
+
 def commands(cli, folder, extension, output_reelkin, output_ffmpeg):
     reelkin = [cli, "--codec", "MJPG", "--frame-duration", "50", "--overwrite", "--output",
                output_reelkin, folder]
     ffmpeg = ["ffmpeg", "-y", "-loglevel", "error", "-framerate", str(FPS), "-i",
-              os.path.join(folder, f"photo%03d{extension}"), "-c:v", "mjpeg", "-q:v", "2",
-              "-pix_fmt", "yuvj422p", output_ffmpeg]
+              os.path.join(folder, f"photo%03d{extension}")]
+    if SOUNDTRACK:
+        count = len([n for n in os.listdir(folder) if n.endswith(extension)])
+        sound = soundtrack(count)
+        seconds = count / FPS
+        reelkin[1:1] = ["--audio", sound]
+        ffmpeg += ["-i", sound, "-c:a", "pcm_s16le", "-af",
+                   f"afade=t=out:st={seconds - 0.5}:d=0.5", "-t", str(seconds)]
+    ffmpeg += ["-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj422p", output_ffmpeg]
     return reelkin, ffmpeg
 
 

@@ -45,6 +45,13 @@ void AviChunkMeasure::Written(int64_t index, int64_t size, int64_t fileBytes) {
         firstRiffChunks_ = before;
 }
 
+void AviChunkMeasure::SoundWritten(int64_t size, int64_t fileBytes) {
+    Add({std::max<int64_t>(chunks_ - 1, 0), 1, ChunkBytes(size)});
+    largest_ = std::max(largest_, size);
+    if (firstRiffChunks_ < 0 && fileBytes > ChunkBytes(size))
+        firstRiffChunks_ = chunks_;
+}
+
 // Chunk i begins less than a second before chunk j when (j - i) * scale < rate.
 int64_t AviChunkMeasure::ChunksInASecond() const {
     return (rate_ - 1) / scale_ + 1;

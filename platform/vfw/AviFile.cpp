@@ -5,6 +5,9 @@
 #include "platform/vfw/AviHeaderLayout.h"
 #include "platform/vfw/AviHeaderRecords.h"
 #include "platform/vfw/AviOutput.h"
+#include "platform/vfw/AviSoundCopy.h"
+#include "platform/vfw/AviSoundTrack.h"
+#include "platform/vfw/SoundEncoder.h"
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FfmpegLibraries.h"
 #include "platform/vfw/FourCC.h"
@@ -55,6 +58,13 @@ public:
     AviOutput output;
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
+    AVStream* soundStream = nullptr;              // where the file has one
+    std::unique_ptr<AviSoundTrack> sound;         // once its feed is set
+    std::unique_ptr<SoundEncoder> soundEncoder;   // of a sound stored as MP3
+    std::unique_ptr<AviSoundCopy> soundCopy;      // of a sound whose packets are copied
+    int soundRate = 0;
+    int64_t framesWritten = 0;                    // frame chunks, the empty ones included
+    bool soundFailureReported = false;            // a call returned that the sound failed
     AVISTREAMINFOA info{};
     AVRational frameDuration{1, 1};  // seconds a frame is shown, as the encoder is told
     AviHeaderLayout layout;          // once the header is written
@@ -81,7 +91,16 @@ public:
             output.Discard();
             return;
         }
-        const bool completed = Ffmpeg().av_write_trailer(format) >= 0 && PatchHeaders();
+        bool soundWritten = true;
+        if ((sound && (!sound->Finish(framesWritten, WriteSound()) ||
+                       (soundEncoder && !soundEncoder->Flush(SoundPacketWriter())))) ||
+            (soundCopy && !soundCopy->Finish(framesWritten, SoundPacketWriter()))) {
+            soundWritten = !SoundReadFailure().isEmpty() && !output.Failed();
+            if (soundWritten && !soundFailureReported)
+                LoseData(DataLost::Sound, SoundFailure());
+        }
+        const bool completed =
+            soundWritten && Ffmpeg().av_write_trailer(format) >= 0 && PatchHeaders();
         if (completed && output.Commit(replaceExisting))
             return;
         if (!completed)
@@ -96,7 +115,8 @@ public:
                      QStringLiteral("the AVI file cannot be completed (is the disk full?)"));
     }
 
-    // Writes one packet of the video stream as its next chunk, and measures it.
+    // Writes one packet of the video stream as its next chunk, and measures it; then the sound
+    // that goes with the frames written.
     bool Write(AVPacket* packet) {
         const int64_t index = packet->dts;
         const int64_t size = packet->size;
@@ -104,7 +124,56 @@ public:
         if (Ffmpeg().av_write_frame(format, packet) < 0)
             return false;
         measure.Written(index, size, Position() - before);
+        framesWritten = std::max(framesWritten, index + 1);
+        return (!sound || sound->FramesWritten(framesWritten, WriteSound())) &&
+               (!soundCopy || soundCopy->FramesWritten(framesWritten, SoundPacketWriter()));
+    }
+
+    // Why the sound could not be read on; empty while it could.
+    QString SoundReadFailure() const {
+        return sound ? sound->Failure() : soundCopy ? soundCopy->Failure() : QString();
+    }
+    QString SoundFailure() const {
+        return QStringLiteral("the soundtrack cannot be read on: %1").arg(SoundReadFailure());
+    }
+
+    // Writes one packet of the sound stream, its times in samples, as a chunk, and measures it.
+    bool WriteSoundPacket(AVPacket* packet) {
+        const FfmpegLibraries& ffmpeg = Ffmpeg();
+        const AVRational perSample{1, soundRate};
+        packet->stream_index = soundStream->index;
+        ffmpeg.av_packet_rescale_ts(packet, perSample, soundStream->time_base);
+        const int64_t size = packet->size;
+        const int64_t before = Position();
+        if (ffmpeg.av_write_frame(format, packet) < 0)
+            return false;
+        measure.SoundWritten(size, Position() - before);
         return true;
+    }
+    SoundEncoder::PacketSink SoundPacketWriter() {
+        return [this](AVPacket* packet) { return WriteSoundPacket(packet); };
+    }
+
+    // Writes samples of the sound stream: as they are, or through its encoder.
+    AviSoundTrack::ChunkWriter WriteSound() {
+        return [this](const int16_t* samples, int64_t first, int64_t frames) {
+            if (soundEncoder)
+                return soundEncoder->Encode(samples, frames, SoundPacketWriter());
+            const FfmpegLibraries& ffmpeg = Ffmpeg();
+            const int size = int(frames * sound->Channels() * int64_t(sizeof(int16_t)));
+            AVPacket* packet = ffmpeg.av_packet_alloc();
+            if (!packet || ffmpeg.av_new_packet(packet, size) < 0) {
+                ffmpeg.av_packet_free(&packet);
+                return false;
+            }
+            std::memcpy(packet->data, samples, size_t(size));
+            packet->pts = packet->dts = first;
+            packet->duration = frames;
+            packet->flags |= AV_PKT_FLAG_KEY;
+            const bool written = WriteSoundPacket(packet);
+            ffmpeg.av_packet_free(&packet);
+            return written;
+        };
     }
 
     // Remembers where the header's records lie, once the muxer has written it.
@@ -157,6 +226,7 @@ class AviStream {
 public:
     int references = 1;
     AviFile* file = nullptr;
+    bool isSound = false;                       // the file's sound stream
     AviStream* source = nullptr;                // of a compressed stream: the stream it feeds
     const CompressorEntry* compressor = nullptr;  // of a compressed stream
     std::unique_ptr<FrameEncoder> encoder;      // once the format is set
@@ -185,16 +255,22 @@ public:
     HRESULT ReportFailure() {
         failureReported = true;
         file->writeFailureReported = file->writeFailureReported || file->output.Failed();
+        if (SoundFailed()) {
+            file->soundFailureReported = true;
+            return Fail(AVIERR_FILEREAD, FrameFailure());
+        }
         return Fail(AVIERR_FILEWRITE, FrameFailure());
     }
     // Why a frame handed over was not written.
     QString FrameFailure() const {
-        return file->output.Failed()
-                   ? QStringLiteral("the file cannot be written (is the disk full?)")
-                   : QStringLiteral("%1 refused a frame").arg(compressor->name) +
-                         (encoder->Failure().isEmpty() ? QString()
-                                                       : QStringLiteral(": ") + encoder->Failure());
+        if (file->output.Failed())
+            return QStringLiteral("the file cannot be written (is the disk full?)");
+        if (SoundFailed())
+            return file->SoundFailure();
+        return QStringLiteral("%1 refused a frame").arg(compressor->name) +
+               (encoder->Failure().isEmpty() ? QString() : QStringLiteral(": ") + encoder->Failure());
     }
+    bool SoundFailed() const { return !file->SoundReadFailure().isEmpty(); }
 
     bool Send(AVPacket* packet) {
         packet->stream_index = file->stream->index;
@@ -241,11 +317,112 @@ void AVIFileDiscard(PAVIFILE file) {
         file->discarded = true;
 }
 
+namespace {
+
+HRESULT CreateSoundStream(PAVIFILE file, PAVISTREAM* stream) {
+    if (!file->stream || file->headerWritten)
+        return Fail(AVIERR_UNSUPPORTED,
+                    QStringLiteral("a sound stream comes after the video stream, before its format"));
+    if (file->soundStream)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the file already has its sound stream"));
+    file->soundStream = Ffmpeg().avformat_new_stream(file->format, nullptr);
+    if (!file->soundStream)
+        return Fail(AVIERR_MEMORY, QString());
+    auto* made = new AviStream;
+    made->file = file;
+    made->isSound = true;
+    ++file->references;
+    *stream = made;
+    return AVIERR_OK;
+}
+
+// Sets the sound stream's format to MP3 of one or two channels at a rate MP3 takes, whose
+// encoder makes it of the 16-bit samples.
+HRESULT SetMp3Format(AviFile* file, const WAVEFORMATEX& wave) {
+    if (wave.nChannels < 1 || wave.nChannels > 2 || !SoundEncoder::Mp3Takes(int(wave.nSamplesPerSec)) ||
+        wave.nAvgBytesPerSec < 1000 || wave.nAvgBytesPerSec > 40000)
+        return Fail(AVIERR_BADFORMAT,
+                    QStringLiteral("MP3 sound takes one or two channels, at 8 to 48 kHz and 8 to "
+                                   "320 kbit/s"));
+    QString reason;
+    file->soundEncoder = SoundEncoder::OpenMp3(int(wave.nSamplesPerSec), wave.nChannels,
+                                               int64_t(wave.nAvgBytesPerSec) * 8, &reason);
+    if (!file->soundEncoder)
+        return Fail(AVIERR_NOCOMPRESSOR, reason);
+    file->soundEncoder->FillParameters(file->soundStream->codecpar);
+    file->soundStream->time_base = AVRational{1, int(wave.nSamplesPerSec)};
+    return AVIERR_OK;
+}
+
+// Sets the sound stream's format: 16-bit PCM of one or two channels, or MP3.
+HRESULT SetSoundFormat(PAVISTREAM stream, const void* format, int32_t formatSize) {
+    AviFile* file = stream->file;
+    if (file->headerWritten)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the sound format cannot change"));
+    WAVEFORMATEX wave{};
+    if (formatSize < 16)
+        return Fail(AVIERR_BADFORMAT, QStringLiteral("the sound format is incomplete"));
+    std::memcpy(&wave, format, std::min<size_t>(size_t(formatSize), sizeof wave));
+    if (wave.wFormatTag == WAVE_FORMAT_MPEGLAYER3)
+        return SetMp3Format(file, wave);
+    if (wave.wFormatTag != WAVE_FORMAT_PCM || wave.wBitsPerSample != 16 || wave.nChannels < 1 ||
+        wave.nChannels > 2 || wave.nSamplesPerSec < 1 || wave.nSamplesPerSec > INT32_MAX / 4 ||
+        wave.nBlockAlign != wave.nChannels * 2 ||
+        wave.nAvgBytesPerSec != wave.nSamplesPerSec * wave.nBlockAlign)
+        return Fail(AVIERR_BADFORMAT,
+                    QStringLiteral("only 16-bit PCM sound of one or two channels is supported"));
+    AVCodecParameters* parameters = file->soundStream->codecpar;
+    parameters->codec_type = AVMEDIA_TYPE_AUDIO;
+    parameters->codec_id = AV_CODEC_ID_PCM_S16LE;
+    parameters->sample_rate = int(wave.nSamplesPerSec);
+    Ffmpeg().av_channel_layout_default(&parameters->ch_layout, wave.nChannels);
+    parameters->bits_per_coded_sample = 16;
+    parameters->block_align = wave.nBlockAlign;
+    parameters->bit_rate = int64_t(wave.nAvgBytesPerSec) * 8;
+    file->soundStream->time_base = AVRational{1, int(wave.nSamplesPerSec)};
+    return AVIERR_OK;
+}
+
+}  // namespace
+
+HRESULT AVIStreamSetSoundFeed(PAVISTREAM stream, std::shared_ptr<SoundFeed> feed) {
+    if (!stream || !stream->isSound || !feed)
+        return Fail(AVIERR_BADPARAM, QString());
+    AviFile* file = stream->file;
+    const AVCodecParameters* parameters = file->soundStream->codecpar;
+    if (file->headerWritten || parameters->codec_id == AV_CODEC_ID_NONE)
+        return Fail(AVIERR_UNSUPPORTED,
+                    QStringLiteral("the sound comes after its format, before the video's"));
+    if (feed->SampleRate() != parameters->sample_rate ||
+        feed->Channels() != parameters->ch_layout.nb_channels)
+        return Fail(AVIERR_BADFORMAT, QStringLiteral("the sound is not of the stream's format"));
+    file->soundRate = feed->SampleRate();
+    file->sound = std::make_unique<AviSoundTrack>(std::move(feed), file->frameDuration.num,
+                                                  file->frameDuration.den);
+    return AVIERR_OK;
+}
+
+HRESULT AVIStreamSetSoundPackets(PAVISTREAM stream, std::shared_ptr<SoundPacketFeed> feed) {
+    if (!stream || !stream->isSound || !feed || feed->SampleRate() < 1)
+        return Fail(AVIERR_BADPARAM, QString());
+    AviFile* file = stream->file;
+    if (file->headerWritten || file->sound || file->soundCopy)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the sound comes before the video's format"));
+    feed->FillParameters(file->soundStream->codecpar);
+    file->soundStream->time_base = AVRational{1, feed->SampleRate()};
+    file->soundRate = feed->SampleRate();
+    file->soundCopy = std::make_unique<AviSoundCopy>(std::move(feed), file->frameDuration.num,
+                                                     file->frameDuration.den);
+    return AVIERR_OK;
+}
+
 HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info,
                             const FrameTiming* timing) {
     *stream = nullptr;
     if (!file || !info)
         return Fail(AVIERR_BADPARAM, QString());
+    if (info->fccType == streamtypeAUDIO)
+        return CreateSoundStream(file, stream);
     if (file->stream)
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the file already has its video stream"));
     if (info->fccType != streamtypeVIDEO)
@@ -299,11 +476,15 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
 }
 
 HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32_t formatSize) {
+    if (stream && stream->isSound && format)
+        return SetSoundFormat(stream, format, formatSize);
     if (!stream || !stream->compressor || !format)
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("frames go through a compressed stream"));
     AviFile* file = stream->file;
     if (file->headerWritten)
         return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the frame format cannot change"));
+    if (file->soundStream && !file->sound && !file->soundCopy)
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the sound stream has no sound yet"));
     if (formatSize < int32_t(sizeof(gdi::BITMAPINFOHEADER)))
         return Fail(AVIERR_BADFORMAT, QStringLiteral("the frame format is incomplete"));
     gdi::BITMAPINFOHEADER header;
@@ -436,7 +617,8 @@ uint32_t AVIStreamRelease(PAVISTREAM stream) {
     stream->worker.reset();  // after the frame in hand
     const bool heldBackWritten = !stream->encoder || discarded || stream->Flush();
     if (!discarded && (!framesWritten || !heldBackWritten) && !stream->failureReported)
-        LoseData(DataLost::Frames, stream->FrameFailure());
+        LoseData(stream->SoundFailed() ? DataLost::Sound : DataLost::Frames,
+                 stream->FrameFailure());
     if (stream->source)
         AVIStreamRelease(stream->source);
     else

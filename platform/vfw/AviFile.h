@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The AVI file library: an AVI file made of one video stream, written through libavformat's AVI
+// The AVI file library: an AVI file made of one video stream, and a sound stream where one is
+// asked for (ours: VfW's files may hold more), written through libavformat's AVI
 // muxer (OpenDML, so files past 1 GiB and 4 GiB stay valid), with frames compressed by the
 // compression manager's encoders (CompressionManager.h).
 //
@@ -18,10 +19,13 @@
 
 #include "platform/gdi/Gdi.h"
 
+#include "platform/vfw/SoundFeed.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace platform::vfw {
@@ -35,6 +39,7 @@ constexpr HRESULT AVIERR_FILEWRITE = int32_t(0x80044068);
 constexpr HRESULT AVIERR_FILEOPEN = int32_t(0x8004406D);
 constexpr HRESULT AVIERR_BADPARAM = int32_t(0x8004406A);
 constexpr HRESULT AVIERR_UNSUPPORTED = int32_t(0x80044065);
+constexpr HRESULT AVIERR_FILEREAD = int32_t(0x8004406C);  // the sound could not be read on
 
 constexpr uint32_t OF_WRITE = 0x0001;
 constexpr uint32_t OF_CREATE = 0x1000;
@@ -67,6 +72,24 @@ struct AVISTREAMINFOA {
 };
 #pragma pack(pop)
 static_assert(sizeof(AVISTREAMINFOA) == 140);
+
+// The format of a sound stream: 16-bit PCM (18 bytes; a 16-byte record without cbSize is
+// taken too), or MP3 made of the 16-bit samples at nAvgBytesPerSec (ours: the record holds
+// no more than the rate, channels and bytes a second; the encoder gives the file its own).
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+constexpr uint16_t WAVE_FORMAT_MPEGLAYER3 = 0x55;
+#pragma pack(push, 1)
+struct WAVEFORMATEX {
+    uint16_t wFormatTag;
+    uint16_t nChannels;
+    uint32_t nSamplesPerSec;
+    uint32_t nAvgBytesPerSec;
+    uint16_t nBlockAlign;
+    uint16_t wBitsPerSample;
+    uint16_t cbSize;
+};
+#pragma pack(pop)
+static_assert(sizeof(WAVEFORMATEX) == 18);
 
 // The compression options of a compressed stream.
 struct AVICOMPRESSOPTIONS {
@@ -116,6 +139,9 @@ struct FrameTiming {
 // rectangle, name). The file holds one video stream; a second one is refused.
 // With `timing`, whose rate must be info's, the encoder is told timing's duration; without,
 // each frame lasts exactly dwScale / dwRate seconds.
+// Ours: after the video stream and before its format, a stream of type "auds" makes the file's
+// sound stream (one at most), whose format (AVIStreamSetFormat with a WAVEFORMATEX) and feed
+// (AVIStreamSetSoundFeed) must then be set before the video's format.
 HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM* stream, const AVISTREAMINFOA* info,
                             const FrameTiming* timing = nullptr);
 
@@ -129,6 +155,15 @@ HRESULT AVIMakeCompressedStream(PAVISTREAM* compressed, PAVISTREAM source,
 // with AVIERR_BADFORMAT and a reason.
 HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t position, const void* format,
                            int32_t formatSize);
+
+// Ours: the samples of a sound stream, in its format's rate and channels. They are read while
+// the frames are written, and written after each frame up to that frame's end (AviSoundTrack.h);
+// a sound that cannot be read on fails the frame writes from then on with AVIERR_FILEREAD, and
+// the release, with DataLost::Sound, where no write returned it yet.
+HRESULT AVIStreamSetSoundFeed(PAVISTREAM stream, std::shared_ptr<SoundFeed> feed);
+// Ours: in place of a format and a feed of samples, coded packets copied as they are (MP3
+// frames), the stream's format taken from them (AviSoundCopy.h).
+HRESULT AVIStreamSetSoundPackets(PAVISTREAM stream, std::shared_ptr<SoundPacketFeed> feed);
 
 // Writes `samples` (1) frame at `start`: `size` bytes of bottom-up rows in the format set.
 // Positions go forward; a skipped position becomes an empty (repeat) frame.
@@ -163,11 +198,12 @@ QString AVILastErrorReason();
 
 // What the releases of this thread lost since the last call (AVILastErrorReason() then says
 // why), and clears the mark: frames handed over that could not be written, or the file, which
-// could not be completed or put in place (what frames went with it is then not told apart).
+// could not be completed or put in place (what frames went with it is then not told apart), or
+// the sound, which could not be read on (the file is completed with silence in its place).
 // A loss already returned by a write is not marked again: once a write has returned that a
 // stream's frames failed, the frames after the failed one are known lost, and the file as well
 // when the write named the file as the cause.
-enum class DataLost { Nothing, Frames, File };
+enum class DataLost { Nothing, Frames, Sound, File };
 DataLost AVICheckAndClearLoss();
 // Whether anything was lost: AVICheckAndClearLoss() but for what.
 bool AVICheckAndClearDataLost();

@@ -60,12 +60,15 @@ FfmpegLibraries Open() {
                      LIBAVFORMAT_VERSION_INT};
     Library swscale{"libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
                     LIBSWSCALE_VERSION_INT};
+    Library swresample{"libswresample.so." AV_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR),
+                       LIBSWRESAMPLE_VERSION_INT};
     FfmpegLibraries functions;
 #define REELKIN_TAKE(library, name) library.Take(functions.name, #name);
 #define REELKIN_TAKE_AVUTIL(name) REELKIN_TAKE(avutil, name)
 #define REELKIN_TAKE_AVCODEC(name) REELKIN_TAKE(avcodec, name)
 #define REELKIN_TAKE_AVFORMAT(name) REELKIN_TAKE(avformat, name)
 #define REELKIN_TAKE_SWSCALE(name) REELKIN_TAKE(swscale, name)
+#define REELKIN_TAKE_SWRESAMPLE(name) REELKIN_TAKE(swresample, name)
     avutil.Open();
     REELKIN_AVUTIL_FUNCTIONS(REELKIN_TAKE_AVUTIL)
     avutil.CheckVersion(functions.avutil_version());
@@ -80,6 +83,10 @@ FfmpegLibraries Open() {
     swscale.Open();
     REELKIN_SWSCALE_FUNCTIONS(REELKIN_TAKE_SWSCALE)
     swscale.CheckVersion(functions.swscale_version());
+    swresample.Open();
+    REELKIN_SWRESAMPLE_FUNCTIONS(REELKIN_TAKE_SWRESAMPLE)
+    swresample.CheckVersion(functions.swresample_version());
+#undef REELKIN_TAKE_SWRESAMPLE
 #undef REELKIN_TAKE_SWSCALE
 #undef REELKIN_TAKE_AVFORMAT
 #undef REELKIN_TAKE_AVCODEC
@@ -132,7 +139,8 @@ std::vector<std::string> FfmpegFiles() {
     for (void* function : {reinterpret_cast<void*>(functions.avutil_version),
                            reinterpret_cast<void*>(functions.avcodec_version),
                            reinterpret_cast<void*>(functions.avformat_version),
-                           reinterpret_cast<void*>(functions.swscale_version)}) {
+                           reinterpret_cast<void*>(functions.swscale_version),
+                           reinterpret_cast<void*>(functions.swresample_version)}) {
         Dl_info library;
         if (::dladdr(function, &library) != 0 && library.dli_fname)
             files.emplace_back(library.dli_fname);

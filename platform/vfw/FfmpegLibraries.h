@@ -17,6 +17,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -29,7 +30,9 @@ extern "C" {
     F(av_frame_free) F(av_frame_ref) F(av_frame_unref) F(av_frame_get_buffer)                 \
     F(av_frame_is_writable)                                                                   \
     F(av_image_fill_black) F(av_pix_fmt_desc_get) F(av_opt_set_int) F(av_dict_set)            \
-    F(av_dict_parse_string) F(av_dict_free) F(av_mul_q) F(av_reduce) F(av_rescale_q)
+    F(av_dict_parse_string) F(av_dict_free) F(av_mul_q) F(av_reduce) F(av_rescale_q)          \
+    F(av_channel_layout_default) F(av_channel_layout_uninit) F(av_samples_alloc)             \
+    F(av_strerror)
 
 #define REELKIN_AVCODEC_FUNCTIONS(F)                                                          \
     F(avcodec_version) F(avcodec_configuration) F(av_codec_iterate) F(av_codec_is_encoder)    \
@@ -38,18 +41,25 @@ extern "C" {
     F(avcodec_open2) F(avcodec_is_open) F(avcodec_send_frame) F(avcodec_receive_packet)       \
     F(avcodec_send_packet) F(avcodec_receive_frame) F(avcodec_parameters_alloc)               \
     F(avcodec_parameters_free) F(avcodec_parameters_from_context)                             \
-    F(avcodec_parameters_to_context) F(av_packet_alloc) F(av_packet_free) F(av_packet_unref)  \
-    F(av_packet_clone) F(av_packet_rescale_ts)
+    F(avcodec_parameters_to_context) F(avcodec_parameters_copy) F(av_packet_alloc) F(av_packet_free) F(av_packet_unref)  \
+    F(av_packet_clone) F(av_packet_rescale_ts) F(avcodec_get_name)                           \
+    F(avcodec_flush_buffers) F(av_new_packet)
 
 #define REELKIN_AVFORMAT_FUNCTIONS(F)                                                         \
     F(avformat_version) F(avformat_get_riff_video_tags) F(av_codec_get_tag) F(av_codec_get_id) \
     F(avformat_alloc_output_context2) F(avformat_free_context) F(avformat_new_stream)          \
     F(avformat_write_header) F(av_write_frame) F(av_write_trailer) F(avio_alloc_context)       \
-    F(avio_context_free) F(avio_flush) F(avio_seek)
+    F(avio_context_free) F(avio_flush) F(avio_seek) F(avformat_alloc_context)                \
+    F(avformat_open_input) F(avformat_find_stream_info) F(avformat_close_input)              \
+    F(av_find_best_stream) F(av_read_frame)
 
 #define REELKIN_SWSCALE_FUNCTIONS(F)                                                          \
     F(swscale_version) F(sws_isSupportedOutput) F(sws_alloc_context) F(sws_init_context)      \
     F(sws_scale_frame) F(sws_freeContext)
+
+#define REELKIN_SWRESAMPLE_FUNCTIONS(F)                                                       \
+    F(swresample_version) F(swr_alloc_set_opts2) F(swr_init) F(swr_convert) F(swr_free)       \
+    F(swr_get_delay)
 
 namespace platform::vfw {
 
@@ -59,6 +69,7 @@ struct FfmpegLibraries {
     REELKIN_AVCODEC_FUNCTIONS(REELKIN_FFMPEG_POINTER)
     REELKIN_AVFORMAT_FUNCTIONS(REELKIN_FFMPEG_POINTER)
     REELKIN_SWSCALE_FUNCTIONS(REELKIN_FFMPEG_POINTER)
+    REELKIN_SWRESAMPLE_FUNCTIONS(REELKIN_FFMPEG_POINTER)
 #undef REELKIN_FFMPEG_POINTER
 };
 

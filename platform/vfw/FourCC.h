@@ -24,6 +24,7 @@ constexpr int32_t MakeFourCC(const char (&text)[5]) {
 }
 
 constexpr int32_t streamtypeVIDEO = MakeFourCC("vids");
+constexpr int32_t streamtypeAUDIO = MakeFourCC("auds");
 constexpr int32_t ICTYPE_VIDEO = MakeFourCC("vidc");
 
 }  // namespace platform::vfw
