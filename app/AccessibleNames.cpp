@@ -32,6 +32,8 @@ const AccessibleName kAccessibleNames[] = {
     {"cboPalette", "Palette"},
     {"cmdLoadPalette", "Load a palette"},
     {"picPalette", "Palette colours"},
+    {"cboFrameSize", "Frame size"},
+    {"cboFit", "Fit"},
     // Page 2.
     {"cboImageSource", "Image source"},
     {"txtDirectory", "Picture folder"},

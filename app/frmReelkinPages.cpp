@@ -138,6 +138,7 @@ void frmReelkin::ShowSummary() {
         QStringLiteral("Bits/pixel: ") + QString::number(writer.bitsPerPixel()),
         QStringLiteral("Handler: ") + cboHandler()->currentText() + QLatin1Char(' ') +
             cAVICreator::FourCCToString(writer.VideoHandlerFourCC()),
+        videoPage_->FrameSummary(),
         QStringLiteral("Image source: ") + QStringLiteral("Directory "),
         QLatin1Char('\t') + txtDirectory()->text()};
     lblSummary_->setText(lines.join(kCrLf));
