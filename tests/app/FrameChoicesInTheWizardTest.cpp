@@ -4,7 +4,11 @@
 // on the frames ffmpeg decodes.
 #include "app/frmReelkin.h"
 #include "avi/cAVICreator.h"
+#include "pages/PreviewStack.h"
+#include "pages/SourceImagesPage.h"
 #include "pages/VideoColourPage.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/ui/PictureBox.h"
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/app/RunWindow.h"
 #include "tests/app/WizardFixture.h"
@@ -14,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QProcess>
 
@@ -91,6 +96,8 @@ TEST_F(FrameChoicesTest, TheListsStartAtTodaysBehaviourBelowTheDepth) {
     ASSERT_NE(fit, nullptr);
     EXPECT_EQ(size->accessibleName(), "Frame size");
     EXPECT_EQ(fit->accessibleName(), "Fit");
+    ASSERT_NE(size->lineEdit(), nullptr);
+    EXPECT_EQ(size->lineEdit()->accessibleName(), "Frame size");
     EXPECT_TRUE(size->isEditable());
     QStringList sizes, fits;
     for (int i = 0; i < size->count(); ++i) sizes << size->itemText(i);
@@ -230,6 +237,97 @@ TEST_F(FrameChoicesTest, StoredValuesThatNameNoChoiceMeanTheDefaults) {
     Start();
     EXPECT_EQ(Window().videoPage().cboFrameSize()->currentText(), "1920 x 1080");
     EXPECT_EQ(Window().videoPage().cboFit()->currentIndex(), 2);
+}
+
+// The colour of pixel (x, y) of a picture box's drawing.
+QRgb DrawnPixel(const platform::PictureBox& box, int x, int y) {
+    int32_t stride = 0;
+    const uint32_t* pixels = platform::gdi::BitmapPixels32(box.Image(), &stride);
+    return pixels ? QRgb(0xFF000000u | pixels[qsizetype(y) * stride + x]) : qRgb(1, 2, 3);
+}
+
+TEST_F(FrameChoicesTest, TheFolderPageShowsTheFirstFrameAsItWillBePlaced) {
+    const QString folder = testenv::MakeFolder("mixed");
+    ASSERT_TRUE(Quadrants(400, 200).save(folder + "/1-wide.bmp", "BMP"));
+    ASSERT_TRUE(Quadrants(150, 300).save(folder + "/2-tall.bmp", "BMP"));
+    frmReelkin& window = Start(folder);
+    SourceImagesPage& page = window.sourcePage();
+    platform::PictureBox& box = *page.picFramePreview();
+    const auto walkToTheFolderPage = [&](const QString& size, int fit) {
+        while (window.State().currentPage > 1) window.cmdBack()->click();
+        if (window.State().currentPage == 0)
+            NextFromPage0(testenv::MakeFolder("films") + "/clip.avi", "50");
+        window.videoPage().cboFrameSize()->setEditText(size);
+        window.videoPage().cboFit()->setCurrentIndex(fit);
+        window.cmdNext()->click();
+        ASSERT_EQ(window.State().currentPage, 2);
+    };
+    const auto centreQuadrants = [&](QSize shown) {
+        const int cx = shown.width() / 2, cy = shown.height() / 2;
+        EXPECT_TRUE(Near(DrawnPixel(box, cx - 3, cy - 3), kRed, 60));
+        EXPECT_TRUE(Near(DrawnPixel(box, cx + 2, cy - 3), kGreen, 60));
+        EXPECT_TRUE(Near(DrawnPixel(box, cx - 3, cy + 2), kBlue, 60));
+        EXPECT_TRUE(Near(DrawnPixel(box, cx + 2, cy + 2), kWhite, 60));
+    };
+
+    // Today's frames need no preview: the page is as it always was.
+    walkToTheFolderPage("First picture's size", 0);
+    EXPECT_FALSE(box.isVisibleTo(&window));
+
+    // Contain in a square frame: the wide picture between black bars a quarter high.
+    walkToTheFolderPage("320 x 320", 1);
+    ASSERT_TRUE(box.isVisibleTo(&window));
+    QSize shown = FitPreview(320, 320, box.ScaleWidth(), box.ScaleHeight());
+    ASSERT_GE(shown.height(), 40);
+    centreQuadrants(shown);
+    for (int x = 0; x < shown.width(); ++x) {
+        EXPECT_EQ(DrawnPixel(box, x, 1), kBlack) << x;
+        EXPECT_EQ(DrawnPixel(box, x, shown.height() - 2), kBlack) << x;
+    }
+    EXPECT_NE(DrawnPixel(box, shown.width() / 2, shown.height() / 4 + 2), kBlack);
+    // Beyond the frame the box keeps its background.
+    EXPECT_NE(DrawnPixel(box, shown.width() + 2, shown.height() / 2), kBlack);
+
+    // Cover at the first picture's size fills the frame: no black anywhere.
+    walkToTheFolderPage("First picture's size", 2);
+    shown = FitPreview(400, 200, box.ScaleWidth(), box.ScaleHeight());
+    centreQuadrants(shown);
+    for (int x = 0; x < shown.width(); ++x) {
+        EXPECT_NE(DrawnPixel(box, x, 0), kBlack) << x;
+        EXPECT_NE(DrawnPixel(box, x, shown.height() - 1), kBlack) << x;
+    }
+
+    // None in a larger frame: the picture unscaled at the top left, black to the right and below.
+    walkToTheFolderPage("800 x 400", 0);
+    ASSERT_TRUE(box.isVisibleTo(&window));
+    shown = FitPreview(800, 400, box.ScaleWidth(), box.ScaleHeight());
+    EXPECT_TRUE(Near(DrawnPixel(box, 2, 2), kRed, 60));
+    EXPECT_EQ(DrawnPixel(box, shown.width() - 2, shown.height() - 2), kBlack);
+    EXPECT_TRUE(Near(DrawnPixel(box, shown.width() / 2 - 3, shown.height() / 2 - 3), kWhite, 60));
+}
+
+TEST_F(FrameChoicesTest, TheFolderPagePreviewStandsACameraPictureUpright) {
+    const QString folder = testenv::MakeFolder("camera");
+    const QImage stored = Quadrants(64, 32);
+    const auto sample = [&](int x, int y, int c) {
+        const QRgb colour = stored.pixel(x, y);
+        return uint8_t(c == 0 ? qRed(colour) : c == 1 ? qGreen(colour) : qBlue(colour));
+    };
+    const QByteArray lying = jpegfixture::Encode({64, 32, 3, false, false, 95}, sample);
+    for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"})
+        runfixtures::WriteFile(folder + name,
+                               jpegfixture::WithApp1(lying, jpegfixture::ExifPayload(6, true)));
+    frmReelkin& window = Start(folder);
+    NextFromPage0(testenv::MakeFolder("films") + "/clip.avi", "50");
+    window.videoPage().cboFit()->setCurrentIndex(1);
+    window.cmdNext()->click();
+    ASSERT_EQ(window.State().currentPage, 2);
+    platform::PictureBox& box = *window.sourcePage().picFramePreview();
+    const QSize shown = FitPreview(32, 64, box.ScaleWidth(), box.ScaleHeight());
+    ASSERT_GT(shown.height(), shown.width());
+    // Turned a quarter clockwise, the stored bottom-left (blue) is at the top left.
+    EXPECT_TRUE(Near(DrawnPixel(box, 2, 2), kBlue, 60));
+    EXPECT_TRUE(Near(DrawnPixel(box, shown.width() - 3, shown.height() - 3), kGreen, 60));
 }
 
 // The wizard on `folder`, its frame choices set on page 1, walked to page 3 and run with the
