@@ -10,6 +10,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/ui/PictureBox.h"
 #include "tests/app/CreationRunFixtures.h"
+#include "tests/app/FitFixtures.h"
 #include "tests/app/RunWindow.h"
 #include "tests/app/WizardFixture.h"
 #include "tests/platform/picture/JpegFixtures.h"
@@ -27,40 +28,19 @@
 namespace wizardtest {
 namespace {
 
-const QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kBlue = qRgb(0, 0, 255),
-           kWhite = qRgb(255, 255, 255), kBlack = qRgb(0, 0, 0);
+using namespace fitfixture;
 
-// Four quadrants meeting at the picture's centre: red, green above; blue, white below.
-QImage Quadrants(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const bool right = 2 * x >= width, low = 2 * y >= height;
-            image.setPixel(x, y, low ? (right ? kWhite : kBlue) : (right ? kGreen : kRed));
-        }
-    return image;
-}
-
-bool Near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance &&
-           std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-// The rows (or columns) of `frame` that are not wholly black: [first, last].
-std::pair<int, int> PictureExtent(const QImage& frame, bool rows) {
-    const int lines = rows ? frame.height() : frame.width();
-    const int across = rows ? frame.width() : frame.height();
-    int first = -1, last = -1;
-    for (int line = 0; line < lines; ++line) {
-        bool black = true;
-        for (int k = 0; k < across && black; ++k)
-            black = (rows ? frame.pixel(k, line) : frame.pixel(line, k)) == kBlack;
-        if (black) continue;
-        if (first < 0) first = line;
-        last = line;
-    }
-    return {first, last};
+// Three camera pictures of quadrants, stored lying (64 x 32) and to be turned a quarter
+// clockwise by their Exif orientation.
+void WriteLyingCameraPictures(const QString& folder) {
+    const auto sample = [](int x, int y, int c) {
+        const QRgb colour = Quadrant(x, y, 64, 32);
+        return uint8_t(c == 0 ? qRed(colour) : c == 1 ? qGreen(colour) : qBlue(colour));
+    };
+    const QByteArray lying = jpegfixture::Encode({64, 32, 3, false, false, 95}, sample);
+    for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"})
+        runfixtures::WriteFile(folder + name,
+                               jpegfixture::WithApp1(lying, jpegfixture::ExifPayload(6, true)));
 }
 
 QByteArray Bytes(const QString& path) {
@@ -308,15 +288,7 @@ TEST_F(FrameChoicesTest, TheFolderPageShowsTheFirstFrameAsItWillBePlaced) {
 
 TEST_F(FrameChoicesTest, TheFolderPagePreviewStandsACameraPictureUpright) {
     const QString folder = testenv::MakeFolder("camera");
-    const QImage stored = Quadrants(64, 32);
-    const auto sample = [&](int x, int y, int c) {
-        const QRgb colour = stored.pixel(x, y);
-        return uint8_t(c == 0 ? qRed(colour) : c == 1 ? qGreen(colour) : qBlue(colour));
-    };
-    const QByteArray lying = jpegfixture::Encode({64, 32, 3, false, false, 95}, sample);
-    for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"})
-        runfixtures::WriteFile(folder + name,
-                               jpegfixture::WithApp1(lying, jpegfixture::ExifPayload(6, true)));
+    WriteLyingCameraPictures(folder);
     frmReelkin& window = Start(folder);
     NextFromPage0(testenv::MakeFolder("films") + "/clip.avi", "50");
     window.videoPage().cboFit()->setCurrentIndex(1);
@@ -393,15 +365,7 @@ TEST(FrameChoicesRun, ContainAndCoverPlaceMixedSizesInTheFrame) {
 
 TEST(FrameChoicesRun, ContainStandsACameraPictureUpright) {
     const QString folder = testenv::MakeFolder("camera");
-    const QImage stored = Quadrants(64, 32);
-    const auto sample = [&](int x, int y, int c) {
-        const QRgb colour = stored.pixel(x, y);
-        return uint8_t(c == 0 ? qRed(colour) : c == 1 ? qGreen(colour) : qBlue(colour));
-    };
-    const QByteArray lying = jpegfixture::Encode({64, 32, 3, false, false, 95}, sample);
-    for (const char* name : {"/1.jpg", "/2.jpg", "/3.jpg"})
-        runfixtures::WriteFile(folder + name,
-                               jpegfixture::WithApp1(lying, jpegfixture::ExifPayload(6, true)));
+    WriteLyingCameraPictures(folder);
     const QList<QImage> frames =
         runfixtures::DecodedFrames(CreateThroughTheWindow(folder, "First picture's size", 1));
     ASSERT_EQ(frames.size(), 3);
