@@ -16,6 +16,8 @@
 #include "tests/platform/picture/JpegFixtures.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -24,6 +26,10 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace wizardtest {
 namespace {
@@ -300,6 +306,44 @@ TEST_F(FrameChoicesTest, TheFolderPagePreviewStandsACameraPictureUpright) {
     // Turned a quarter clockwise, the stored bottom-left (blue) is at the top left.
     EXPECT_TRUE(Near(DrawnPixel(box, 2, 2), kBlue, 60));
     EXPECT_TRUE(Near(DrawnPixel(box, shown.width() - 3, shown.height() - 3), kGreen, 60));
+}
+
+TEST_F(FrameChoicesTest, AFirstPictureThatCannotBeLoadedLeavesThePreviewEmpty) {
+    const struct {
+        const char* what;
+        std::function<void(const QString& path)> make;
+    } cases[] = {
+        {"a pipe named like a picture",
+         [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a bitmap cut short",
+         [](const QString& path) {
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             buffer.open(QIODevice::WriteOnly);
+             ASSERT_TRUE(Quadrants(64, 64).save(&buffer, "BMP"));
+             runfixtures::WriteFile(path, bytes.left(200));
+         }},
+        {"no picture at all", [](const QString& path) { runfixtures::WriteFile(path, "text"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = testenv::MakeFolder("strange");
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::System))
+            QFile::remove(folder + "/" + name);
+        c.make(folder + "/first.bmp");
+        frmReelkin& window = Start(folder);
+        NextFromPage0(testenv::MakeFolder("films") + "/clip.avi", "50");
+        window.videoPage().cboFit()->setCurrentIndex(1);
+        window.cmdNext()->click();
+        ASSERT_EQ(window.State().currentPage, 2);
+        const platform::PictureBox& box = *window.sourcePage().picFramePreview();
+        EXPECT_TRUE(box.isVisibleTo(&window));
+        const platform::gdi::COLORREF back = box.BackColor();
+        const QRgb background = qRgb(int(back & 0xFF), int((back >> 8) & 0xFF), int((back >> 16) & 0xFF));
+        for (int x = 0; x < 20; ++x) EXPECT_EQ(DrawnPixel(box, x, 5), background) << x;
+        EXPECT_TRUE(ui_.Messages().empty());
+        window_.reset();
+    }
 }
 
 // The wizard on `folder`, its frame choices set on page 1, walked to page 3 and run with the
