@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AccessibleNames.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <iterator>
@@ -34,10 +36,13 @@ const AccessibleName kAccessibleNames[] = {
     {"cboPalette", "Palette"},
     {"cmdLoadPalette", "Load a palette"},
     {"picPalette", "Palette colours"},
+    {"cboFrameSize", "Frame size"},
+    {"cboFit", "Fit"},
     // Page 2.
     {"cboImageSource", "Image source"},
     {"txtDirectory", "Picture folder"},
     {"cmdPickDirectory", "Choose the picture folder"},
+    {"picFramePreview", "First frame"},
     // Page 3.
     {"cmdView", "View the AVI"},
     {"cmdExplore", "Open the video folder"},
@@ -59,8 +64,12 @@ const LabelFor kLabels[] = {{"lblInfo(0)", "txtAVIFile"},
 void SetAccessibleNames(QWidget& window) {
     for (const AccessibleName& entry : kAccessibleNames) {
         const QString objectName = QString::fromLatin1(entry.objectName);
-        if (auto* control = window.findChild<QWidget*>(objectName))
-            control->setAccessibleName(QString::fromLatin1(entry.name));
+        auto* control = window.findChild<QWidget*>(objectName);
+        if (!control) continue;
+        control->setAccessibleName(QString::fromLatin1(entry.name));
+        // The typing box of an editable list is read as the list.
+        if (auto* list = qobject_cast<QComboBox*>(control); list && list->lineEdit())
+            list->lineEdit()->setAccessibleName(QString::fromLatin1(entry.name));
     }
     for (const LabelFor& entry : kLabels) {
         auto* label = window.findChild<QLabel*>(QString::fromLatin1(entry.label));

@@ -183,6 +183,8 @@ void frmReelkin::RestoreChoices() {
         cboBitsPerPixel()->setCurrentIndex(*depth);
     }
     if (handler && !storedHandler.isEmpty()) videoPage_->RestoreHandler(*handler);
+    videoPage_->RestoreFrameChoices(Setting(QStringLiteral("FrameSize")),
+                                    Setting(QStringLiteral("Fit")));
 
     // The picture folder: the command line, else the stored one, else the camera program's
     // picture folder.
@@ -212,6 +214,8 @@ void frmReelkin::Unload() {
         SaveSetting(QStringLiteral("Soundtrack"), txtSoundtrack_->text());
     SaveSetting(QStringLiteral("BitsPerPixel"), QString::number(cboBitsPerPixel()->currentIndex()));
     SaveSetting(QStringLiteral("Handler"), QString::number(cboHandler()->currentIndex()));
+    SaveSetting(QStringLiteral("FrameSize"), videoPage_->FrameSizeSetting());
+    SaveSetting(QStringLiteral("Fit"), videoPage_->FitSetting());
     SaveSetting(QStringLiteral("ImageFolder"), txtDirectory()->text());
 }
 

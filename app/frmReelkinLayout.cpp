@@ -102,6 +102,7 @@ void frmReelkin::CreateControls() {
             [this] { state_.imagesChecked = true; });
     sourcePage_->SetPictureCount(&CreationRun::PictureCount);
     sourcePage_->SetCountedKinds(CreationRun::CountedKinds());
+    sourcePage_->SetFirstPicture(&CreationRun::FirstPicture);
     CreatePage3Controls();
 
     // The button row above everything the pages hold.

@@ -63,7 +63,11 @@ void frmReelkin::ChangePage(int32_t direction) {
 bool frmReelkin::CheckPage(int32_t pageIndex, QString& message, QWidget*& control) {
     switch (pageIndex) {
         case 0: return CheckMainPage(message, control);
-        case 1: return videoPage_->CheckVideoPage(message, control);
+        case 1:
+            if (!videoPage_->CheckVideoPage(message, control)) return false;
+            // The folder page previews the first frame as the run will make it.
+            sourcePage_->SetFrameFit(FrameFit(videoPage_->Fit(), videoPage_->FrameSize()));
+            return true;
         case 2:
             return sourcePage_->CheckSourcePage(message, control) &&
                    CheckSourcePictures(message, control);
@@ -148,6 +152,7 @@ void frmReelkin::ShowSummary() {
         QStringLiteral("Bits/pixel: ") + QString::number(writer.bitsPerPixel()),
         QStringLiteral("Handler: ") + cboHandler()->currentText() + QLatin1Char(' ') +
             cAVICreator::FourCCToString(writer.VideoHandlerFourCC()),
+        videoPage_->FrameSummary(),
         QStringLiteral("Image source: ") + QStringLiteral("Directory "),
         QLatin1Char('\t') + txtDirectory()->text()};
     // Ours: the soundtrack, where there is one.

@@ -12,6 +12,7 @@
 #include "forms/PathHelpers.h"
 #include "forms/WindowColours.h"
 #include "imaging/cMemDC.h"
+#include "pages/VideoColourPage.h"
 #include "platform/ui/PictureBox.h"
 #include "platform/ui/UserInterface.h"
 
@@ -46,8 +47,9 @@ QString UnreadablePictureQuestion(const QString& description) {
                           "picture that cannot be loaded, and Stop ends the run without an AVI.");
 }
 
-// What the pages handed the window's writer, as the run's own copy.
-RunSettings SettingsOf(const cAVICreator& pages) {
+// What the pages handed the window's writer, and the frame choices of the video page, as the
+// run's own copy.
+RunSettings SettingsOf(const cAVICreator& pages, const VideoColourPage& videoPage) {
     RunSettings settings;
     settings.outputFile = pages.Filename();
     settings.replaceExisting = pages.ReplaceExisting();
@@ -55,6 +57,8 @@ RunSettings SettingsOf(const cAVICreator& pages) {
     settings.bitsPerPixel = pages.bitsPerPixel();
     settings.compressorFourCC = pages.VideoHandlerFourCC();
     settings.palette = pages.Palette();
+    settings.frameSize = videoPage.FrameSize();
+    settings.fit = videoPage.Fit();
     settings.soundtrack = pages.Soundtrack();
     return settings;
 }
@@ -275,7 +279,7 @@ void frmReelkin::cmdCreate_Click() {
     cmdBack_->setEnabled(false);
     cmdNext_->setEnabled(false);
 
-    const CreationRun::Outcome outcome = run.Run(SettingsOf(aviWriter()), txtDirectory()->text());
+    const CreationRun::Outcome outcome = run.Run(SettingsOf(aviWriter(), *videoPage_), txtDirectory()->text());
     // The agreement to replace the file was for the one that stood there: the next Create asks
     // again before it replaces this run's video.
     if (outcome == CreationRun::Outcome::Created ||

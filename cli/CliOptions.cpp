@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliOptions.h"
 
+#include "run/FrameChoices.h"
 #include "run/MainPageRules.h"
-#include "platform/picture/PictureFailures.h"
 
 #include <QCommandLineOption>
 #include <QDir>
@@ -87,18 +87,6 @@ bool NamesAFolder(const QString& path) {
     if (path.endsWith(QLatin1Char('/')) || path.endsWith(QDir::separator())) return true;
     const QString last = path.section(QLatin1Char('/'), -1);
     return last == QLatin1String(".") || last == QLatin1String("..");
-}
-
-// "1920x1080" as a width and a height; none when the text is not two positive whole numbers
-// split by 'x'.
-std::optional<std::pair<qlonglong, qlonglong>> SidesFromText(const QString& text) {
-    const QStringList sides = text.trimmed().toLower().split(QLatin1Char('x'));
-    if (sides.size() != 2) return std::nullopt;
-    bool wide = false, high = false;
-    const qlonglong width = sides[0].toLongLong(&wide);
-    const qlonglong height = sides[1].toLongLong(&high);
-    if (!wide || !high || width <= 0 || height <= 0) return std::nullopt;
-    return std::pair{width, height};
 }
 
 void Describe(QCommandLineParser& parser) {
@@ -190,35 +178,18 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString&
         options.fourCC = options.fourCC.leftJustified(4, QLatin1Char(' '));
     }
     if (parser.isSet(kSize)) {
-        const QString text = parser.value(kSize);
-        const auto sides = SidesFromText(text);
-        if (!sides) {
-            error = QStringLiteral("The frame size must be a width and a height in pixels, such "
-                                   "as 1920x1080, not \"%1\".")
-                        .arg(text);
-            return std::nullopt;
-        }
-        const auto [width, height] = *sides;
-        if (!platform::picture::WithinPixelLimit(width, height)) {
-            error = QStringLiteral("The frame size %1 is too large: %2.")
-                        .arg(text, platform::picture::OverPixelLimit(width, height));
-            return std::nullopt;
-        }
-        options.frameSize = QSize(int(width), int(height));
+        const auto size = FrameSizeFromText(parser.value(kSize), &error);
+        if (!size) return std::nullopt;
+        options.frameSize = *size;
     }
     if (parser.isSet(kFit)) {
-        const QString fit = parser.value(kFit).trimmed();
-        if (fit == QLatin1String("none")) {
-            options.fit = FrameFit::Mode::None;
-        } else if (fit == QLatin1String("contain")) {
-            options.fit = FrameFit::Mode::Contain;
-        } else if (fit == QLatin1String("cover")) {
-            options.fit = FrameFit::Mode::Cover;
-        } else {
+        const auto fit = FitFromName(parser.value(kFit));
+        if (!fit) {
             error = QStringLiteral("The fit must be none, contain or cover, not \"%1\".")
                         .arg(parser.value(kFit));
             return std::nullopt;
         }
+        options.fit = *fit;
     }
     options.audio = parser.value(kAudio);
     if (parser.isSet(kAudio) && options.audio.isEmpty()) {

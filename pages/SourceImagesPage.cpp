@@ -7,6 +7,7 @@
 #include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
 #include "imaging/cMemDC.h"
+#include "pages/FramePreview.h"
 #include "platform/core/FileNames.h"
 #include "platform/core/FolderListing.h"
 #include "platform/core/ReelkinError.h"
@@ -70,6 +71,16 @@ void SourceImagesPage::CreateControls(QWidget* picTab2) {
     picDirectoryPreview_ = MakeControl<PictureBox>(
         pnlImageSource0_, QStringLiteral("picDirectoryPreview"), 840, 1860, 4395, 3195);
     picDirectoryPreview_->hide();
+    // Below the status line, clear of the pictures at the right.
+    lblFramePreview_ = MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("lblFramePreview"), 60,
+                                           1620, 915, 255);
+    lblFramePreview_->setText(QStringLiteral("First frame:"));
+    lblFramePreview_->hide();
+    picFramePreview_ = MakeControl<PictureBox>(pnlImageSource0_, QStringLiteral("picFramePreview"),
+                                               1020, 1560, 3000, 780);
+    picFramePreview_->SetScaleMode(PictureBox::ScaleMode::Pixels);
+    picFramePreview_->SetBorder(true);
+    picFramePreview_->hide();
     auto* image4 =
         MakeControl<QLabel>(pnlImageSource0_, QStringLiteral("Image4"), 4620, 1560, 810, 780);
     artwork::DecorateWhenShown(image4, artwork::Motif::Photos);
@@ -95,6 +106,7 @@ void SourceImagesPage::CheckIt() {
     BuildDirectoryPreview();
     ui_.Yield();
     PaintDirectoryPreview();
+    PaintFramePreview();
     emit ImagesChecked();
     Label2_->setText(CheckedStatus());
     ui_.SetMousePointer(Window(), platform::MousePointer::Default);
@@ -173,8 +185,44 @@ void SourceImagesPage::DirectoryEdited() {
     const QString text = txtDirectory_->text();
     if (text != directoryTag_ && FolderExists(text)) {
         BuildDirectoryPreview();
+        PaintFramePreview();
         Label2_->setText(CheckedStatus());
     }
+}
+
+void SourceImagesPage::SetFrameFit(const FrameFit& fit) {
+    frameFit_ = fit;
+    const bool shown = fit.mode() != FrameFit::Mode::None || !fit.size().isEmpty();
+    lblFramePreview_->setVisible(shown);
+    picFramePreview_->setVisible(shown);
+    PaintFramePreview();
+}
+
+void SourceImagesPage::PaintFramePreview() {
+    picFramePreview_->Cls();
+    if (picFramePreview_->isHidden() || !firstPicture_ || !FolderExists(directoryTag_)) {
+        picFramePreview_->Refresh();
+        return;
+    }
+    if (const auto first = firstPicture_(directoryTag_)) {
+        try {
+            const std::shared_ptr<cBmp> picture = FrameReader::LoadAsStored(*first);
+            const FramePreview preview =
+                PreviewFirstFrame(*picture, first->path, frameFit_,
+                                  picFramePreview_->ScaleWidth(), picFramePreview_->ScaleHeight());
+            if (preview.frame) {
+                cMemDC frameDC;
+                frameDC.Create();
+                frameDC.SelectObject(preview.frame);
+                frameDC.PaintPicture(picFramePreview_->hdc(), 0, 0, preview.shown.width(),
+                                     preview.shown.height());
+                frameDC.UnselectObject();
+            }
+        } catch (const ReelkinError&) {
+            // A first picture that cannot be loaded shows as an empty box; the run says why.
+        }
+    }
+    picFramePreview_->Refresh();
 }
 
 void SourceImagesPage::BuildDirectoryPreview() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "pages/PreviewStack.h"
+#include "run/FrameFit.h"
+#include "run/FrameReader.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -28,7 +31,8 @@ class UserInterface;
 //
 // The preview stacks the folder's .bmp pictures into the preview bitmap it is given and paints
 // it, shrunk to fit, into the hidden box picDirectoryPreview; the user sees the scan only as
-// the busy pointer and the status line.
+// the busy pointer and the status line. When the frames are to be fitted or of a given size, the
+// box picFramePreview shows the first frame as the run will make it.
 class SourceImagesPage : public QObject {
     Q_OBJECT
 
@@ -46,6 +50,7 @@ public:
     QLabel* Label2() const { return Label2_; }
     platform::PictureBox* picDirectoryPreview() const { return picDirectoryPreview_; }
     platform::PictureBox* picStripPreview() const { return picStripPreview_; }
+    platform::PictureBox* picFramePreview() const { return picFramePreview_; }
     // The folder text of the last preview (the text box's Tag); empty before the first.
     const QString& txtDirectoryTag() const { return directoryTag_; }
     // How the last preview's stack was laid out.
@@ -67,6 +72,14 @@ public:
     // Which kinds of picture the count takes ("... pictures, or three or more .jpg pictures"),
     // told by the status line as its tip and accessible description.
     void SetCountedKinds(const QString& kinds);
+    // Which picture of a folder a run takes first: once set, the first frame is previewed.
+    void SetFirstPicture(
+        std::function<std::optional<FrameReader::Picture>(const QString& folder)> first) {
+        firstPicture_ = std::move(first);
+    }
+    // How the run will fit its frames: the first frame's preview shows while this is anything
+    // but every picture as loaded, and is drawn again for it.
+    void SetFrameFit(const FrameFit& fit);
 
 signals:
     // The folder's pictures have been checked (CheckIt ran).
@@ -80,6 +93,8 @@ private:
     void BuildDirectoryPreview();
     void DrawPictures(const QString& folder, const QStringList& names);
     void PaintDirectoryPreview();
+    // Draws the first frame of the folder checked last, as frameFit_ makes it.
+    void PaintFramePreview();
     void DirectoryEdited();
     // The window the page is in: the owner of its message boxes and pointer.
     QWidget* Window() const;
@@ -96,6 +111,8 @@ private:
     QPushButton* cmdPickDirectory_ = nullptr;
     QLabel* Label2_ = nullptr;
     platform::PictureBox* picDirectoryPreview_ = nullptr;
+    QLabel* lblFramePreview_ = nullptr;
+    platform::PictureBox* picFramePreview_ = nullptr;
     // The status line after a check: the count of pictures, where the page was told how to
     // count them.
     QString CheckedStatus() const;
@@ -104,5 +121,7 @@ private:
 
     QString directoryTag_;
     std::function<int32_t(const QString&)> pictureCount_;
+    std::function<std::optional<FrameReader::Picture>(const QString&)> firstPicture_;
+    FrameFit frameFit_;
     PreviewStackPlan stackPlan_;
 };

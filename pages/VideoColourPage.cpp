@@ -7,11 +7,13 @@
 #include "forms/ControlLayout.h"
 #include "palette/cPalette.h"
 #include "platform/ui/PictureBox.h"
+#include "run/FrameChoices.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,6 +21,26 @@ constexpr int32_t kColourWindowText = int32_t(0x80000008u);
 constexpr int32_t kColourButtonShadow = int32_t(0x80000010u);
 constexpr int kCustomPalette = 3;
 constexpr double kPaletteBoxHeight = 16;  // twips, for palettes of up to 16 colours
+
+// The frame size list: the first picture's size, then the common video sizes; any other size is
+// typed into its box.
+const QString kFirstPictureSize = QStringLiteral("First picture's size");
+constexpr QSize kListedFrameSizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
+
+// A size as the list shows it.
+QString ShownSize(QSize size) {
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+struct FitLine {
+    FrameFit::Mode mode;
+    const char* text;
+};
+const FitLine kFitLines[] = {
+    {FrameFit::Mode::None, "None (top left, cropped or padded)"},
+    {FrameFit::Mode::Contain, "Contain (whole picture, black borders)"},
+    {FrameFit::Mode::Cover, "Cover (fills the frame, edges cropped)"},
+};
 
 QColor SystemColour(int32_t oleColour) {
     platform::gdi::COLORREF colour = 0;
@@ -67,6 +89,19 @@ void VideoColourPage::CreateControls(QWidget* picTab1) {
     picPalette_->hide();
     picPalette_->setEnabled(false);
 
+    // Below the depth, at the same spacing, and narrower: clear of the pictures at the right.
+    auto* sizeLabel = MakeControl<QLabel>(picTab1, QStringLiteral("lblFrameSize"), 60, 1320, 915, 255);
+    sizeLabel->setText(QStringLiteral("Frame &size:"));
+    cboFrameSize_ = MakeControl<QComboBox>(picTab1, QStringLiteral("cboFrameSize"), 1080, 1260, 2895, 315);
+    cboFrameSize_->setEditable(true);
+    cboFrameSize_->setInsertPolicy(QComboBox::NoInsert);
+    sizeLabel->setBuddy(cboFrameSize_);
+    auto* fitLabel = MakeControl<QLabel>(picTab1, QStringLiteral("lblFit"), 60, 1860, 915, 255);
+    fitLabel->setText(QStringLiteral("F&it:"));
+    cboFit_ = MakeControl<QComboBox>(picTab1, QStringLiteral("cboFit"), 1080, 1800, 2895, 315);
+    fitLabel->setBuddy(cboFit_);
+    FillFrameLists();
+
     auto* image3 = MakeControl<QLabel>(picTab1, QStringLiteral("Image3"), 4500, 1860, 930, 1005);
     artwork::DecorateWhenShown(image3, artwork::Motif::Palette);
     auto* image8 = MakeControl<QLabel>(picTab1, QStringLiteral("Image8"), 4020, 1980, 795, 960);
@@ -101,6 +136,57 @@ void VideoColourPage::FillPaletteList() {
     FillList(cboPalette_, {QStringLiteral("16 Colour"), QStringLiteral("Halftone"),
                            QStringLiteral("Websafe"), QStringLiteral("Custom")});
     cboPalette_->setCurrentIndex(0);
+}
+
+void VideoColourPage::FillFrameLists() {
+    QStringList sizes{kFirstPictureSize};
+    QList<QVariant> sizeData{QSize()};
+    for (const QSize size : kListedFrameSizes) {
+        sizes << ShownSize(size);
+        sizeData << size;
+    }
+    FillList(cboFrameSize_, sizes, sizeData);
+    cboFrameSize_->setCurrentIndex(0);
+    QStringList fits;
+    QList<QVariant> fitData;
+    for (const FitLine& line : kFitLines) {
+        fits << QString::fromLatin1(line.text);
+        fitData << int(line.mode);
+    }
+    FillList(cboFit_, fits, fitData);
+    cboFit_->setCurrentIndex(0);
+}
+
+QString VideoColourPage::FrameSummary() const {
+    const QString size = frameSize_.isEmpty() ? kFirstPictureSize : ShownSize(frameSize_);
+    return QStringLiteral("Frame size: ") + size + QStringLiteral(", fit: ") + FitName(fit_);
+}
+
+QString VideoColourPage::FrameSizeSetting() const {
+    const QString text = cboFrameSize_->currentText();
+    if (text == kFirstPictureSize) return QString();
+    QString ignored;
+    return FrameSizeToText(FrameSizeFromText(text, &ignored).value_or(QSize()));
+}
+
+QString VideoColourPage::FitSetting() const {
+    return FitName(FrameFit::Mode(cboFit_->currentData().toInt()));
+}
+
+void VideoColourPage::RestoreFrameChoices(const QString& frameSize, const QString& fit) {
+    QString ignored;
+    const QSize size = frameSize.trimmed().isEmpty()
+                           ? QSize()
+                           : FrameSizeFromText(frameSize, &ignored).value_or(QSize());
+    const int listed = cboFrameSize_->findData(size);
+    if (listed >= 0) {
+        cboFrameSize_->setCurrentIndex(listed);
+    } else {
+        cboFrameSize_->setCurrentIndex(-1);
+        cboFrameSize_->setEditText(ShownSize(size));
+    }
+    const int fitLine = cboFit_->findData(int(FitFromName(fit).value_or(FrameFit::Mode::None)));
+    cboFit_->setCurrentIndex(std::max(fitLine, 0));
 }
 
 void VideoColourPage::cboBitsPerPixel_Click() {
@@ -181,6 +267,17 @@ bool VideoColourPage::CheckVideoPage(QString& message, QWidget*& control) {
         control = cboBitsPerPixel_;
         return false;
     }
+    QSize frameSize;
+    if (cboFrameSize_->currentText() != kFirstPictureSize) {
+        const auto typed = FrameSizeFromText(cboFrameSize_->currentText(), &message);
+        if (!typed) {
+            control = cboFrameSize_;
+            return false;
+        }
+        frameSize = *typed;
+    }
+    frameSize_ = frameSize;
+    fit_ = FrameFit::Mode(cboFit_->currentData().toInt());
     writer_.SetBitsPerPixel(cboBitsPerPixel_->currentData().toInt());
     writer_.SetVideoHandlerFourCC(handlers_.Handler(cboHandler_->currentIndex() + 1)->FourCC());
     return true;

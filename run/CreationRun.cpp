@@ -188,21 +188,28 @@ void CreationRun::Stop() {
     stopRequested_ = true;
 }
 
-std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
+namespace {
+// The pictures of `folder` that take part, in natural name order: of `listing`, the .bmp
+// pictures and the other decoded kinds, and of the .jpg pictures those of `jpgNames` that are
+// not in `leftOut`.
+std::vector<FrameReader::Picture> FramePicturesOf(const QString& folder,
+                                                  const platform::FolderPictures& listing,
+                                                  const QStringList& jpgNames,
+                                                  const QStringList& leftOut) {
     struct Named {
         QString name;
         FrameReader::Picture picture;
     };
     std::vector<Named> named;
-    const QDir dir(folder_);
-    for (const QString& name : listing_.bmp) named.push_back({name, {dir.filePath(name), false}});
+    const QDir dir(folder);
+    for (const QString& name : listing.bmp) named.push_back({name, {dir.filePath(name), false}});
     // The .jpg pictures first, so that where two pictures would have one copy's name, a .jpg
     // keeps the name it has always had.
     QStringList decoded;
-    for (const QString& name : jpgNames_)
-        if (!leftOutJpgs_.contains(name)) decoded << name;
-    decoded += listing_.decoded;
-    const QStringList frameNames = JpgFrameNames(listing_.entries, decoded);
+    for (const QString& name : jpgNames)
+        if (!leftOut.contains(name)) decoded << name;
+    decoded += listing.decoded;
+    const QStringList frameNames = JpgFrameNames(listing.entries, decoded);
     for (int k = 0; k < decoded.size(); ++k)
         named.push_back({frameNames[k], {dir.filePath(decoded[k]), true}});
     std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
@@ -213,6 +220,21 @@ std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
     pictures.reserve(named.size());
     for (Named& entry : named) pictures.push_back(std::move(entry.picture));
     return pictures;
+}
+}  // namespace
+
+std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
+    return FramePicturesOf(folder_, listing_, jpgNames_, leftOutJpgs_);
+}
+
+std::optional<FrameReader::Picture> CreationRun::FirstPicture(const QString& folder) {
+    const platform::FolderPictures listing = platform::ListFolderPictures(folder);
+    const QStringList jpgNames =
+        listing.jpg.size() >= kFewestJpgPictures ? listing.jpg : QStringList();
+    const std::vector<FrameReader::Picture> pictures =
+        FramePicturesOf(folder, listing, jpgNames, {});
+    if (pictures.empty()) return std::nullopt;
+    return pictures.front();
 }
 
 void CreationRun::StartFrames() { frames_.Start(FramePictures()); }

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -41,6 +43,8 @@ public:
     // How many pictures a run of `folder` would take as it stands: its .bmp, .png, .tif/.tiff
     // and .webp pictures, and its .jpg pictures when there are enough of them.
     static int32_t PictureCount(const QString& folder);
+    // The first picture a run of `folder` would take as it stands; none when it takes none.
+    static std::optional<FrameReader::Picture> FirstPicture(const QString& folder);
     // The kinds of picture that count, as the messages say it.
     static QString CountedKinds();
 

@@ -7,15 +7,22 @@
 
 namespace picture = platform::picture;
 
+picture::Orientation FrameFit::OrientationOf(const QString& userFile) const {
+    return mode_ == Mode::None ? picture::Orientation::TopLeft
+                               : picture::ReadJpegOrientation(userFile);
+}
+
+QSize FrameFit::FrameSizeFor(QSize stored, picture::Orientation orientation) const {
+    if (!size_.isEmpty()) return size_;
+    return picture::SwapsSides(orientation) ? stored.transposed() : stored;
+}
+
 std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString& userFile,
                                     const std::atomic<bool>* abandon) {
     if (mode_ == Mode::None && size_.isEmpty()) return picture;
-    const picture::Orientation orientation =
-        mode_ == Mode::None ? picture::Orientation::TopLeft : picture::ReadJpegOrientation(userFile);
-    if (frameSize_.isEmpty()) {
-        frameSize_ = picture::SwapsSides(orientation) ? QSize(picture->Height(), picture->Width())
-                                                      : QSize(picture->Width(), picture->Height());
-    }
+    const picture::Orientation orientation = OrientationOf(userFile);
+    if (frameSize_.isEmpty())
+        frameSize_ = FrameSizeFor(QSize(picture->Width(), picture->Height()), orientation);
     if (orientation == picture::Orientation::TopLeft &&
         QSize(picture->Width(), picture->Height()) == frameSize_)
         return picture;

@@ -31,6 +31,13 @@ public:
     Mode mode() const { return mode_; }
     QSize size() const { return size_; }
 
+    // The orientation that counts for a picture loaded from `userFile`: its Exif orientation
+    // under contain and cover, none otherwise.
+    platform::picture::Orientation OrientationOf(const QString& userFile) const;
+    // The frame size of a series whose first picture is `stored` as loaded and `orientation`
+    // as it counts: the size given, else the first picture's, stood upright.
+    QSize FrameSizeFor(QSize stored, platform::picture::Orientation orientation) const;
+
     // Forgets the first picture's size, for a new series of pictures.
     void Restart() { frameSize_ = size_; }
     // The frame of `picture`, the next one of the series, loaded from `userFile`, whose

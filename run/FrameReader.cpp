@@ -22,6 +22,12 @@ std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted, FrameFit& 
 }
 }  // namespace
 
+std::shared_ptr<cBmp> FrameReader::LoadAsStored(const Picture& picture) {
+    FrameFit asLoaded;
+    const std::atomic<bool> wanted{false};
+    return LoadPicture(picture, asLoaded, wanted);
+}
+
 FrameReader::~FrameReader() {
     Finish();
     {

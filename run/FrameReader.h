@@ -31,6 +31,10 @@ public:
         bool jpg = false;
     };
 
+    // `picture` loaded as it is stored, as a frame of a series is loaded before it is fitted.
+    // Raises when it cannot be loaded.
+    static std::shared_ptr<cBmp> LoadAsStored(const Picture& picture);
+
     FrameReader() = default;
     ~FrameReader();
     FrameReader(const FrameReader&) = delete;

@@ -88,7 +88,7 @@ TEST_F(ReadingTest, ALongPathInTheSummaryIsCutInTheMiddleAndShownWholeAsATooltip
     EXPECT_EQ(summary->size(), QSize(297, 121));
 
     const QStringList rows = ElidedLines(*summary);
-    ASSERT_EQ(rows.size(), 7);
+    ASSERT_EQ(rows.size(), 8);
     const QFontMetrics metrics(summary->font());
     for (const QString& row : rows) {
         EXPECT_LE(metrics.boundingRect(QRect(0, 0, 4000, 100), Qt::TextExpandTabs, row).width(),
@@ -99,8 +99,8 @@ TEST_F(ReadingTest, ALongPathInTheSummaryIsCutInTheMiddleAndShownWholeAsATooltip
     EXPECT_TRUE(rows[0].startsWith("File: " + testenv::Sandbox().left(4))) << rows[0].toStdString();
     EXPECT_TRUE(rows[0].endsWith("/clip.avi")) << rows[0].toStdString();
     EXPECT_TRUE(rows[0].contains(QChar(0x2026)));
-    EXPECT_TRUE(rows[6].startsWith('\t'));
-    EXPECT_TRUE(rows[6].endsWith("of")) << rows[6].toStdString();
+    EXPECT_TRUE(rows[7].startsWith('\t'));
+    EXPECT_TRUE(rows[7].endsWith("of")) << rows[7].toStdString();
     EXPECT_EQ(rows[1], "Name: clip");
     EXPECT_TRUE(HasElidedLine(*summary));
     EXPECT_EQ(ToolTipShownFor(summary), text);

@@ -180,7 +180,7 @@ TEST_F(PagesTest, EveryPageIsShownInThePageRectangle) {
     EXPECT_TRUE(window.lblInfo(11)->isVisibleTo(window.picTab(3)));
 }
 
-TEST_F(PagesTest, TheSummaryHasItsSevenLines) {
+TEST_F(PagesTest, TheSummaryHasItsEightLines) {
     const QString films = testenv::MakeFolder("films");
     const QString pictures = testenv::MakeFolder("pics");
     runfixtures::WritePictures(pictures, {"a.bmp"});  // page 2 passes only with a picture
@@ -195,6 +195,7 @@ TEST_F(PagesTest, TheSummaryHasItsSevenLines) {
                                            "Frame Length: 50\r\n"
                                            "Bits/pixel: 24\r\n"
                                            "Handler: MJPG (Motion JPEG) MJPG\r\n"
+                                           "Frame size: First picture's size, fit: none\r\n"
                                            "Image source: Directory \r\n"
                                            "\t" + pictures);
 

@@ -3,6 +3,7 @@
 // centres the picture on black with its aspect ratio kept, cover fills the frame and crops
 // evenly, a JPEG with Exif orientation comes out upright, and --fit none changes nothing.
 #include "tests/app/CreationRunFixtures.h"
+#include "tests/app/FitFixtures.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/platform/picture/JpegFixtures.h"
 #include "tests/support/TestEnvironment.h"
@@ -20,28 +21,12 @@ using clitest::Output;
 using clitest::Result;
 using clitest::RunCli;
 using runfixtures::DecodedFrames;
+using namespace fitfixture;
 
 namespace {
 
-const QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kBlue = qRgb(0, 0, 255),
-           kWhite = qRgb(255, 255, 255), kBlack = qRgb(0, 0, 0);
-
-// Four quadrants meeting at the picture's centre: red, green above; blue, white below.
-QRgb Quadrant(int x, int y, int width, int height) {
-    const bool right = 2 * x >= width, low = 2 * y >= height;
-    return low ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
-}
-
 void SaveQuadrants(const QString& path, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, Quadrant(x, y, width, height));
-    ASSERT_TRUE(image.save(path, "BMP"));
-}
-
-bool Near(QRgb a, QRgb b, int tolerance) {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    ASSERT_TRUE(fitfixture::Quadrants(width, height).save(path, "BMP"));
 }
 
 // The frame's four quadrant colours, taken `inset` pixels from its centre towards each corner.
@@ -54,22 +39,6 @@ void ExpectQuadrantsMeetAtTheCentre(const QImage& frame, int inset, const QRgb (
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(Near(seen[k], colours[k], tolerance))
             << "quadrant " << k << ": " << QColor(seen[k]).name().toStdString();
-}
-
-// The rows (or columns) of `frame` that are not wholly black: [first, last].
-std::pair<int, int> PictureExtent(const QImage& frame, bool rows) {
-    const int lines = rows ? frame.height() : frame.width();
-    const int across = rows ? frame.width() : frame.height();
-    int first = -1, last = -1;
-    for (int line = 0; line < lines; ++line) {
-        bool black = true;
-        for (int k = 0; k < across && black; ++k)
-            black = (rows ? frame.pixel(k, line) : frame.pixel(line, k)) == kBlack;
-        if (black) continue;
-        if (first < 0) first = line;
-        last = line;
-    }
-    return {first, last};
 }
 
 Result Create(const QString& folder, const QString& output, QStringList options) {
