@@ -32,6 +32,8 @@ struct CliOptions {
     // The frame size (empty: the first picture's) and how each picture fills the frame.
     QSize frameSize;
     FrameFit::Mode fit = FrameFit::Mode::None;
+    // Put each .jpg picture that fits the frame into the Motion JPEG file as it is.
+    bool copyJpeg = false;
 };
 
 // The options of `arguments` (the program's name first), or an explanation of what is wrong

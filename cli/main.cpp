@@ -163,6 +163,7 @@ int Create(const CliOptions& options) {
     settings.palette->Create16Colour();
     settings.frameSize = options.frameSize;
     settings.fit = options.fit;
+    settings.copyJpeg = options.copyJpeg;
 
     ConsoleRunView view(output, isatty(fileno(stdout)) != 0);
     CreationRun run(view);
@@ -176,6 +177,11 @@ int Create(const CliOptions& options) {
                                   .arg(run.FramesWritten())
                                   .arg(run.FrameTotal())
                                   .arg(QDir::toNativeSeparators(output)));
+            if (options.copyJpeg) {
+                PrintLine(stdout, QStringLiteral("%1 of them copied from their .jpg pictures "
+                                                 "as they are")
+                                      .arg(run.FramesCopied()));
+            }
             return run.CancelRequested() ? kInterrupted : kSucceeded;
         case CreationRun::Outcome::Stopped:
             if (const int signal = endingSignal; signal != 0) {

@@ -30,4 +30,8 @@ struct RunSettings {
     // The frame size (empty: the first picture's) and how each picture fills the frame.
     QSize frameSize;
     FrameFit::Mode fit = FrameFit::Mode::None;
+    // Whether each .jpg picture that fits the frame goes into a Motion JPEG file as its own JPEG
+    // data, without decoding and compressing it again (cAVICreator::TakesJpegFrames); the others
+    // are compressed as ever.
+    bool copyJpeg = false;
 };

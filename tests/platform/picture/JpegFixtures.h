@@ -19,6 +19,11 @@ struct Options {
     bool progressive = false;
     bool arithmetic = false;
     int quality = 90;
+    // The sampling of the first of three components (the others 1 x 1): 2 x 2 is 4:2:0.
+    int lumaH = 2;
+    int lumaV = 2;
+    // A restart marker every this many rows of blocks (0: none).
+    int restartRows = 0;
 };
 
 // Component c of pixel (x, y), 0 to 255: red, green, blue, or cyan, magenta, yellow, black.
