@@ -104,4 +104,17 @@ QByteArray WithApp1(const QByteArray& jpeg, const QByteArray& payload) {
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+QByteArray WithoutApplicationSegments(const QByteArray& jpeg) {
+    QByteArray kept = jpeg.left(2);
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uint8_t(jpeg[at + 1]) != 0xDA) {
+        const auto marker = uint8_t(jpeg[at + 1]);
+        const qsizetype length = (uint8_t(jpeg[at + 2]) << 8) | uint8_t(jpeg[at + 3]);
+        if ((marker < 0xE0 || marker > 0xEF) && marker != 0xFE) kept += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+    return kept + jpeg.mid(at, end + 2 - at);
+}
+
 }  // namespace jpegfixture

@@ -44,4 +44,8 @@ QByteArray ExifPayload(int orientation, bool bigEndian = false);
 // `jpeg` with an APP1 segment of `payload` right after its start-of-image marker.
 QByteArray WithApp1(const QByteArray& jpeg, const QByteArray& payload);
 
+// `jpeg` from its start to its end marker, its APP0 to APP15 and comment segments cut out
+// (each segment before the scan walked by its length).
+QByteArray WithoutApplicationSegments(const QByteArray& jpeg);
+
 }  // namespace jpegfixture

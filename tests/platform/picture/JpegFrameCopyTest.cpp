@@ -49,21 +49,6 @@ QByteArray WithSegment(const QByteArray& jpeg, const QByteArray& segment) {
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-// `jpeg` from SOI to EOI, its APP0 to APP15 and comment segments cut out: each segment before
-// the scan is walked by its length.
-QByteArray WithoutApplicationSegments(const QByteArray& jpeg) {
-    QByteArray kept = jpeg.left(2);
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uint8_t(jpeg[at + 1]) != 0xDA) {
-        const auto marker = uint8_t(jpeg[at + 1]);
-        const qsizetype length = (uint8_t(jpeg[at + 2]) << 8) | uint8_t(jpeg[at + 3]);
-        if ((marker < 0xE0 || marker > 0xEF) && marker != 0xFE) kept += jpeg.mid(at, 2 + length);
-        at += 2 + length;
-    }
-    const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
-    return kept + jpeg.mid(at, end + 2 - at);
-}
-
 struct Taken {
     const char* name;
     std::function<QByteArray()> make;
@@ -77,7 +62,7 @@ TEST_P(JpegFrameTaken, IsItsOwnDataWithoutApplicationSegments) {
     ASSERT_TRUE(FrameOf(jpeg, &frame));
     EXPECT_EQ(frame.width, 48);
     EXPECT_EQ(frame.height, 32);
-    const QByteArray expected = WithoutApplicationSegments(jpeg);
+    const QByteArray expected = jpegfixture::WithoutApplicationSegments(jpeg);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(frame.bytes.data()),
                          qsizetype(frame.bytes.size())),
               expected);
