@@ -165,6 +165,43 @@ TEST_F(CopyJpegCli, WithoutTheOptionEveryPictureIsCompressedAsEver) {
                   jpegfixture::WithoutApplicationSegments(sources_[int(k)]));
 }
 
+// Where the fit stands pictures upright, only a picture upright as stored is copied: one that
+// its camera recorded turned is turned by the decoder's path, whatever its stored size.
+TEST(CopyJpegCliFit, CopiesOnlyThePicturesThatNeedNoTurn) {
+    const QString folder = testenv::Sandbox() + QStringLiteral("/copy-jpeg-turned");
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        int width, height, orientation;
+        bool copied;
+    } pictures[] = {{"1.jpg", kWidth, kHeight, 1, true},
+                    {"2.jpg", kHeight, kWidth, 6, false},
+                    {"3.jpg", kWidth, kHeight, 3, false},
+                    {"4.jpg", kWidth, kHeight, 1, true}};
+    QList<QByteArray> sources;
+    for (const auto& picture : pictures) {
+        jpegfixture::Options options = Photo();
+        options.width = picture.width;
+        options.height = picture.height;
+        sources << jpegfixture::WithApp1(jpegfixture::Encode(options, SampleOf(int(sources.size()))),
+                                         jpegfixture::ExifPayload(picture.orientation));
+        runfixtures::WriteFile(QDir(folder).filePath(picture.name), sources.back());
+    }
+    const QString output = Output();
+    const Result result = RunCli({"--copy-jpeg", "--fit", "cover", "-o", output, folder});
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains(QStringLiteral("2 of them copied"))) << result.out.toStdString();
+    const riffwalk::AviFileChunks chunks = riffwalk::Walk(output);
+    ASSERT_EQ(chunks.frameChunks.size(), std::size(pictures));
+    EXPECT_EQ(chunks.width, kWidth);
+    EXPECT_EQ(chunks.height, kHeight);
+    for (size_t k = 0; k < std::size(pictures); ++k)
+        EXPECT_EQ(ChunkData(output, chunks, k) ==
+                      jpegfixture::WithoutApplicationSegments(sources[int(k)]),
+                  pictures[k].copied)
+            << pictures[k].name;
+}
+
 TEST(CopyJpegCliOptions, TakesOnlyMotionJpegAtTwentyFourBits) {
     for (const QStringList& arguments :
          {QStringList{"--copy-jpeg", "--codec", "FFV1"}, QStringList{"--copy-jpeg", "-b", "8"}}) {
