@@ -4,6 +4,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/picture/PictureSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -22,7 +23,9 @@ struct Headers {
     bool frame = false;  // SOF0 seen
     int32_t width = 0, height = 0;
     std::array<uint8_t, 3> ids{}, quantTables{};
-    uint8_t lumaH = 1, lumaV = 1;
+    // The most blocks across and down of any component in a unit of the scan (an MCU), and the
+    // blocks the unit holds.
+    uint32_t mostAcross = 1, mostDown = 1, blocksPerUnit = 3;
     std::array<bool, 4> quant{};        // quantisation tables defined
     std::array<bool, 2> dc{}, ac{};     // Huffman tables defined (baseline: two of each)
     uint32_t restartInterval = 0;
@@ -64,6 +67,17 @@ bool ReadHuffman(const uint8_t* p, size_t size, Headers& h) {
     return true;
 }
 
+// The chroma is sampled as often as the luma, or half as often across, or across and down
+// (4:4:4, 4:2:2, 4:2:0), in the factors of any scale that encoders write (ffmpeg writes 4:4:4 as
+// 1 x 2 for every component): both chroma components alike, each factor 1 to 4.
+bool SampledAsMotionJpeg(const uint8_t luma[2], const uint8_t chroma[2]) {
+    for (int side = 0; side < 2; ++side)
+        if (luma[side] < 1 || luma[side] > 4 || chroma[side] < 1 || chroma[side] > 4) return false;
+    const bool sameAcross = luma[0] == chroma[0], halfAcross = luma[0] == 2 * chroma[0];
+    const bool sameDown = luma[1] == chroma[1], halfDown = luma[1] == 2 * chroma[1];
+    return (sameAcross && sameDown) || (halfAcross && sameDown) || (halfAcross && halfDown);
+}
+
 bool ReadFrameHeader(const uint8_t* p, size_t size, Headers& h) {
     if (h.frame || size != 6 + 3 * 3 || p[0] != 8 || p[5] != 3) return false;
     h.height = int32_t(Be16(p + 1));
@@ -71,22 +85,21 @@ bool ReadFrameHeader(const uint8_t* p, size_t size, Headers& h) {
     // A height to come later (DNL) is refused, and so is a picture over the picture limit.
     if (h.width == 0 || h.height == 0 || int64_t(h.width) * h.height > gdi::kMaxBitmapPixels)
         return false;
+    uint8_t factors[3][2];
     for (int c = 0; c < 3; ++c) {
         const uint8_t* component = p + 6 + 3 * c;
         h.ids[c] = component[0];
-        const uint8_t hs = component[1] >> 4, vs = component[1] & 15;
+        factors[c][0] = component[1] >> 4;
+        factors[c][1] = component[1] & 15;
         h.quantTables[c] = component[2];
         if (h.quantTables[c] > 3) return false;
-        if (c == 0) {
-            // 4:4:4, 4:2:2 or 4:2:0.
-            if (!((hs == 1 && vs == 1) || (hs == 2 && vs == 1) || (hs == 2 && vs == 2)))
-                return false;
-            h.lumaH = hs;
-            h.lumaV = vs;
-        } else if (hs != 1 || vs != 1) {
-            return false;
-        }
     }
+    if (factors[1][0] != factors[2][0] || factors[1][1] != factors[2][1] ||
+        !SampledAsMotionJpeg(factors[0], factors[1]))
+        return false;
+    h.mostAcross = std::max(factors[0][0], factors[1][0]);
+    h.mostDown = std::max(factors[0][1], factors[1][1]);
+    h.blocksPerUnit = factors[0][0] * factors[0][1] + 2 * factors[1][0] * factors[1][1];
     if (h.ids[0] == h.ids[1] || h.ids[0] == h.ids[2] || h.ids[1] == h.ids[2]) return false;
     // Components named R, G and B hold RGB, not YCbCr.
     if (h.ids[0] == 'R' && h.ids[1] == 'G' && h.ids[2] == 'B') return false;
@@ -122,13 +135,13 @@ size_t ScanEnd(const uint8_t* data, size_t size, size_t from, const Headers& h) 
             continue;
         }
         if (next != kEoi) return 0;
-        const uint64_t across = (uint64_t(h.width) + 8 * h.lumaH - 1) / (8 * h.lumaH);
-        const uint64_t down = (uint64_t(h.height) + 8 * h.lumaV - 1) / (8 * h.lumaV);
+        const uint64_t across = (uint64_t(h.width) + 8 * h.mostAcross - 1) / (8 * h.mostAcross);
+        const uint64_t down = (uint64_t(h.height) + 8 * h.mostDown - 1) / (8 * h.mostDown);
         const uint64_t units = across * down;
         if (h.restartInterval > 0 && restarts != (units - 1) / h.restartInterval) return 0;
         // Every block takes two bits at least (its DC code and its end-of-block code): data
         // too short for the frame's blocks was cut.
-        if ((pos - from) * 8 < units * (uint64_t(h.lumaH) * h.lumaV + 2) * 2) return 0;
+        if ((pos - from) * 8 < units * h.blocksPerUnit * 2) return 0;
         return pos;
     }
     return 0;

@@ -29,6 +29,10 @@ QByteArray Encode(const Options& options, const Sample& sample) {
     if (options.components == 3) {
         cinfo.comp_info[0].h_samp_factor = options.lumaH;
         cinfo.comp_info[0].v_samp_factor = options.lumaV;
+        for (int c = 1; c < 3; ++c) {
+            cinfo.comp_info[c].h_samp_factor = options.chromaH;
+            cinfo.comp_info[c].v_samp_factor = options.chromaV;
+        }
     }
     cinfo.restart_in_rows = options.restartRows;
     if (options.progressive) jpeg_simple_progression(&cinfo);

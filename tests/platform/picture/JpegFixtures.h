@@ -19,9 +19,12 @@ struct Options {
     bool progressive = false;
     bool arithmetic = false;
     int quality = 90;
-    // The sampling of the first of three components (the others 1 x 1): 2 x 2 is 4:2:0.
+    // The sampling of the first of three components and of the other two: 2 x 2 and 1 x 1 is
+    // 4:2:0.
     int lumaH = 2;
     int lumaV = 2;
+    int chromaH = 1;
+    int chromaV = 1;
     // A restart marker every this many rows of blocks (0: none).
     int restartRows = 0;
 };

@@ -70,10 +70,12 @@ TEST_P(JpegFrameTaken, IsItsOwnDataWithoutApplicationSegments) {
     EXPECT_EQ(expected.indexOf("JFIF"), -1);
 }
 
-QByteArray Sampled(int h, int v) {
+QByteArray Sampled(int h, int v, int chromaH = 1, int chromaV = 1) {
     jpegfixture::Options options = Photo();
     options.lumaH = h;
     options.lumaV = v;
+    options.chromaH = chromaH;
+    options.chromaV = chromaV;
     return Made(options);
 }
 
@@ -83,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         Taken{"Sampled420", [] { return Sampled(2, 2); }},
         Taken{"Sampled422", [] { return Sampled(2, 1); }},
         Taken{"Sampled444", [] { return Sampled(1, 1); }},
+        // The same samplings in the factors that ffmpeg writes.
+        Taken{"Sampled444AsTwoDown", [] { return Sampled(1, 2, 1, 2); }},
+        Taken{"Sampled422AsTwoDown", [] { return Sampled(2, 2, 1, 2); }},
         Taken{"WithRestartMarkers",
               [] {
                   jpegfixture::Options options = Photo();
@@ -146,6 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
               }},
         Taken{"Sampled411", [] { return Sampled(4, 1); }},
         Taken{"Sampled440", [] { return Sampled(1, 2); }},
+        Taken{"ChromaUnlike", [] {
+                  QByteArray jpeg = Sampled(2, 2, 1, 1);
+                  jpeg[jpeg.indexOf("\xFF\xC0") + 14] = 0x12;
+                  return jpeg;
+              }},
         Taken{"TwelveBit",
               [] { return Patched(Made(Photo()), [](auto& j) { return FrameHeader(j) + 4; }, 12); }},
         Taken{"AdobeTransform",
