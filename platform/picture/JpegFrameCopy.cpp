@@ -125,7 +125,9 @@ bool ReadScanHeader(const uint8_t* p, size_t size, const Headers& h) {
 size_t ScanEnd(const uint8_t* data, size_t size, size_t from, const Headers& h) {
     uint32_t restarts = 0;
     for (size_t pos = from; pos + 1 < size; ++pos) {
-        if (data[pos] != 0xFF) continue;
+        const auto* marker = static_cast<const uint8_t*>(std::memchr(data + pos, 0xFF, size - 1 - pos));
+        if (marker == nullptr) return 0;
+        pos = size_t(marker - data);
         const uint8_t next = data[pos + 1];
         if (next == 0x00 || next == 0xFF) continue;  // a stuffed byte, or fill before a marker
         if (next >= kFirstRst && next <= kLastRst) {
@@ -147,48 +149,47 @@ size_t ScanEnd(const uint8_t* data, size_t size, size_t from, const Headers& h) 
     return 0;
 }
 
-void Append(std::vector<uint8_t>& to, const uint8_t* from, size_t size) {
-    to.insert(to.end(), from, from + size);
-}
-
-}  // namespace
-
-bool JpegFrameOf(const uint8_t* data, size_t size, JpegFrame* frame) {
-    if (size < 4 || data[0] != 0xFF || data[1] != kSoi) return false;
+// Takes the frame of the JPEG data in `data`, in place: the segments kept and the scan are
+// moved down over the segments left out (every byte is read before it can be written over).
+bool TakeFrame(std::vector<uint8_t> data, JpegFrame* frame) {
+    const size_t size = data.size();
+    uint8_t* const bytes = data.data();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != kSoi) return false;
     Headers h;
-    std::vector<uint8_t> bytes{0xFF, kSoi};
+    size_t kept = 2;  // what the frame holds so far, at the start of `data`
+    const auto keep = [&](size_t from, size_t count) {
+        std::memmove(bytes + kept, bytes + from, count);
+        kept += count;
+    };
     size_t pos = 2;
     for (;;) {
-        if (pos >= size || data[pos] != 0xFF) return false;
-        while (pos < size && data[pos] == 0xFF) ++pos;  // fill bytes before a marker
+        if (pos >= size || bytes[pos] != 0xFF) return false;
+        while (pos < size && bytes[pos] == 0xFF) ++pos;  // fill bytes before a marker
         if (pos + 2 >= size) return false;
-        const uint8_t marker = data[pos];
+        const uint8_t marker = bytes[pos];
         const size_t segment = pos - 1;  // its 0xFF
-        const size_t length = Be16(data + pos + 1);
+        const size_t length = Be16(bytes + pos + 1);
         if (length < 2 || length > size - pos - 1) return false;
-        const uint8_t* payload = data + pos + 3;
+        const uint8_t* payload = bytes + pos + 3;
         const size_t payloadSize = length - 2;
-        bool keep = true;
+        bool valid = true;
         switch (marker) {
-        case kDqt: keep = ReadQuantisation(payload, payloadSize, h); break;
-        case kDht: keep = ReadHuffman(payload, payloadSize, h); break;
-        case kSof0: keep = ReadFrameHeader(payload, payloadSize, h); break;
+        case kDqt: valid = ReadQuantisation(payload, payloadSize, h); break;
+        case kDht: valid = ReadHuffman(payload, payloadSize, h); break;
+        case kSof0: valid = ReadFrameHeader(payload, payloadSize, h); break;
         case kDri:
             if (payloadSize != 2) return false;
             h.restartInterval = Be16(payload);
             break;
         case kSos: {
             if (!ReadScanHeader(payload, payloadSize, h)) return false;
-            const size_t scan = pos + 1 + length;
-            const size_t end = ScanEnd(data, size, scan, h);
+            const size_t end = ScanEnd(bytes, size, pos + 1 + length, h);
             if (end == 0) return false;
-            Append(bytes, data + segment, scan - segment);
-            Append(bytes, data + scan, end - scan);
-            bytes.push_back(0xFF);
-            bytes.push_back(kEoi);
+            keep(segment, end + 2 - segment);  // the scan's header, its data and EOI
+            data.resize(kept);
             frame->width = h.width;
             frame->height = h.height;
-            frame->bytes = std::move(bytes);
+            frame->bytes = std::move(data);
             return true;
         }
         case kAdobe:
@@ -200,10 +201,16 @@ bool JpegFrameOf(const uint8_t* data, size_t size, JpegFrame* frame) {
             pos += 1 + length;
             continue;
         }
-        if (!keep) return false;
-        Append(bytes, data + segment, 2 + length);
+        if (!valid) return false;
+        keep(segment, 2 + length);
         pos += 1 + length;
     }
+}
+
+}  // namespace
+
+bool JpegFrameOf(const uint8_t* data, size_t size, JpegFrame* frame) {
+    return TakeFrame(std::vector<uint8_t>(data, data + size), frame);
 }
 
 bool ReadJpegFrame(const QString& path, JpegFrame* frame) {
@@ -214,7 +221,7 @@ bool ReadJpegFrame(const QString& path, JpegFrame* frame) {
     if (size <= 0 || size > PictureSource::MostBytesFor(gdi::kMaxBitmapPixels)) return false;
     std::vector<uint8_t> data(static_cast<size_t>(size));
     if (source->ReadAt(0, data.data(), size) != size) return false;
-    return JpegFrameOf(data.data(), data.size(), frame);
+    return TakeFrame(std::move(data), frame);
 }
 
 }  // namespace platform::picture
