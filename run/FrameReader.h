@@ -59,11 +59,13 @@ public:
     // How many pictures the list holds.
     int32_t Count() const { return int32_t(pictures_.size()); }
     // The next picture, or null when the listing is exhausted or `keepWaiting` ended the wait
-    // for it (the picture then stays loaded ahead). Raises when it cannot be loaded.
+    // for it (the picture then stays loaded ahead). Raises when it cannot be loaded. For a
+    // reader without SetJpegCopy (it gives no JPEG data).
     std::shared_ptr<cBmp> Next(const KeepWaiting& keepWaiting = {}) {
         return NextFrame(keepWaiting).picture;
     }
-    // Next for a reader that may give JPEG pictures as they are.
+    // Next for a reader that may give JPEG pictures as they are: an empty frame where Next
+    // gives null.
     Frame NextFrame(const KeepWaiting& keepWaiting = {});
     // After Next raised for a picture that cannot be loaded: the next Next gives the one after
     // it, which is loaded ahead from now on.
