@@ -5,6 +5,7 @@
 #include "palette/cPalette.h"
 #include "platform/core/ReelkinError.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/picture/JpegFrameCopy.h"
 #include "platform/sound/SoundSource.h"
 #include "platform/vfw/AviFile.h"
 
@@ -130,6 +131,18 @@ public:
     void StreamCreate(const cBmp& cFirstImage);
     // Writes `cImage` as the next frame (ErrorNoOpenStream when no stream is open).
     void StreamAdd(const cBmp& cImage);
+    // Ours: JPEG pictures taken into a Motion JPEG stream as they are, without decoding and
+    // compressing them again. Whether a stream of `fourCC` at `bitsPerPixel` takes such frames
+    // of width x height: the catalogue's Motion JPEG entry, where our own coder compresses its
+    // frames, at 24 bits.
+    static bool TakesJpegFrames(int32_t fourCC, int32_t bitsPerPixel, int32_t width,
+                                int32_t height);
+    // StreamCreate with `frame` as frame 0, the stream at its size (ErrorAddingImage when the
+    // stream does not take it as it is).
+    void StreamCreate(const platform::picture::JpegFrame& frame);
+    // StreamAdd of `frame` as it is (ErrorAddingImage when it is not of the stream's size, or
+    // the stream does not take it).
+    void StreamAdd(const platform::picture::JpegFrame& frame);
     // Completes the file and releases the streams and the file; harmless when nothing is open.
     // Once everything is released it raises ErrorCompletingFile when the file could not be
     // completed or put in place, else ErrorAddingImage when frames handed over could not be
@@ -157,6 +170,9 @@ private:
     // Releases the streams and the file, each when held, completing the file; never raises.
     void ReleaseStream();
     void OpenFile();
+    // Opens Filename with a stream of width x height, no frame written yet.
+    void OpenStream(int32_t width, int32_t height);
+    void WriteJpegFrame(const platform::picture::JpegFrame& frame, int32_t lPos);
     void CreateStream();
     void MakeCompressedStream();
     platform::vfw::HRESULT SetFormat8();

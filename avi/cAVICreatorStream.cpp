@@ -124,16 +124,20 @@ void cAVICreator::MakeCompressedStream() {
         RaiseError(ErrorSettingFormat, vfw::AVILastErrorReason());
 }
 
-void cAVICreator::StreamCreate(const cBmp& cFirstImage) {
+void cAVICreator::OpenStream(int32_t width, int32_t height) {
     ReleaseStream();  // what an earlier failed run still holds
     framePosition_ = 0;
-    width_ = cFirstImage.Width();
-    height_ = cFirstImage.Height();
+    width_ = width;
+    height_ = height;
     OpenSoundtrackUnlessOpen();
     OpenFile();
     CreateStream();
     CreateSoundStream();
     MakeCompressedStream();
+}
+
+void cAVICreator::StreamCreate(const cBmp& cFirstImage) {
+    OpenStream(cFirstImage.Width(), cFirstImage.Height());
     WriteFrame(cFirstImage, 0);
 }
 

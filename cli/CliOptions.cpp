@@ -73,6 +73,15 @@ const QCommandLineOption kFitToAudio(
                    "soundtrack: its length divided by the number of pictures, in whole "
                    "milliseconds within the allowed range, said on the terminal (in place of "
                    "--frame-duration)."));
+const QCommandLineOption kCopyJpeg(
+    QStringLiteral("copy-jpeg"),
+    QStringLiteral("Put each .jpg picture that already fits the frame (of the frame's size, "
+                   "baseline, 8-bit YCbCr sampled 4:4:4, 4:2:2 or 4:2:0) into the Motion JPEG "
+                   "file as its own JPEG data, without decoding or compressing it again: no "
+                   "loss at all. Its Exif data, previews, colour profile and comments are left "
+                   "out. Every other picture is compressed as ever, and the run says how many "
+                   "were copied. Takes the MJPG compressor at 24 bits per pixel (the default "
+                   "compressor with this option)."));
 const QCommandLineOption kListCodecs(QStringLiteral("list-codecs"),
                                      QStringLiteral("List the compressors (code, name, "
                                                     "description) and exit."));
@@ -105,7 +114,8 @@ void Describe(QCommandLineParser& parser) {
                        "written so far), 143 after SIGTERM and 129 after SIGHUP (no file is "
                        "written)."));
     parser.addOptions({kOutput, kDuration, kDepth, kCodec, kSize, kFit, kAudio, kAudioCodec,
-                       kFitToAudio, kOverwrite, kSkipUnreadable, kListCodecs, kHelp, kVersion});
+                       kFitToAudio, kOverwrite, kSkipUnreadable, kCopyJpeg, kListCodecs, kHelp,
+                       kVersion});
     parser.addPositionalArgument(QStringLiteral("folder"),
                                  QStringLiteral("The folder that holds the pictures."));
 }
@@ -219,6 +229,16 @@ std::optional<CliOptions> ParseCliOptions(const QStringList& arguments, QString&
     }
     options.overwrite = parser.isSet(kOverwrite);
     options.skipUnreadable = parser.isSet(kSkipUnreadable);
+    options.copyJpeg = parser.isSet(kCopyJpeg);
+    if (options.copyJpeg) {
+        const QString motionJpeg = QStringLiteral("MJPG");
+        if (options.fourCC.isEmpty()) options.fourCC = motionJpeg;
+        if (options.fourCC != motionJpeg || options.bitsPerPixel != 24) {
+            error = QStringLiteral("--copy-jpeg takes the Motion JPEG compressor (MJPG) at 24 "
+                                   "bits per pixel.");
+            return std::nullopt;
+        }
+    }
     return options;
 }
 

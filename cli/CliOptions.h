@@ -37,6 +37,8 @@ struct CliOptions {
     QString audio;
     bool audioAsMp3 = false;
     bool fitToAudio = false;
+    // Put each .jpg picture that fits the frame into the Motion JPEG file as it is.
+    bool copyJpeg = false;
 };
 
 // The options of `arguments` (the program's name first), or an explanation of what is wrong

@@ -219,6 +219,7 @@ int Create(const CliOptions& options) {
     settings.palette->Create16Colour();
     settings.frameSize = options.frameSize;
     settings.fit = options.fit;
+    settings.copyJpeg = options.copyJpeg;
 
     CatchSignals();
     if (const std::optional<int> failed = TakeSoundtrack(options, settings)) return *failed;
@@ -234,6 +235,11 @@ int Create(const CliOptions& options) {
                                   .arg(run.FramesWritten())
                                   .arg(run.FrameTotal())
                                   .arg(QDir::toNativeSeparators(output)));
+            if (options.copyJpeg) {
+                PrintLine(stdout, QStringLiteral("%1 of them copied from their .jpg pictures "
+                                                 "as they are")
+                                      .arg(run.FramesCopied()));
+            }
             return run.CancelRequested() ? kInterrupted : kSucceeded;
         case CreationRun::Outcome::Stopped:
             if (const int signal = endingSignal; signal != 0) {

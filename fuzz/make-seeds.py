@@ -12,6 +12,8 @@ orientations in either byte order, plus a bitmap and a PNG file for the other re
 interlaced. FOLDER/tiff_fuzzer: TIFF files in strips and tiles, contiguous and planar, grey,
 colour, palette, 16-bit and alpha samples, uncompressed, PackBits and deflate, two pages, both
 byte orders. FOLDER/webp_fuzzer: lossy, lossless, alpha and animated WebP files made by ffmpeg.
+FOLDER/jpeg_frame_fuzzer: the JPEG files of picture_fuzzer, one with a comment and one with
+bytes after its end.
 FOLDER/jasc_fuzzer: JASC palette texts (the 16-colour palette with CR LF and with
 LF line ends, another program's longer header, odd spacing, bad fields). FOLDER/palette_record_fuzzer:
 a position (four bytes) followed by a file of palette records. FOLDER/compressor_cache_fuzzer:
@@ -472,6 +474,11 @@ def main():
     pictures["rgb24.bmp"] = bitmaps()["rgb24.bmp"]
     pictures["drawing.png"] = png()
     write(os.path.join(out, "picture_fuzzer"), pictures)
+    frames = {name: data for name, data in pictures.items() if name.endswith(".jpg")}
+    baseline = frames["baseline420.jpg"]
+    frames["comment.jpg"] = baseline[:2] + b"\xff\xfe\x00\x07hello" + baseline[2:]
+    frames["trailing.jpg"] = baseline + b"\xff\xd9more"
+    write(os.path.join(out, "jpeg_frame_fuzzer"), frames)
     write(os.path.join(out, "png_fuzzer"), pngs())
     write(os.path.join(out, "tiff_fuzzer"), tiffs())
     write(os.path.join(out, "webp_fuzzer"), webps())

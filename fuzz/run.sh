@@ -14,8 +14,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/fuzz
-targets=(bmp_fuzzer picture_fuzzer png_fuzzer tiff_fuzzer webp_fuzzer jasc_fuzzer palette_record_fuzzer compressor_cache_fuzzer
-         sound_fuzzer)
+targets=(bmp_fuzzer picture_fuzzer png_fuzzer tiff_fuzzer webp_fuzzer jpeg_frame_fuzzer jasc_fuzzer
+         palette_record_fuzzer compressor_cache_fuzzer sound_fuzzer)
 
 launcher=()
 if command -v ccache >/dev/null; then

@@ -40,11 +40,21 @@ CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString
     cAVICreator writer;
     Configure(writer, settings);
     frames_.SetFit(FrameFit(settings.fit, settings.frameSize));
+    copyJpeg_ = settings.copyJpeg;
+    if (copyJpeg_) {
+        frames_.SetJpegCopy([fourCC = settings.compressorFourCC,
+                             bits = settings.bitsPerPixel](int32_t width, int32_t height) {
+            return cAVICreator::TakesJpegFrames(fourCC, bits, width, height);
+        });
+    } else {
+        frames_.SetJpegCopy(nullptr);
+    }
     cancelRequested_ = false;
     stopRequested_ = false;
     framesWritten_ = 0;
     frameTotal_ = 0;
     leftOut_ = 0;
+    framesCopied_ = 0;
     leaveOutUnreadable_ = false;
     folder_ = folder;
     listing_ = {};
@@ -116,21 +126,21 @@ CreationRun::Outcome CreationRun::WriteFrames(cAVICreator& writer) {
     StartFrames();
     frameTotal_ = frames_.Count();
     view_.WritingStarted(frameTotal_);
-    std::shared_ptr<cBmp> picture = NextFrame();
-    if (!picture) return stopRequested_ ? Outcome::Stopped : Outcome::NoPictures;
+    FrameReader::Frame frame = NextFrame();
+    if (!frame) return stopRequested_ ? Outcome::Stopped : Outcome::NoPictures;
 
-    view_.ShowFrame(picture);
-    writer.StreamCreate(*picture);
+    if (frame.picture) view_.ShowFrame(frame.picture);
+    WriteFrame(writer, frame, true);
     framesWritten_ = 1;
     state_ = State::Writing;
     while (!cancelRequested_ && !stopRequested_) {
         view_.FrameWritten(framesWritten_);
-        picture.reset();  // only the next picture and the one loaded ahead stay in memory
-        picture = NextFrame();
-        if (!picture) break;
-        view_.ShowFrame(picture);
+        frame = {};  // only the next picture and the one loaded ahead stay in memory
+        frame = NextFrame();
+        if (!frame) break;
+        if (frame.picture) view_.ShowFrame(frame.picture);
         view_.Yield();
-        writer.StreamAdd(*picture);
+        WriteFrame(writer, frame, false);
         ++framesWritten_;
     }
     frames_.Finish();
@@ -141,6 +151,20 @@ CreationRun::Outcome CreationRun::WriteFrames(cAVICreator& writer) {
     }
     writer.StreamClose();
     return cancelRequested_ ? Outcome::CreatedPartially : Outcome::Created;
+}
+
+void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& frame, bool first) {
+    if (frame.jpeg) {
+        if (first)
+            writer.StreamCreate(*frame.jpeg);
+        else
+            writer.StreamAdd(*frame.jpeg);
+        ++framesCopied_;
+    } else if (first) {
+        writer.StreamCreate(*frame.picture);
+    } else {
+        writer.StreamAdd(*frame.picture);
+    }
 }
 
 CreationRun::Outcome CreationRun::Fail(cAVICreator& writer, const QString& description) {
@@ -195,7 +219,7 @@ namespace {
 std::vector<FrameReader::Picture> FramePicturesOf(const QString& folder,
                                                   const platform::FolderPictures& listing,
                                                   const QStringList& jpgNames,
-                                                  const QStringList& leftOut) {
+                                                  const QStringList& leftOut, bool copyJpeg) {
     struct Named {
         QString name;
         FrameReader::Picture picture;
@@ -210,8 +234,9 @@ std::vector<FrameReader::Picture> FramePicturesOf(const QString& folder,
         if (!leftOut.contains(name)) decoded << name;
     decoded += listing.decoded;
     const QStringList frameNames = JpgFrameNames(listing.entries, decoded);
+    const qsizetype jpgs = decoded.size() - listing.decoded.size();
     for (int k = 0; k < decoded.size(); ++k)
-        named.push_back({frameNames[k], {dir.filePath(decoded[k]), true}});
+        named.push_back({frameNames[k], {dir.filePath(decoded[k]), true, copyJpeg && k < jpgs}});
     std::stable_sort(named.begin(), named.end(), [](const Named& a, const Named& b) {
         const int order = platform::CompareNatural(a.name, b.name);
         return order != 0 ? order < 0 : a.name < b.name;
@@ -224,7 +249,7 @@ std::vector<FrameReader::Picture> FramePicturesOf(const QString& folder,
 }  // namespace
 
 std::vector<FrameReader::Picture> CreationRun::FramePictures() const {
-    return FramePicturesOf(folder_, listing_, jpgNames_, leftOutJpgs_);
+    return FramePicturesOf(folder_, listing_, jpgNames_, leftOutJpgs_, copyJpeg_);
 }
 
 std::optional<FrameReader::Picture> CreationRun::FirstPicture(const QString& folder) {
@@ -232,18 +257,18 @@ std::optional<FrameReader::Picture> CreationRun::FirstPicture(const QString& fol
     const QStringList jpgNames =
         listing.jpg.size() >= kFewestJpgPictures ? listing.jpg : QStringList();
     const std::vector<FrameReader::Picture> pictures =
-        FramePicturesOf(folder, listing, jpgNames, {});
+        FramePicturesOf(folder, listing, jpgNames, {}, false);
     if (pictures.empty()) return std::nullopt;
     return pictures.front();
 }
 
 void CreationRun::StartFrames() { frames_.Start(FramePictures()); }
 
-std::shared_ptr<cBmp> CreationRun::NextFrame() {
+FrameReader::Frame CreationRun::NextFrame() {
     for (;;) {
         try {
             // A press of Cancel or a signal is answered while a large picture loads.
-            return frames_.Next([this] {
+            return frames_.NextFrame([this] {
                 view_.WhileWaiting();
                 return !cancelRequested_ && !stopRequested_;
             });

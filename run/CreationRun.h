@@ -74,6 +74,8 @@ public:
     int32_t FrameTotal() const { return frameTotal_; }
     // Pictures that could not be loaded and were left out (as the view answered).
     int32_t PicturesLeftOut() const { return leftOut_; }
+    // Frames of the last run that are .jpg pictures copied as they are (RunSettings::copyJpeg).
+    int32_t FramesCopied() const { return framesCopied_; }
 
 private:
     // The folder's pictures that take part, in natural name order.
@@ -87,7 +89,9 @@ private:
     // The next frame's picture; null when there is none or the run was cancelled or stopped
     // while it waited. Raises when a picture cannot be loaded and the view does not leave it
     // out.
-    std::shared_ptr<cBmp> NextFrame();
+    FrameReader::Frame NextFrame();
+    // Writes `frame` as the first frame of the file, or as the next one.
+    void WriteFrame(cAVICreator& writer, const FrameReader::Frame& frame, bool first);
     Outcome Fail(cAVICreator& writer, const QString& description);
     // A picture that cannot be loaded: asks the view (unless every such picture is left out by
     // now) and, when it is left out, counts it and says so. False when the run is to stop.
@@ -100,6 +104,8 @@ private:
     int32_t framesWritten_ = 0;
     int32_t frameTotal_ = 0;
     int32_t leftOut_ = 0;
+    int32_t framesCopied_ = 0;
+    bool copyJpeg_ = false;  // the run under way copies .jpg pictures where it can
     bool leaveOutUnreadable_ = false;  // the view answered SkipAll
     QString folder_;
     // The folder as the run under way listed it, once, while it prepared.

@@ -17,15 +17,27 @@ QSize FrameFit::FrameSizeFor(QSize stored, picture::Orientation orientation) con
     return picture::SwapsSides(orientation) ? stored.transposed() : stored;
 }
 
+void FrameFit::Measure(QSize size, picture::Orientation orientation) {
+    if (frameSize_.isEmpty()) frameSize_ = FrameSizeFor(size, orientation);
+}
+
+bool FrameFit::KeepsAsItIs(QSize pictureSize, const QString& userFile) {
+    const picture::Orientation orientation = OrientationOf(userFile);
+    Measure(pictureSize, orientation);
+    return orientation == picture::Orientation::TopLeft && pictureSize == frameSize_;
+}
+
 std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString& userFile,
                                     const std::atomic<bool>* abandon) {
-    if (mode_ == Mode::None && size_.isEmpty()) return picture;
-    const picture::Orientation orientation = OrientationOf(userFile);
-    if (frameSize_.isEmpty())
-        frameSize_ = FrameSizeFor(QSize(picture->Width(), picture->Height()), orientation);
-    if (orientation == picture::Orientation::TopLeft &&
-        QSize(picture->Width(), picture->Height()) == frameSize_)
+    const QSize pictureSize(picture->Width(), picture->Height());
+    if (mode_ == Mode::None && size_.isEmpty()) {
+        // The writer crops or pads the later pictures to the first one's size.
+        Measure(pictureSize, picture::Orientation::TopLeft);
         return picture;
+    }
+    const picture::Orientation orientation = OrientationOf(userFile);
+    Measure(pictureSize, orientation);
+    if (orientation == picture::Orientation::TopLeft && pictureSize == frameSize_) return picture;
     platform::gdi::HBITMAP frame = picture::FitPicture(
         picture->hBmp(), orientation, frameSize_.width(), frameSize_.height(), mode_, abandon);
     if (frame == nullptr && abandon != nullptr && abandon->load()) {

@@ -46,7 +46,19 @@ public:
     std::shared_ptr<cBmp> Fit(std::shared_ptr<cBmp> picture, const QString& userFile,
                               const std::atomic<bool>* abandon = nullptr);
 
+    // Whether Fit would give a picture of `pictureSize`, the next one of the series, loaded
+    // from `userFile`, as it is: it is upright as stored and of the frame's size. The size of
+    // the series' frames is taken from it when it is the first.
+    bool KeepsAsItIs(QSize pictureSize, const QString& userFile);
+
 private:
+    // How the picture of `userFile` is stood upright: not at all where every picture is placed
+    // unscaled.
+    platform::picture::Orientation OrientationOf(const QString& userFile) const;
+    // Takes the size of the series' frames from a first picture of `size`, to be stood upright
+    // by `orientation`.
+    void Measure(QSize size, platform::picture::Orientation orientation);
+
     Mode mode_ = Mode::None;
     QSize size_;
     QSize frameSize_;  // the size of the series' frames, once known

@@ -20,6 +20,25 @@ std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted, FrameFit& 
     if (picture->hBmp() == nullptr) RaiseError(RuntimeError::InvalidPicture, QString(), failure);
     return fit.Fit(std::move(picture), wanted.path, &abandon);
 }
+
+// The picture as its own JPEG data where it can go so; null where it is to be loaded.
+std::shared_ptr<const platform::picture::JpegFrame> CopyPicture(
+    const FrameReader::Picture& wanted, FrameFit& fit, const FrameReader::JpegTaker& taker) {
+    if (!wanted.copyable || !taker) return nullptr;
+    auto frame = std::make_shared<platform::picture::JpegFrame>();
+    if (!platform::picture::ReadJpegFrame(wanted.path, frame.get()) ||
+        !taker(frame->width, frame->height) ||
+        !fit.KeepsAsItIs(QSize(frame->width, frame->height), wanted.path))
+        return nullptr;
+    return frame;
+}
+
+FrameReader::Frame LoadFrame(const FrameReader::Picture& wanted, FrameFit& fit,
+                             const FrameReader::JpegTaker& taker,
+                             const std::atomic<bool>& abandon) {
+    if (auto jpeg = CopyPicture(wanted, fit, taker)) return {nullptr, std::move(jpeg)};
+    return {LoadPicture(wanted, fit, abandon), nullptr};
+}
 }  // namespace
 
 std::shared_ptr<cBmp> FrameReader::LoadAsStored(const Picture& picture) {
@@ -46,14 +65,14 @@ void FrameReader::Start(std::vector<Picture> pictures) {
     LoadAhead();
 }
 
-std::shared_ptr<cBmp> FrameReader::Next(const KeepWaiting& keepWaiting) {
-    std::shared_ptr<cBmp> picture;
+FrameReader::Frame FrameReader::NextFrame(const KeepWaiting& keepWaiting) {
+    Frame picture;
     std::exception_ptr failure;
     {
         std::unique_lock lock(mutex_);
-        if (!asked_) return nullptr;
-        if (!WaitPolled(lock, changed_, [this] { return ready_; }, keepWaiting)) return nullptr;
-        picture = std::move(picture_);
+        if (!asked_) return {};
+        if (!WaitPolled(lock, changed_, [this] { return ready_; }, keepWaiting)) return {};
+        picture = std::move(frame_);
         failure = std::move(failure_);
         asked_ = ready_ = false;
     }
@@ -67,7 +86,7 @@ void FrameReader::Finish() {
     abandon_ = true;
     changed_.wait(lock, [this] { return !asked_ || ready_; });
     abandon_ = false;
-    picture_.reset();
+    frame_ = {};
     failure_ = nullptr;
     asked_ = ready_ = false;
 }
@@ -90,15 +109,15 @@ void FrameReader::Run() {
         if (stopping_) return;
         const Picture wanted = wanted_;
         lock.unlock();
-        std::shared_ptr<cBmp> picture;
+        Frame picture;
         std::exception_ptr failure;
         try {
-            picture = LoadPicture(wanted, fit_, abandon_);
+            picture = LoadFrame(wanted, fit_, jpegTaker_, abandon_);
         } catch (...) {
             failure = std::current_exception();
         }
         lock.lock();
-        picture_ = std::move(picture);
+        frame_ = std::move(picture);
         failure_ = failure;
         ready_ = true;
         changed_.notify_all();

@@ -34,4 +34,8 @@ struct RunSettings {
     // whether it is stored as MP3 rather than 16-bit PCM.
     QString soundtrack;
     bool soundtrackAsMp3 = false;
+    // Whether each .jpg picture that fits the frame goes into a Motion JPEG file as its own JPEG
+    // data, without decoding and compressing it again (cAVICreator::TakesJpegFrames); the others
+    // are compressed as ever.
+    bool copyJpeg = false;
 };

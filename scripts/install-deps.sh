@@ -17,6 +17,8 @@ packages=(
   python3-pil imagemagick
 )
 if [[ "${1:-}" == "--gui" ]]; then packages+=(xvfb); fi
+# Independent readers of Motion JPEG files: GStreamer's AVI demuxer and JPEG decoder, and mplayer.
+packages+=(gstreamer1.0-tools gstreamer1.0-plugins-good mplayer)
 # pdftoppm renders the PDF files that the printer tests print.
 packages+=(poppler-utils)
 # The validators of the installed files: desktop entry, AppStream record, manual pages; gio

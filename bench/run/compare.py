@@ -14,6 +14,8 @@ the catalogue's MJPG entry (qscale 2, 4:2:2, full range), once with each tool:
 - the same photographs as PNG files (24-bit) and as TIFF files (24-bit, deflate), which
   reelkin-cli decodes straight into its frames through libpng and libtiff, and ffmpeg through
   its own decoders;
+- the same JPEG photographs with `--copy-jpeg` (work COPY), which puts each one into the file
+  as its own JPEG data, beside ffmpeg re-encoding them;
 - each again with SMALL pictures, to show whether peak memory grows with the number of
   pictures.
 
@@ -34,7 +36,7 @@ ffmpeg with -i pictures -i sound -c:a pcm_s16le and the same cut and fade (-t, a
 
 Environment: COUNT (200), SMALL (50), PAIRS (5), WORK (build/bench-run), PROCESSORS ("2 16 64"),
 PRELOAD (the library that shows them; without it that table is left out), KINDS (the kinds of
-picture of the works, "JPEG BMP PNG TIFF"), SOUNDTRACK (off).
+picture of the works, "JPEG COPY BMP PNG TIFF"), SOUNDTRACK (off).
 """
 import os
 import re
@@ -52,9 +54,11 @@ PAIRS = int(os.environ.get("PAIRS", "5"))
 PROCESSORS = [int(n) for n in os.environ.get("PROCESSORS", "2 16 64").split()]
 PRELOAD = os.environ.get("PRELOAD", "")
 SOUNDTRACK = os.environ.get("SOUNDTRACK", "") == "1"
-KINDS = os.environ.get("KINDS", "JPEG BMP PNG TIFF").split()
+KINDS = os.environ.get("KINDS", "JPEG COPY BMP PNG TIFF").split()
 FPS = 20  # 50 ms frames, the wizard's default
 BACKGROUNDS = "/usr/share/backgrounds"
+# reelkin-cli's options of the works that differ from the JPEG work only in them.
+OPTIONS = {"COPY": ("--copy-jpeg",)}
 
 
 def run(command, **kwargs):
@@ -148,9 +152,9 @@ def soundtrack(count):
     return path
 
 
-def commands(cli, folder, extension, output_reelkin, output_ffmpeg):
-    reelkin = [cli, "--codec", "MJPG", "--frame-duration", "50", "--overwrite", "--output",
-               output_reelkin, folder]
+def commands(cli, folder, extension, output_reelkin, output_ffmpeg, options=()):
+    reelkin = [cli, "--codec", "MJPG", *options, "--frame-duration", "50", "--overwrite",
+               "--output", output_reelkin, folder]
     ffmpeg = ["ffmpeg", "-y", "-loglevel", "error", "-framerate", str(FPS), "-i",
               os.path.join(folder, f"photo%03d{extension}")]
     if SOUNDTRACK:
@@ -224,7 +228,8 @@ def main():
     small_bmps = folder_of(f"bitmaps-{SMALL}")
     first_of(bmps, small_bmps, SMALL, ".bmp")
     # Each kind: its extension, its folders of COUNT and SMALL pictures.
-    kinds = {"JPEG": (".jpg", jpegs, small_jpegs), "BMP": (".bmp", bmps, small_bmps)}
+    kinds = {"JPEG": (".jpg", jpegs, small_jpegs), "COPY": (".jpg", jpegs, small_jpegs),
+             "BMP": (".bmp", bmps, small_bmps)}
     for kind, extension, options in (("PNG", ".png", ["-pix_fmt", "rgb24"]),
                                      ("TIFF", ".tif", ["-pix_fmt", "rgb24", "-compression_algo",
                                                        "deflate"])):
@@ -247,7 +252,8 @@ def main():
         tag = name.replace(" ", "-")
         mine = os.path.join(outputs, f"reelkin-{tag}.avi")
         theirs = os.path.join(outputs, f"ffmpeg-{tag}.avi")
-        reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs)
+        reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs,
+                                   OPTIONS.get(name.split()[1], ()))
         results[name] = pairs(name, (reelkin, mine), (ffmpeg, theirs))
         files[name] = (mine, theirs, reference)
 
@@ -292,7 +298,8 @@ def processors_table(cli, works, outputs):
         tag = name.replace(" ", "-")
         mine = os.path.join(outputs, f"reelkin-{tag}-processors.avi")
         theirs = os.path.join(outputs, f"ffmpeg-{tag}-processors.avi")
-        reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs)
+        reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs,
+                                   OPTIONS.get(name.split()[1], ()))
         for count in PROCESSORS:
             env = dict(os.environ, LD_PRELOAD=PRELOAD, REELKIN_PROCESSORS=str(count))
             peaks = [measure(command, output, env)[1] // 1024

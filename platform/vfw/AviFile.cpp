@@ -246,6 +246,10 @@ public:
     bool EncodePixels(const FramePixels& pixels, int64_t position) {
         return encoder->EncodePixels(pixels, position, [this](AVPacket* packet) { return Send(packet); });
     }
+    // The same for a frame compressed already.
+    bool EncodeCompressed(const uint8_t* bytes, size_t size, int64_t position) {
+        return encoder->EncodeCompressed(bytes, size, position, [this](AVPacket* packet) { return Send(packet); });
+    }
     // Writes the frames the encoder still holds.
     bool Flush() {
         return encoder->Flush([this](AVPacket* packet) { return Send(packet); });
@@ -595,6 +599,31 @@ HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& ro
     std::vector<uint8_t> frame = stream->worker->TakeBuffer(size_t(size));
     rows(0, stream->encoder->FrameHeight(), frame.data());
     return Handed(stream, start, stream->worker->Submit(std::move(frame), start));
+}
+
+bool AVICompressorTakesCompressed(int32_t fourCC, int32_t width, int32_t height) {
+    const CompressorEntry* compressor = FindCompressor(fourCC);
+    return compressor && OpenFfmpeg(nullptr) &&
+           FrameEncoder::OwnCoderTakes(*compressor, width, height);
+}
+
+bool AVIStreamTakesCompressed(PAVISTREAM stream) {
+    return stream && stream->encoder && stream->encoder->TakesCompressed();
+}
+
+HRESULT AVIStreamWriteCompressed(PAVISTREAM stream, int32_t start, const void* data,
+                                 int32_t size) {
+    if (!AVIStreamTakesCompressed(stream))
+        return Fail(AVIERR_UNSUPPORTED,
+                    QStringLiteral("the stream takes no frames compressed already"));
+    const HRESULT result = CheckFrame(stream, start, 1, data != nullptr && size > 0,
+                                      stream->encoder->FrameBytes());
+    if (result != AVIERR_OK)
+        return result;
+    // After the frames handed over before it, on the caller's thread.
+    return Handed(stream, start, stream->worker->RunHere([&] {
+        return stream->EncodeCompressed(static_cast<const uint8_t*>(data), size_t(size), start);
+    }));
 }
 
 uint32_t AVIFileRelease(PAVIFILE file) {

@@ -187,6 +187,19 @@ struct FramePixels {
 HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& rows,
                            FramePixels pixels = {});
 
+// Whether a stream compressed by the compressor of `fourCC` will take frames of width x height
+// compressed already (AVIStreamTakesCompressed), before any stream is made.
+bool AVICompressorTakesCompressed(int32_t fourCC, int32_t width, int32_t height);
+// Whether AVIStreamWriteCompressed takes frames of this stream: a Motion JPEG stream whose
+// frames our own coder compresses.
+bool AVIStreamTakesCompressed(PAVISTREAM stream);
+// Writes one frame at `start` that is compressed already, `size` bytes of it (for Motion JPEG:
+// one JPEG picture, SOI to EOI, of the frame's size), as the compressor's own frames are
+// written: after the frames before it, and measured alike for the headers. The caller checks
+// that the data fits the stream; it is written as given.
+HRESULT AVIStreamWriteCompressed(PAVISTREAM stream, int32_t start, const void* data,
+                                 int32_t size);
+
 // Drops one reference. A compressed stream's last release sends its held-back frames to the
 // file; the file is completed and put in place when its last reference goes (each stream holds
 // one on it). Returns the references left.

@@ -33,6 +33,12 @@ int32_t ThreadsFor(int32_t width, int32_t height) {
     return std::clamp(Ffmpeg().av_cpu_count(), 1, kMaxEncoderThreads);
 }
 
+// Whether our own coder compresses the compressor's frames, given to its encoder in `format`.
+bool OwnCoderTakesFormat(const CompressorEntry& compressor, AVPixelFormat format) {
+    return compressor.ownCoder && compressor.quantiser > 0 &&
+           (format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P);
+}
+
 }  // namespace
 
 AVPixelFormat FrameEncoder::FormatFor(const CompressorEntry& compressor, int32_t width,
@@ -58,6 +64,11 @@ FrameEncoder::FrameEncoder(const CompressorEntry& compressor, const Input& input
         palette_[i] = 0xFF000000u | (uint32_t(c.rgbRed) << 16) | (uint32_t(c.rgbGreen) << 8) |
                       uint32_t(c.rgbBlue);
     }
+}
+
+bool FrameEncoder::OwnCoderTakes(const CompressorEntry& compressor, int32_t width,
+                                 int32_t height) {
+    return OwnCoderTakesFormat(compressor, FormatFor(compressor, width, height));
 }
 
 FrameEncoder::~FrameEncoder() {
@@ -133,8 +144,7 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     if (threads == 0)
         threads = ThreadsFor(input_.width, input_.height);
     // Where our own coder takes the frames, libavcodec's context needs no threads.
-    const bool own = compressor_.ownCoder && compressor_.quantiser > 0 &&
-                     (format == AV_PIX_FMT_YUV422P || format == AV_PIX_FMT_YUVJ422P);
+    const bool own = OwnCoderTakesFormat(compressor_, format);
     if (!OpenContext(format, own ? 1 : threads))
         return false;
     if (own)

@@ -75,6 +75,10 @@ public:
                         int32_t* ownCode = nullptr);
     ~FrameEncoder();
 
+    // Whether our own Motion JPEG coder takes the compressor's frames of width x height (24-bit
+    // frames): then TakesCompressed() holds for its encoder.
+    static bool OwnCoderTakes(const CompressorEntry& compressor, int32_t width, int32_t height);
+
     // The format that the compressor's encoder is given frames of width x height in.
     static AVPixelFormat FormatFor(const CompressorEntry& compressor, int32_t width,
                                    int32_t height);
@@ -100,6 +104,13 @@ public:
     // Encode for a frame given as the pixels of a device bitmap that covers it: converted from
     // them without a pass through 24-bit rows, to the same bytes. Needs TakesBands().
     bool EncodePixels(const FramePixels& pixels, int64_t position, const PacketSink& sink);
+    // Whether EncodeCompressed takes frames: where our own Motion JPEG coder compresses the
+    // frames, a Motion JPEG picture can go into the stream as it is.
+    bool TakesCompressed() const { return ownJpeg_ != nullptr; }
+    // Hands `size` bytes of a picture already compressed to `sink` as the frame shown from
+    // `position` on, after the frames given before it. Needs TakesCompressed().
+    bool EncodeCompressed(const uint8_t* bytes, size_t size, int64_t position,
+                          const PacketSink& sink);
     // Sends the frames the encoder still holds.
     bool Flush(const PacketSink& sink);
     // Why the encoder failed a frame, in its own words where it said any (an error on its log

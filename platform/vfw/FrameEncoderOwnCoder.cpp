@@ -39,6 +39,12 @@ bool FrameEncoder::SendToOwnCoder(const AVFrame* frame, int64_t position,
     return ownJpeg_->Send(PlanesToRead(frame), std::move(kept), position, PictureSink(sink));
 }
 
+bool FrameEncoder::EncodeCompressed(const uint8_t* bytes, size_t size, int64_t position,
+                                    const PacketSink& sink) {
+    // The pictures of the frames before it go first, in their order.
+    return ownJpeg_->Flush(PictureSink(sink)) && SendPacket(bytes, size, position, sink);
+}
+
 media::mjpeg::MotionJpegThreads::Sink FrameEncoder::PictureSink(const PacketSink& sink) {
     return [this, &sink](const media::mjpeg::ByteBuffer& picture, int64_t position) {
         return SendPacket(picture.Data(), picture.Size(), position, sink);

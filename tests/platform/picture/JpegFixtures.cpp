@@ -26,6 +26,15 @@ QByteArray Encode(const Options& options, const Sample& sample) {
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
+    if (options.components == 3) {
+        cinfo.comp_info[0].h_samp_factor = options.lumaH;
+        cinfo.comp_info[0].v_samp_factor = options.lumaV;
+        for (int c = 1; c < 3; ++c) {
+            cinfo.comp_info[c].h_samp_factor = options.chromaH;
+            cinfo.comp_info[c].v_samp_factor = options.chromaV;
+        }
+    }
+    cinfo.restart_in_rows = options.restartRows;
     if (options.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(size_t(options.width) * size_t(options.components));
@@ -97,6 +106,19 @@ QByteArray WithApp1(const QByteArray& jpeg, const QByteArray& payload) {
     QByteArray segment("\xFF\xE1", 2);
     segment.append(char((length >> 8) & 0xFF)).append(char(length & 0xFF)).append(payload);
     return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray WithoutApplicationSegments(const QByteArray& jpeg) {
+    QByteArray kept = jpeg.left(2);
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uint8_t(jpeg[at + 1]) != 0xDA) {
+        const auto marker = uint8_t(jpeg[at + 1]);
+        const qsizetype length = (uint8_t(jpeg[at + 2]) << 8) | uint8_t(jpeg[at + 3]);
+        if ((marker < 0xE0 || marker > 0xEF) && marker != 0xFE) kept += jpeg.mid(at, 2 + length);
+        at += 2 + length;
+    }
+    const qsizetype end = jpeg.lastIndexOf("\xFF\xD9");
+    return kept + jpeg.mid(at, end + 2 - at);
 }
 
 }  // namespace jpegfixture

@@ -19,6 +19,14 @@ struct Options {
     bool progressive = false;
     bool arithmetic = false;
     int quality = 90;
+    // The sampling of the first of three components and of the other two: 2 x 2 and 1 x 1 is
+    // 4:2:0.
+    int lumaH = 2;
+    int lumaV = 2;
+    int chromaH = 1;
+    int chromaV = 1;
+    // A restart marker every this many rows of blocks (0: none).
+    int restartRows = 0;
 };
 
 // Component c of pixel (x, y), 0 to 255: red, green, blue, or cyan, magenta, yellow, black.
@@ -38,5 +46,9 @@ qsizetype FirstScanData(const QByteArray& jpeg);
 QByteArray ExifPayload(int orientation, bool bigEndian = false);
 // `jpeg` with an APP1 segment of `payload` right after its start-of-image marker.
 QByteArray WithApp1(const QByteArray& jpeg, const QByteArray& payload);
+
+// `jpeg` from its start to its end marker, its APP0 to APP15 and comment segments cut out
+// (each segment before the scan walked by its length).
+QByteArray WithoutApplicationSegments(const QByteArray& jpeg);
 
 }  // namespace jpegfixture

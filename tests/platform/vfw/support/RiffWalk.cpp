@@ -46,6 +46,7 @@ public:
                     return false;
             } else if (Is(listType, "movi") && (Is(id, "00dc") || Is(id, "00db"))) {
                 out_.frameChunks.push_back(size);
+                out_.frameOffsets.push_back(data);
                 if (!out_.framesPerRiff.empty())
                     ++out_.framesPerRiff.back();
             } else if (Is(id, "avih") || Is(id, "strh") || Is(id, "strf") || Is(id, "dmlh")) {

@@ -33,6 +33,8 @@ struct AviFileChunks {
     uint32_t extendedFrames = 0;
     // The data sizes of the video stream's frame chunks ("00dc", "00db"), in file order.
     std::vector<int64_t> frameChunks;
+    // ... and where in the file the data of each begins.
+    std::vector<int64_t> frameOffsets;
     // How many of them each RIFF ("AVI ", then "AVIX") holds.
     std::vector<int64_t> framesPerRiff;
 };
