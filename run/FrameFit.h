@@ -52,9 +52,6 @@ public:
     bool KeepsAsItIs(QSize pictureSize, const QString& userFile);
 
 private:
-    // How the picture of `userFile` is stood upright: not at all where every picture is placed
-    // unscaled.
-    platform::picture::Orientation OrientationOf(const QString& userFile) const;
     // Takes the size of the series' frames from a first picture of `size`, to be stood upright
     // by `orientation`.
     void Measure(QSize size, platform::picture::Orientation orientation);
