@@ -30,6 +30,13 @@ PROCESSORS, so that both size their threads as on such a machine.
 Environment: COUNT (200), SMALL (50), PAIRS (5), WORK (build/bench-run), PROCESSORS ("2 16 64"),
 PRELOAD (the library that shows them; without it that table is left out), KINDS (the kinds of
 picture of the works, "JPEG BMP PNG TIFF").
+
+CODECS adds works for other catalogue entries ("FFV1 HFYU FFVH H264 FMP4 VP90", or a part of
+them; none by default): OTHER_COUNT (60) of the BMP pictures to each, ffmpeg told the entry's
+encoder, settings and pixel format (ENCODERS below), each tool with the threads it would use.
+Their quality table shows the pixel format that ffprobe reads from both files, which must be
+the same. CORES (for instance "4,5") pins every run to those processors (taskset -c), so that
+both tools see the same machine on a busy one.
 """
 import os
 import re
@@ -47,7 +54,24 @@ PAIRS = int(os.environ.get("PAIRS", "5"))
 PROCESSORS = [int(n) for n in os.environ.get("PROCESSORS", "2 16 64").split()]
 PRELOAD = os.environ.get("PRELOAD", "")
 KINDS = os.environ.get("KINDS", "JPEG BMP PNG TIFF").split()
+CODECS = os.environ.get("CODECS", "").split()
+OTHER_COUNT = int(os.environ.get("OTHER_COUNT", "60"))
+CORES = os.environ.get("CORES", "")
 FPS = 20  # 50 ms frames, the wizard's default
+
+# ffmpeg's encoder options for each catalogue entry: the entry's encoder at the catalogue's
+# settings, given the pixel format that reelkin-cli's encoder is given for 24-bit frames.
+ENCODERS = {
+    "MJPG": ["-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj422p"],
+    "FFV1": ["-c:v", "ffv1", "-pix_fmt", "bgr0"],
+    "HFYU": ["-c:v", "huffyuv", "-pix_fmt", "rgb24"],
+    "FFVH": ["-c:v", "ffvhuff", "-pix_fmt", "gbrp"],
+    "H264": ["-c:v", "libx264", "-crf", "18", "-preset", "medium", "-bf", "0",
+             "-pix_fmt", "yuv420p"],
+    "FMP4": ["-c:v", "mpeg4", "-q:v", "2", "-bf", "0", "-pix_fmt", "yuv420p"],
+    "VP90": ["-c:v", "libvpx-vp9", "-crf", "20", "-b:v", "0", "-deadline", "good",
+             "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", "gbrp"],
+}
 BACKGROUNDS = "/usr/share/backgrounds"
 
 
@@ -121,20 +145,20 @@ def measure(command, output, env=None):
     """Wall seconds and peak resident KiB of one run that writes a new `output`."""
     if os.path.exists(output):
         os.remove(output)
+    pinned = ["taskset", "-c", CORES] if CORES else []
     with tempfile.NamedTemporaryFile("r", prefix="runspeed-time-") as log:
-        done = run(["/usr/bin/time", "-f", "%e %M", "-o", log.name] + command, env=env)
+        done = run(["/usr/bin/time", "-f", "%e %M", "-o", log.name] + pinned + command, env=env)
         if done.returncode != 0:
             sys.exit(f"{' '.join(command)} failed:\n{done.stderr[-2000:]}")
         seconds, kib = log.read().split()[-2:]
     return float(seconds), int(kib)
 
 
-def commands(cli, folder, extension, output_reelkin, output_ffmpeg):
-    reelkin = [cli, "--codec", "MJPG", "--frame-duration", "50", "--overwrite", "--output",
+def commands(cli, folder, extension, output_reelkin, output_ffmpeg, codec="MJPG"):
+    reelkin = [cli, "--codec", codec, "--frame-duration", "50", "--overwrite", "--output",
                output_reelkin, folder]
     ffmpeg = ["ffmpeg", "-y", "-loglevel", "error", "-framerate", str(FPS), "-i",
-              os.path.join(folder, f"photo%03d{extension}"), "-c:v", "mjpeg", "-q:v", "2",
-              "-pix_fmt", "yuvj422p", output_ffmpeg]
+              os.path.join(folder, f"photo%03d{extension}"), *ENCODERS[codec], output_ffmpeg]
     return reelkin, ffmpeg
 
 
@@ -179,7 +203,7 @@ def psnr(avi, bitmaps):
 
 def codec_tags(avi):
     probe = run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
-                 "-show_entries", "stream=codec_name,codec_tag_string,nb_read_frames",
+                 "-show_entries", "stream=codec_name,codec_tag_string,pix_fmt,nb_read_frames",
                  "-of", "csv=p=0", avi]).stdout.strip()
     media = run(["mediainfo", "--Inform=Video;%CodecID%", avi]).stdout.strip()
     return f"ffprobe {probe}; mediainfo {media or '?'}"
@@ -211,27 +235,36 @@ def main():
         kinds[kind] = (extension, whole, small)
     outputs = folder_of("outputs")
 
-    # Each work: its name, its folder, the extension of its pictures and the same pictures as
-    # BMP files, the reference of the quality check.
-    works = [(f"{COUNT} {kind}", kinds[kind][1], kinds[kind][0], bmps) for kind in KINDS]
-    works += [(f"{SMALL} {kind}", kinds[kind][2], kinds[kind][0], small_bmps) for kind in KINDS]
+    # Each work: its name, its folder, the extension of its pictures, the same pictures as BMP
+    # files (the reference of the quality check) and the catalogue entry.
+    large = [(f"{COUNT} {kind}", kinds[kind][1], kinds[kind][0], bmps, "MJPG") for kind in KINDS]
+    small = [(f"{SMALL} {kind}", kinds[kind][2], kinds[kind][0], small_bmps, "MJPG")
+             for kind in KINDS]
+    others = []
+    if CODECS:
+        other_bmps = folder_of(f"bitmaps-{OTHER_COUNT}")
+        first_of(bmps, other_bmps, OTHER_COUNT, ".bmp")
+        others = [(f"{OTHER_COUNT} BMP {codec}", other_bmps, ".bmp", other_bmps, codec)
+                  for codec in CODECS]
+    works = large + small + others
     results = {}
     files = {}
-    for name, folder, extension, reference in works:
+    for name, folder, extension, reference, codec in works:
         tag = name.replace(" ", "-")
         mine = os.path.join(outputs, f"reelkin-{tag}.avi")
         theirs = os.path.join(outputs, f"ffmpeg-{tag}.avi")
-        reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs)
+        reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs, codec)
         results[name] = pairs(name, (reelkin, mine), (ffmpeg, theirs))
         files[name] = (mine, theirs, reference)
 
     print()
-    print(f"Photographs of 1920x1080 -> Motion JPEG (qscale 2, 4:2:2), medians of {PAIRS} "
-          "alternating pairs (lowest-highest)")
+    print(f"Photographs of 1920x1080 -> Motion JPEG (qscale 2, 4:2:2) and the entries named, "
+          f"medians of {PAIRS} alternating pairs (lowest-highest)"
+          + (f", on processors {CORES}" if CORES else ""))
     print("| pictures | reelkin-cli time s | ffmpeg time s | ratio | reelkin-cli peak MiB | "
           "ffmpeg peak MiB |")
     print("|---|---|---|---|---|---|")
-    for name, _, _, _ in works:
+    for name, *_ in works:
         mine, theirs = results[name]["reelkin"], results[name]["ffmpeg"]
         ratios = [a[0] / b[0] for a, b in zip(mine, theirs)]
         print(f"| {name} | {spread([t for t, _ in mine], '{:.2f}')} | "
@@ -240,15 +273,15 @@ def main():
               f"{spread([m / 1024 for _, m in theirs], '{:.0f}')} |")
     print("(ratio: reelkin-cli / ffmpeg wall time of each pair; peak MiB: maximum resident set)")
 
-    if PRELOAD:
-        processors_table(cli, works[len(KINDS):], outputs)
+    if PRELOAD and small:
+        processors_table(cli, small, outputs)
 
     print()
     print("Quality against the source pictures (stream bytes, PSNR over RGB; the JPEG "
           "photographs as ffmpeg decodes them)")
     print("| pictures | tool | stream bytes | PSNR dB | codec |")
     print("|---|---|---|---|---|")
-    for name in (f"{COUNT} {kind}" for kind in KINDS):
+    for name, *_ in large + others:
         mine, theirs, reference = files[name]
         for tool, avi in (("reelkin-cli", mine), ("ffmpeg", theirs)):
             print(f"| {name} | {tool} | {stream_bytes(avi):,} | "
@@ -262,7 +295,7 @@ def processors_table(cli, works, outputs):
           "there)")
     print("| pictures | processors | reelkin-cli peak MiB | ffmpeg peak MiB |")
     print("|---|---|---|---|")
-    for name, folder, extension, _ in works:
+    for name, folder, extension, _, _ in works:
         tag = name.replace(" ", "-")
         mine = os.path.join(outputs, f"reelkin-{tag}-processors.avi")
         theirs = os.path.join(outputs, f"ffmpeg-{tag}-processors.avi")
