@@ -40,6 +40,9 @@ public:
 
     // Forgets the first picture's size, for a new series of pictures.
     void Restart() { frameSize_ = size_; }
+    // Whether the frames' size is known, so that Fit changes nothing here any more and may be
+    // called for several pictures at once.
+    bool Settled() const { return (mode_ == Mode::None && size_.isEmpty()) || !frameSize_.isEmpty(); }
     // The frame of `picture`, the next one of the series, loaded from `userFile`, whose
     // orientation counts. The picture itself when it needs no change. Raises when the frame
     // cannot be made, or when `*abandon` (when given) turns true while it is made.

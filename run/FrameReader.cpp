@@ -5,6 +5,10 @@
 #include "platform/core/ReelkinError.h"
 #include "platform/picture/PictureFile.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 namespace {
 std::shared_ptr<cBmp> LoadPicture(const FrameReader::Picture& wanted, FrameFit& fit,
                                   const std::atomic<bool>& abandon) {
@@ -39,6 +43,14 @@ FrameReader::Frame LoadFrame(const FrameReader::Picture& wanted, FrameFit& fit,
     if (auto jpeg = CopyPicture(wanted, fit, taker)) return {nullptr, std::move(jpeg)};
     return {LoadPicture(wanted, fit, abandon), nullptr};
 }
+
+// The processors this process may run on (as `taskset` or a container limits them).
+int32_t ProcessorsHere() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, int32_t(std::thread::hardware_concurrency()));
+}
 }  // namespace
 
 std::shared_ptr<cBmp> FrameReader::LoadAsStored(const Picture& picture) {
@@ -54,72 +66,111 @@ FrameReader::~FrameReader() {
         stopping_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& thread : threads_) thread.join();
 }
+
+void FrameReader::SetLoaders(int32_t count) { asked_ = std::clamp(count, 0, kMostLoaders); }
 
 void FrameReader::Start(std::vector<Picture> pictures) {
     Finish();
     pictures_ = std::move(pictures);
     fit_.Restart();
     position_ = 0;
-    LoadAhead();
+    loaders_ = asked_ > 0 ? asked_ : std::min(ProcessorsHere(), kMostLoaders);
+    {
+        const std::lock_guard lock(mutex_);
+        settled_ = fit_.Settled();
+        LoadAhead(Window());
+    }
+    changed_.notify_all();
 }
 
 FrameReader::Frame FrameReader::NextFrame(const KeepWaiting& keepWaiting) {
-    Frame picture;
-    std::exception_ptr failure;
+    std::shared_ptr<Slot> slot;
     {
         std::unique_lock lock(mutex_);
-        if (!asked_) return {};
-        if (!WaitPolled(lock, changed_, [this] { return ready_; }, keepWaiting)) return {};
-        picture = std::move(frame_);
-        failure = std::move(failure_);
-        asked_ = ready_ = false;
+        if (slots_.empty() || stalled_) return {};
+        // The picture given last is let go by now: one more may load in its place.
+        LoadAhead(Window());
+        changed_.notify_all();
+        if (!WaitPolled(lock, changed_, [this] { return slots_.front()->ready; }, keepWaiting))
+            return {};
+        slot = std::move(slots_.front());
+        slots_.pop_front();
+        // With nothing else loading, the frame size that the picture may have decided is
+        // safe to read.
+        if (!settled_ && slots_.empty()) settled_ = fit_.Settled();
+        stalled_ = bool(slot->failure);
+        // While the caller has this picture, one fewer loads, so that the pictures in memory
+        // stay as many as the loaders (and two with one).
+        if (!stalled_) LoadAhead(std::max<size_t>(1, Window() - 1));
     }
-    if (failure) std::rethrow_exception(failure);
-    LoadAhead();
-    return picture;
+    changed_.notify_all();
+    if (slot->failure) std::rethrow_exception(slot->failure);
+    return std::move(slot->frame);
+}
+
+void FrameReader::SkipFailed() {
+    {
+        const std::lock_guard lock(mutex_);
+        stalled_ = false;
+        LoadAhead(Window());
+    }
+    changed_.notify_all();
 }
 
 void FrameReader::Finish() {
     std::unique_lock lock(mutex_);
+    // Those not begun are dropped at once; those being loaded are given up and waited for.
+    slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
+                                [](const std::shared_ptr<Slot>& slot) { return !slot->started; }),
+                 slots_.end());
     abandon_ = true;
-    changed_.wait(lock, [this] { return !asked_ || ready_; });
+    changed_.wait(lock, [this] {
+        return std::all_of(slots_.begin(), slots_.end(),
+                           [](const std::shared_ptr<Slot>& slot) { return slot->ready; });
+    });
     abandon_ = false;
-    frame_ = {};
-    failure_ = nullptr;
-    asked_ = ready_ = false;
+    slots_.clear();
+    stalled_ = false;
 }
 
-void FrameReader::LoadAhead() {
-    if (position_ >= pictures_.size()) return;
-    {
-        const std::lock_guard lock(mutex_);
-        wanted_ = pictures_[position_++];
-        asked_ = true;
+size_t FrameReader::Window() const { return settled_ ? size_t(loaders_) : 1; }
+
+void FrameReader::LoadAhead(size_t window) {
+    while (slots_.size() < window && position_ < pictures_.size()) {
+        auto slot = std::make_shared<Slot>();
+        slot->wanted = pictures_[position_++];
+        slots_.push_back(std::move(slot));
     }
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    changed_.notify_all();
+    while (threads_.size() < std::min(window, slots_.size()))
+        threads_.emplace_back([this] { Run(); });
 }
 
 void FrameReader::Run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || (asked_ && !ready_); });
+        std::shared_ptr<Slot> slot;
+        changed_.wait(lock, [this, &slot] {
+            const auto waiting = std::find_if(slots_.begin(), slots_.end(),
+                                              [](const auto& s) { return !s->started; });
+            if (waiting != slots_.end()) slot = *waiting;
+            return stopping_ || slot;
+        });
         if (stopping_) return;
-        const Picture wanted = wanted_;
+        slot->started = true;
         lock.unlock();
-        Frame picture;
+        Frame frame;
         std::exception_ptr failure;
         try {
-            picture = LoadFrame(wanted, fit_, jpegTaker_, abandon_);
+            frame = LoadFrame(slot->wanted, fit_, jpegTaker_, abandon_);
         } catch (...) {
             failure = std::current_exception();
         }
         lock.lock();
-        frame_ = std::move(picture);
-        failure_ = failure;
-        ready_ = true;
+        slot->frame = std::move(frame);
+        slot->failure = failure;
+        slot->ready = true;
         changed_.notify_all();
     }
 }

@@ -2,8 +2,11 @@
 #pragma once
 
 // The frames of a creation run: a list of pictures, each loaded as a cBmp in turn. While the
-// caller works on one frame, the next is loaded on the reader's own thread, so at most two
-// pictures are in memory at a time. The thread stays for the reader's life: the buffers it keeps
+// caller works on one frame, the next ones are loaded on the reader's own threads, one picture
+// a thread and at most as many ahead as there are threads, so that decoding keeps pace with
+// encoders of several threads while only a few pictures are in memory at a time. Until the
+// series' frame size is known (the first picture decides it where no size is given), one
+// picture is loaded at a time. The threads stay for the reader's life: the buffers they keep
 // for reading serve frame after frame.
 
 #include "platform/picture/JpegFrameCopy.h"
@@ -15,6 +18,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -58,6 +62,12 @@ public:
     // that `taker` takes at its size and that the fit leaves as it is comes as its JPEG data;
     // every other is loaded. None (the default): every picture is loaded.
     void SetJpegCopy(JpegTaker taker) { jpegTaker_ = std::move(taker); }
+    // Pictures loaded at once from the next Start on: `count` (at most kMostLoaders), or with 0
+    // (the default) one per processor this process may run on, at most kMostLoaders.
+    void SetLoaders(int32_t count);
+    // Each picture loaded ahead holds its decoded pixels: a few are enough to keep the encoders
+    // fed, and memory stays at a few frames on any machine.
+    static constexpr int32_t kMostLoaders = 4;
     // The next Next() gives the first of `pictures`.
     void Start(std::vector<Picture> pictures);
     // How many pictures the list holds.
@@ -73,28 +83,40 @@ public:
     Frame NextFrame(const KeepWaiting& keepWaiting = {});
     // After Next raised for a picture that cannot be loaded: the next Next gives the one after
     // it, which is loaded ahead from now on.
-    void SkipFailed() { LoadAhead(); }
-    // Drops the picture loaded ahead, giving up a JPEG part way through its decoding.
+    void SkipFailed();
+    // Drops the pictures loaded ahead, giving up a JPEG part way through its decoding.
     void Finish();
 
 private:
-    void LoadAhead();
+    // A picture asked for, in the order of the list.
+    struct Slot {
+        Picture wanted;
+        bool started = false;  // a loading thread has it
+        bool ready = false;    // ... and it is loaded (or failed)
+        Frame frame;
+        std::exception_ptr failure;
+    };
+
+    // Pictures that may be asked for at once now. Under `mutex_`.
+    size_t Window() const;
+    // Asks for pictures of the list until `window` are asked for. Under `mutex_`.
+    void LoadAhead(size_t window);
     void Run();
 
     std::vector<Picture> pictures_;
-    FrameFit fit_;  // used by the loading thread while a picture is asked for
+    FrameFit fit_;  // used by the loading threads while pictures are asked for
     JpegTaker jpegTaker_;  // likewise
     size_t position_ = 0;
+    int32_t loaders_ = 1;   // pictures loaded at once once the frame size is known
+    int32_t asked_ = 0;     // SetLoaders' count
 
-    // Between the caller and the loading thread, under `mutex_`: one picture asked for at a time.
+    // Between the caller and the loading threads, under `mutex_`.
     std::mutex mutex_;
     std::condition_variable changed_;
-    Picture wanted_;            // the picture asked for, while `asked_`
-    bool asked_ = false;        // a picture is asked for and not yet taken by Next or Finish
-    bool ready_ = false;        // ... and it is loaded (or failed)
+    std::deque<std::shared_ptr<Slot>> slots_;  // asked for and not yet taken by Next or Finish
+    bool settled_ = false;  // the series' frame size is known: pictures may load side by side
+    bool stalled_ = false;  // Next raised for a picture and SkipFailed was not called yet
     bool stopping_ = false;
-    std::atomic<bool> abandon_{false};  // the picture being loaded is no longer wanted
-    Frame frame_;
-    std::exception_ptr failure_;
-    std::thread thread_;  // started with the first picture asked for
+    std::atomic<bool> abandon_{false};  // the pictures being loaded are no longer wanted
+    std::vector<std::thread> threads_;  // started with the first pictures asked for
 };

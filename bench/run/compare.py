@@ -37,6 +37,13 @@ ffmpeg with -i pictures -i sound -c:a pcm_s16le and the same cut and fade (-t, a
 Environment: COUNT (200), SMALL (50), PAIRS (5), WORK (build/bench-run), PROCESSORS ("2 16 64"),
 PRELOAD (the library that shows them; without it that table is left out), KINDS (the kinds of
 picture of the works, "JPEG COPY BMP PNG TIFF"), SOUNDTRACK (off).
+
+CODECS adds works for other catalogue entries ("FFV1 HFYU FFVH H264 FMP4 VP90", or a part of
+them; none by default): OTHER_COUNT (60) of the BMP pictures to each, ffmpeg told the entry's
+encoder, settings and pixel format (ENCODERS below), each tool with the threads it would use.
+Their quality table shows the pixel format that ffprobe reads from both files, which must be
+the same. CORES (for instance "4,5") pins every run to those processors (taskset -c), so that
+both tools see the same machine on a busy one.
 """
 import os
 import re
@@ -55,7 +62,24 @@ PROCESSORS = [int(n) for n in os.environ.get("PROCESSORS", "2 16 64").split()]
 PRELOAD = os.environ.get("PRELOAD", "")
 SOUNDTRACK = os.environ.get("SOUNDTRACK", "") == "1"
 KINDS = os.environ.get("KINDS", "JPEG COPY BMP PNG TIFF").split()
+CODECS = os.environ.get("CODECS", "").split()
+OTHER_COUNT = int(os.environ.get("OTHER_COUNT", "60"))
+CORES = os.environ.get("CORES", "")
 FPS = 20  # 50 ms frames, the wizard's default
+
+# ffmpeg's encoder options for each catalogue entry: the entry's encoder at the catalogue's
+# settings, given the pixel format that reelkin-cli's encoder is given for 24-bit frames.
+ENCODERS = {
+    "MJPG": ["-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj422p"],
+    "FFV1": ["-c:v", "ffv1", "-pix_fmt", "bgr0"],
+    "HFYU": ["-c:v", "huffyuv", "-pix_fmt", "rgb24"],
+    "FFVH": ["-c:v", "ffvhuff", "-pix_fmt", "gbrp"],
+    "H264": ["-c:v", "libx264", "-crf", "18", "-preset", "medium", "-bf", "0",
+             "-pix_fmt", "yuv420p"],
+    "FMP4": ["-c:v", "mpeg4", "-q:v", "2", "-bf", "0", "-pix_fmt", "yuv420p"],
+    "VP90": ["-c:v", "libvpx-vp9", "-crf", "20", "-b:v", "0", "-deadline", "good",
+             "-cpu-used", "4", "-row-mt", "1", "-pix_fmt", "gbrp"],
+}
 BACKGROUNDS = "/usr/share/backgrounds"
 # reelkin-cli's options of the works that differ from the JPEG work only in them.
 OPTIONS = {"COPY": ("--copy-jpeg",)}
@@ -131,8 +155,9 @@ def measure(command, output, env=None):
     """Wall seconds and peak resident KiB of one run that writes a new `output`."""
     if os.path.exists(output):
         os.remove(output)
+    pinned = ["taskset", "-c", CORES] if CORES else []
     with tempfile.NamedTemporaryFile("r", prefix="runspeed-time-") as log:
-        done = run(["/usr/bin/time", "-f", "%e %M", "-o", log.name] + command, env=env)
+        done = run(["/usr/bin/time", "-f", "%e %M", "-o", log.name] + pinned + command, env=env)
         if done.returncode != 0:
             sys.exit(f"{' '.join(command)} failed:\n{done.stderr[-2000:]}")
         seconds, kib = log.read().split()[-2:]
@@ -152,8 +177,8 @@ def soundtrack(count):
     return path
 
 
-def commands(cli, folder, extension, output_reelkin, output_ffmpeg, options=()):
-    reelkin = [cli, "--codec", "MJPG", *options, "--frame-duration", "50", "--overwrite",
+def commands(cli, folder, extension, output_reelkin, output_ffmpeg, options=(), codec="MJPG"):
+    reelkin = [cli, "--codec", codec, *options, "--frame-duration", "50", "--overwrite",
                "--output", output_reelkin, folder]
     ffmpeg = ["ffmpeg", "-y", "-loglevel", "error", "-framerate", str(FPS), "-i",
               os.path.join(folder, f"photo%03d{extension}")]
@@ -164,7 +189,7 @@ def commands(cli, folder, extension, output_reelkin, output_ffmpeg, options=()):
         reelkin[1:1] = ["--audio", sound]
         ffmpeg += ["-i", sound, "-c:a", "pcm_s16le", "-af",
                    f"afade=t=out:st={seconds - 0.5}:d=0.5", "-t", str(seconds)]
-    ffmpeg += ["-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj422p", output_ffmpeg]
+    ffmpeg += [*ENCODERS[codec], output_ffmpeg]
     return reelkin, ffmpeg
 
 
@@ -209,7 +234,7 @@ def psnr(avi, bitmaps):
 
 def codec_tags(avi):
     probe = run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
-                 "-show_entries", "stream=codec_name,codec_tag_string,nb_read_frames",
+                 "-show_entries", "stream=codec_name,codec_tag_string,pix_fmt,nb_read_frames",
                  "-of", "csv=p=0", avi]).stdout.strip()
     media = run(["mediainfo", "--Inform=Video;%CodecID%", avi]).stdout.strip()
     return f"ffprobe {probe}; mediainfo {media or '?'}"
@@ -242,28 +267,37 @@ def main():
         kinds[kind] = (extension, whole, small)
     outputs = folder_of("outputs")
 
-    # Each work: its name, its folder, the extension of its pictures and the same pictures as
-    # BMP files, the reference of the quality check.
-    works = [(f"{COUNT} {kind}", kinds[kind][1], kinds[kind][0], bmps) for kind in KINDS]
-    works += [(f"{SMALL} {kind}", kinds[kind][2], kinds[kind][0], small_bmps) for kind in KINDS]
+    # Each work: its name, its folder, the extension of its pictures, the same pictures as BMP
+    # files (the reference of the quality check) and the catalogue entry.
+    large = [(f"{COUNT} {kind}", kinds[kind][1], kinds[kind][0], bmps, "MJPG") for kind in KINDS]
+    small = [(f"{SMALL} {kind}", kinds[kind][2], kinds[kind][0], small_bmps, "MJPG")
+             for kind in KINDS]
+    others = []
+    if CODECS:
+        other_bmps = folder_of(f"bitmaps-{OTHER_COUNT}")
+        first_of(bmps, other_bmps, OTHER_COUNT, ".bmp")
+        others = [(f"{OTHER_COUNT} BMP {codec}", other_bmps, ".bmp", other_bmps, codec)
+                  for codec in CODECS]
+    works = large + small + others
     results = {}
     files = {}
-    for name, folder, extension, reference in works:
+    for name, folder, extension, reference, codec in works:
         tag = name.replace(" ", "-")
         mine = os.path.join(outputs, f"reelkin-{tag}.avi")
         theirs = os.path.join(outputs, f"ffmpeg-{tag}.avi")
         reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs,
-                                   OPTIONS.get(name.split()[1], ()))
+                                   OPTIONS.get(name.split()[1], ()), codec)
         results[name] = pairs(name, (reelkin, mine), (ffmpeg, theirs))
         files[name] = (mine, theirs, reference)
 
     print()
-    print(f"Photographs of 1920x1080 -> Motion JPEG (qscale 2, 4:2:2), medians of {PAIRS} "
-          "alternating pairs (lowest-highest)")
+    print(f"Photographs of 1920x1080 -> Motion JPEG (qscale 2, 4:2:2) and the entries named, "
+          f"medians of {PAIRS} alternating pairs (lowest-highest)"
+          + (f", on processors {CORES}" if CORES else ""))
     print("| pictures | reelkin-cli time s | ffmpeg time s | ratio | reelkin-cli peak MiB | "
           "ffmpeg peak MiB |")
     print("|---|---|---|---|---|---|")
-    for name, _, _, _ in works:
+    for name, *_ in works:
         mine, theirs = results[name]["reelkin"], results[name]["ffmpeg"]
         ratios = [a[0] / b[0] for a, b in zip(mine, theirs)]
         print(f"| {name} | {spread([t for t, _ in mine], '{:.2f}')} | "
@@ -272,15 +306,15 @@ def main():
               f"{spread([m / 1024 for _, m in theirs], '{:.0f}')} |")
     print("(ratio: reelkin-cli / ffmpeg wall time of each pair; peak MiB: maximum resident set)")
 
-    if PRELOAD:
-        processors_table(cli, works[len(KINDS):], outputs)
+    if PRELOAD and small:
+        processors_table(cli, small, outputs)
 
     print()
     print("Quality against the source pictures (stream bytes, PSNR over RGB; the JPEG "
           "photographs as ffmpeg decodes them)")
     print("| pictures | tool | stream bytes | PSNR dB | codec |")
     print("|---|---|---|---|---|")
-    for name in (f"{COUNT} {kind}" for kind in KINDS):
+    for name, *_ in large + others:
         mine, theirs, reference = files[name]
         for tool, avi in (("reelkin-cli", mine), ("ffmpeg", theirs)):
             print(f"| {name} | {tool} | {stream_bytes(avi):,} | "
@@ -294,12 +328,12 @@ def processors_table(cli, works, outputs):
           "there)")
     print("| pictures | processors | reelkin-cli peak MiB | ffmpeg peak MiB |")
     print("|---|---|---|---|")
-    for name, folder, extension, _ in works:
+    for name, folder, extension, _, codec in works:
         tag = name.replace(" ", "-")
         mine = os.path.join(outputs, f"reelkin-{tag}-processors.avi")
         theirs = os.path.join(outputs, f"ffmpeg-{tag}-processors.avi")
         reelkin, ffmpeg = commands(cli, folder, extension, mine, theirs,
-                                   OPTIONS.get(name.split()[1], ()))
+                                   OPTIONS.get(name.split()[1], ()), codec)
         for count in PROCESSORS:
             env = dict(os.environ, LD_PRELOAD=PRELOAD, REELKIN_PROCESSORS=str(count))
             peaks = [measure(command, output, env)[1] // 1024

@@ -7,15 +7,21 @@
 # cache of the run before (warm, FFmpeg is not opened); and reelkin-cli
 # --list-codecs, cold and warm, beside reelkin-cli --version (what a start of the program costs
 # before it does anything). Prints medians, the spread (min-max) and the ratios.
+# With BOOT_ROUNDS, last the first start after a boot: the wizard (its compressor cache kept) and
+# the bare window in turn, the page cache dropped before each (as root), so that every library
+# and file is read from the disk again.
 #
 #   bash bench/startup/run.sh              7 rounds
 #   ROUNDS=15 bash bench/startup/run.sh
+#   ROUNDS=3 BOOT_ROUNDS=5 bash bench/startup/run.sh
 #
-# Environment: ROUNDS (7), BUILD_DIR (the Release build, build/bench). Each program runs with a
+# Environment: ROUNDS (7), BOOT_ROUNDS (0: none; it slows down everything else running on the
+# machine for a while), BUILD_DIR (the Release build, build/bench). Each program runs with a
 # home, settings and cache folder of its own under the build folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 rounds=${ROUNDS:-7}
+boot_rounds=${BOOT_ROUNDS:-0}
 build=${BUILD_DIR:-$root/build/bench}
 
 as_root() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
@@ -75,12 +81,27 @@ for ((i = 1; i <= rounds; i++)); do
   echo "   round $i of $rounds done" >&2
 done
 
+# The first start after a boot: nothing of either program in the page cache.
+declare -a boot_bare boot_wizard
+drop_caches() { sync; as_root sh -c 'echo 3 > /proc/sys/vm/drop_caches'; }
+for ((i = 1; i <= boot_rounds; i++)); do
+  # The first of each round alternating.
+  if ((i % 2)); then
+    drop_caches; boot_bare+=("$(paint "$build/bench/startup/bare_window")")
+    drop_caches; boot_wizard+=("$(paint "$build/app/reelkin")")
+  else
+    drop_caches; boot_wizard+=("$(paint "$build/app/reelkin")")
+    drop_caches; boot_bare+=("$(paint "$build/bench/startup/bare_window")")
+  fi
+  echo "   first start $i of $boot_rounds done" >&2
+done
+
 python3 - "$rounds" "${bare[*]}" "${bare_ffmpeg[*]}" "${warm[*]}" "${cold[*]}" "${version[*]}" \
-  "${list_warm[*]}" "${list_cold[*]}" <<'PY'
+  "${list_warm[*]}" "${list_cold[*]}" "${boot_bare[*]}" "${boot_wizard[*]}" <<'PY'
 import statistics, sys, os
 rounds = sys.argv[1]
-bare, bare_ffmpeg, warm, cold, version, list_warm, list_cold = (
-    [float(v) for v in arg.split()] for arg in sys.argv[2:9])
+bare, bare_ffmpeg, warm, cold, version, list_warm, list_cold, boot_bare, boot_wizard = (
+    [float(v) for v in arg.split()] for arg in sys.argv[2:11])
 version, list_warm, list_cold = ([v / 1e9 for v in values]
                                  for values in (version, list_warm, list_cold))
 def row(name, values, peer=None):
@@ -98,5 +119,9 @@ row("wizard, cold (empty cache), launch to paint", cold, bare)
 row("reelkin-cli --version", version)
 row("reelkin-cli --list-codecs, warm", list_warm)
 row("reelkin-cli --list-codecs, cold", list_cold)
-print("\nGoals: wizard warm at most 1.5 x the bare window; --list-codecs warm at most 0.1 s.")
+if boot_bare:
+    row("bare window, page cache dropped", boot_bare)
+    row("wizard, page cache dropped (cache kept)", boot_wizard, boot_bare)
+print("\nGoals: wizard warm at most 1.5 x the bare window; --list-codecs warm at most 0.1 s;"
+      " a first start after boot (page cache dropped) at most 1.5 x the bare window's.")
 PY

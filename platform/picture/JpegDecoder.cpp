@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/JpegDecoder.h"
 
+#include "platform/picture/FourthBytes.h"
 #include "platform/picture/PictureFailures.h"
 
 #include <algorithm>
@@ -297,7 +298,7 @@ bool JpegDecoder::Decode(const RowAddress& row, QString* reason) {
             }
         }
         // The fourth byte, while the row is still in the cache.
-        for (int32_t x = 0; x < width_; ++x) out[4 * size_t(x) + 3] = 0;
+        ClearFourthBytes(out, width_);
     }
     jpeg_abort_decompress(&s.cinfo);
     return true;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/WebpDecoder.h"
 
+#include "platform/picture/FourthBytes.h"
 #include "platform/picture/PictureFailures.h"
 
 #include <algorithm>
@@ -27,12 +28,6 @@ QString StatusText(VP8StatusCode status) {
     case VP8_STATUS_NOT_ENOUGH_DATA: return NotReadable(QStringLiteral("its data ends early"));
     default: return NotReadable(QStringLiteral("its picture data is damaged"));
     }
-}
-
-// Blue, green, red and alpha already multiplied by alpha: the colour over black, once the
-// fourth byte is cleared.
-void ClearFourthBytes(uint8_t* pixel, int32_t width) {
-    for (int32_t x = 0; x < width; ++x) pixel[4 * size_t(x) + 3] = 0;
 }
 
 }  // namespace
@@ -170,6 +165,8 @@ bool WebpDecoder::DecodeStill(const RowAddress& row, QString* reason) {
     for (int32_t y = 0; y < height_; ++y) {
         uint8_t* const out = row(y);
         if (!evenRows) std::memcpy(out, own.data() + size_t(y) * size_t(width_) * 4, size_t(width_) * 4);
+        // Blue, green, red and alpha already multiplied by alpha: the colour over black, once
+        // the fourth byte is cleared.
         ClearFourthBytes(out, width_);
     }
     return true;

@@ -93,4 +93,94 @@ TEST(FrameReader, StartingAgainBeginsAtTheFirstPicture) {
     EXPECT_EQ(reader.Next(), nullptr);
 }
 
+// However many pictures load side by side, they come in the order given, a broken one in its
+// turn, and the series goes on after it when asked to.
+class FrameReaderLoadersTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(FrameReaderLoadersTest, GiveThePicturesInOrderWithABrokenOneInItsTurn) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    QStringList names;
+    QList<QSize> expected;
+    for (int k = 0; k < 12; ++k) {
+        const QString name = QStringLiteral("%1.%2").arg(k).arg(k % 2 ? "jpg" : "bmp");
+        const QSize size(4 + k, 2);
+        names << name;
+        if (k == 7) {
+            runfixtures::WriteFile(QDir(folder).filePath(name), "\xFF\xD8 no picture");
+            continue;
+        }
+        WritePictures(folder, {name}, size);
+        expected << size;
+    }
+    FrameReader reader;
+    reader.SetLoaders(GetParam());
+    reader.Start(PicturesOf(folder, names));
+
+    QList<QSize> sizes;
+    int32_t failures = 0;
+    for (;;) {
+        try {
+            const std::shared_ptr<cBmp> picture = reader.Next();
+            if (!picture) break;
+            sizes << QSize(picture->Width(), picture->Height());
+        } catch (const ReelkinError& error) {
+            EXPECT_EQ(sizes.size(), 7);
+            EXPECT_TRUE(error.Description().contains(QStringLiteral("7.jpg")))
+                << error.Description().toStdString();
+            ++failures;
+            EXPECT_EQ(reader.Next(), nullptr);  // nothing more until the broken one is skipped
+            reader.SkipFailed();
+        }
+    }
+
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(sizes, expected);
+}
+
+// The first picture decides the frames' size where none is given, also for the pictures
+// loaded beside the ones after it.
+TEST_P(FrameReaderLoadersTest, MakeEveryFrameTheFirstPicturesSize) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    QStringList names;
+    for (int k = 0; k < 9; ++k) {
+        names << QStringLiteral("%1.bmp").arg(k);
+        WritePictures(folder, {names.back()}, QSize(10 + 4 * k, 6 + 2 * k));
+    }
+    FrameReader reader;
+    reader.SetLoaders(GetParam());
+    reader.SetFit(FrameFit(FrameFit::Mode::Contain, QSize()));
+    reader.Start(PicturesOf(folder, names));
+
+    int32_t frames = 0;
+    while (const std::shared_ptr<cBmp> picture = reader.Next()) {
+        EXPECT_EQ(QSize(picture->Width(), picture->Height()), QSize(10, 6)) << frames;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 9);
+}
+
+// Finishing while several pictures load waits for them, and the next series starts clean.
+TEST_P(FrameReaderLoadersTest, FinishPartWayAndStartAgain) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    QStringList names;
+    for (int k = 0; k < 10; ++k) names << QStringLiteral("%1.jpg").arg(k);
+    WritePictures(folder, names, QSize(64, 48));
+    WritePictures(folder, {"last.bmp"}, QSize(5, 5));
+    FrameReader reader;
+    reader.SetLoaders(GetParam());
+    reader.Start(PicturesOf(folder, names));
+    ASSERT_NE(reader.Next(), nullptr);
+
+    reader.Finish();
+    EXPECT_EQ(reader.Next(), nullptr);
+    reader.Start(PicturesOf(folder, {"last.bmp", "0.jpg"}));
+
+    EXPECT_EQ(reader.Next()->Width(), 5);
+    EXPECT_EQ(reader.Next()->Width(), 64);
+    EXPECT_EQ(reader.Next(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, FrameReaderLoadersTest,
+                         ::testing::Values(1, 2, 3, FrameReader::kMostLoaders));
+
 }  // namespace
