@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -44,7 +45,9 @@ public:
     // The kinds of picture that count, as the messages say it.
     static QString CountedKinds();
 
-    enum class State { Idle, Preparing, Writing };
+    // ReadingSound: the soundtrack is read through, after the pictures are prepared and before
+    // the first frame.
+    enum class State { Idle, Preparing, ReadingSound, Writing };
     using Outcome = RunOutcome;
 
     explicit CreationRun(RunView& view);
@@ -56,8 +59,11 @@ public:
     // that `settings` describe and reports the end to the view. A call while a run works is
     // refused.
     Outcome Run(const RunSettings& settings, const QString& folder);
-    // A press of Cancel while frames are written: the run stops after the frame in hand.
+    // A press of Cancel while frames are written: the run stops after the frame in hand. While
+    // the soundtrack is read, it ends the run at once as a stopped one, with no file.
     void Cancel();
+    // Whether Cancel is taken now.
+    bool Cancellable() const { return state_ == State::Writing || state_ == State::ReadingSound; }
     // Asks a run to end as soon as it can without a word to the view: no further picture is
     // checked or written, and the unfinished file is dropped (an earlier one stays as it was).
     // For a window that is closing and a program that is ended.
@@ -78,6 +84,9 @@ private:
     // begun; raises for one that cannot, unless the view leaves it out.
     Outcome Prepare(const QString& folder);
     Outcome WriteFrames(cAVICreator& writer);
+    // Reads the writer's soundtrack through (none: nothing to do), reporting it to the view;
+    // false when the run was cancelled or stopped meanwhile.
+    bool ReadSoundtrack(cAVICreator& writer);
     // Starts on the frames of the folder's listing; NextFrame then gives them in order.
     void StartFrames();
     // The next frame's picture; null when there is none or the run was cancelled or stopped
@@ -103,4 +112,7 @@ private:
     QStringList jpgNames_;  // the .jpg pictures that take part in the run under way
     QStringList leftOutJpgs_;  // ... but for these, which could not be read
     FrameReader frames_;
+    // Set to stop the soundtrack's reading; the sound opened by the run under way keeps it.
+    std::atomic<bool> soundStop_{false};
+    std::atomic<int> soundPercentRead_{0};
 };
