@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// reelkin-cli ended by a signal while it reads the soundtrack through, before the first frame:
-// the tool is held at the line that begins the reading, and the signal is answered as the
-// reading goes on, with no file written and an earlier one kept.
+// reelkin-cli while it reads the soundtrack through, before the first frame: its progress line
+// on a terminal, and a signal sent while the tool is held at the line that begins the reading,
+// answered as the reading goes on, with no file written and an earlier one kept.
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/SoundFixtures.h"
@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 using clitest::Configure;
@@ -74,5 +76,53 @@ INSTANTIATE_TEST_SUITE_P(
         SoundSignalCase{"interrupt", SIGINT, 128 + SIGINT,
                         "Interrupted while reading the soundtrack: no AVI was written."}),
     [](const auto& info) { return std::string(info.param.title); });
+
+// What the tool prints on a terminal (a pseudo-terminal's other side) for `arguments`.
+QByteArray OnTerminal(const QStringList& arguments, int* status) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+    const int terminal = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (terminal < 0) return {};
+    QProcess cli;
+    Configure(cli, arguments);
+    cli.setChildProcessModifier([terminal] { ::dup2(terminal, STDOUT_FILENO); });
+    cli.start();
+    ::close(terminal);
+    QByteArray printed;
+    char buffer[4096];
+    // Read as it prints (so that it never waits on a full terminal), until its side is closed.
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        printed.append(buffer, n);
+    }
+    cli.waitForFinished(-1);
+    ::close(master);
+    *status = cli.exitCode();
+    return printed;
+}
+
+TEST(SoundtrackProgressCli, TheTerminalLineShowsTheSoundReadThroughBeforeTheFrames) {
+    const QString sound = soundfixtures::LongSound();
+    ASSERT_FALSE(sound.isEmpty());
+    const QString folder = testenv::MakeFolder(QStringLiteral("pictures"));
+    WritePictures(folder, NumberedNames(3, QStringLiteral("bmp")));
+    const QString output = Output();
+    int status = -1;
+
+    const QByteArray printed =
+        OnTerminal({QStringLiteral("--audio"), sound, QStringLiteral("-o"), output, folder},
+                   &status);
+
+    EXPECT_EQ(status, 0) << printed.toStdString();
+    const qsizetype begun = printed.indexOf("\rSound     [..............................]   0%");
+    const qsizetype read = printed.indexOf("\rSound     [##############################] 100%");
+    const qsizetype writing = printed.indexOf("\rWriting   [");
+    EXPECT_GE(begun, 0) << printed.toStdString();
+    EXPECT_GT(read, begun) << printed.toStdString();
+    EXPECT_GT(writing, read) << printed.toStdString();
+    // Without a terminal's line, no phase line either.
+    EXPECT_FALSE(printed.contains("Reading the soundtrack")) << printed.toStdString();
+}
 
 }  // namespace
