@@ -5,10 +5,12 @@
 // checks the folder's .jpg pictures (three or more) while it prepares, hands the folder's .bmp,
 // .jpg, .png, .tif/.tiff and .webp pictures one by one, in natural name order (every kind but
 // .bmp by the name of its .bmp copy, JpgFrameNames.h), to the AVI writer, reports its progress
-// as events to a RunView, and can be cancelled between two frames. One or two .jpg pictures are
-// left out, as ever; every .png, .tif/.tiff and .webp picture takes part. A picture that is not
-// a .bmp is decoded straight into its frame: no copy of it is written anywhere. The picture
-// folder is only read.
+// as events to a RunView, and can be cancelled between two frames. A soundtrack is read through
+// between the preparing and the first frame, on a thread of its own while the run's thread waits
+// (Cancel and Stop are answered meanwhile, and end the run with no file). One or two .jpg
+// pictures are left out, as ever; every .png, .tif/.tiff and .webp picture takes part. A picture
+// that is not a .bmp is decoded straight into its frame: no copy of it is written anywhere. The
+// picture folder is only read.
 //
 // The file is put in place only by a run that wrote every frame or was cancelled: a run that
 // fails or is stopped leaves no file, and an earlier file of that name as it was.
