@@ -63,9 +63,9 @@ RunSettings SettingsOf(const cAVICreator& pages, const VideoColourPage& videoPag
     return settings;
 }
 
-// The run's view in the window: the Create button (Cancel while frames are written), the
-// progress bar of page 3, the message boxes and the pointer; each frame is painted beyond the
-// window's right edge.
+// The run's view in the window: the Create button (Cancel while the soundtrack is read and
+// while frames are written), the progress bar of page 3, the message boxes and the pointer;
+// each frame is painted beyond the window's right edge.
 class WindowRunView final : public RunView {
 public:
     WindowRunView(frmReelkin& window, cMemDC& memDC)
@@ -93,6 +93,17 @@ public:
                         QStringLiteral("..."));
         SetProgressValue(index);
     }
+    void SoundtrackReadingStarted() override {
+        SetProgressColour(kPreparingColour);
+        SetProgressScale(100);
+        // The run can be cancelled while the sound is read, as while frames are written.
+        ShowCancel();
+    }
+    void SoundtrackRead(int32_t percent) override {
+        SetProgressValue(percent);
+        SetProgressText(QStringLiteral("reading the soundtrack ") + Number(percent) +
+                        QStringLiteral("%..."));
+    }
     void WritingStarted(int32_t frames) override {
         writing_ = true;
         frames_ = frames;
@@ -107,17 +118,19 @@ public:
         memDC_.UnselectObject();
     }
     void FrameWritten(int32_t written) override {
-        if (written == 1) {
-            window_.cmdCreate()->setText(QStringLiteral("Cancel"));
-            window_.cmdCreate()->setEnabled(true);
-            window_.cmdCreate()->setFocus(Qt::OtherFocusReason);
-        }
+        if (written == 1) ShowCancel();
         SetProgressValue(written);
         SetProgressText(Number(written) + QStringLiteral(" of ") + Number(frames_) +
                         QStringLiteral(" images"));
     }
     void CancelTaken() override {
         window_.cmdCreate()->setText(idleCaption_);
+        if (!writing_) {
+            // Cancelled while the sound was read: nothing is written.
+            SetProgressText(QString());
+            SetProgressValue(0);
+            return;
+        }
         ShowCancelledCount(value_);
         SetPointer(platform::MousePointer::Default);
     }
@@ -163,6 +176,12 @@ public:
     void WhileWaiting() override { QCoreApplication::processEvents(); }
 
 private:
+    // Create becomes Cancel, with the focus.
+    void ShowCancel() {
+        window_.cmdCreate()->setText(QStringLiteral("Cancel"));
+        window_.cmdCreate()->setEnabled(true);
+        window_.cmdCreate()->setFocus(Qt::OtherFocusReason);
+    }
     void SetPointer(platform::MousePointer pointer) {
         platform::Ui().SetMousePointer(&window_, pointer);
     }
@@ -205,9 +224,9 @@ private:
     int32_t value_ = 0;
 };
 
-// The keys of a run, for as long as it works: while frames are written, Esc presses Cancel
-// instead of Exit (the window stays, the frames so far form the file), and Enter presses the
-// focused Cancel as Space does. The filter is installed after the wizard's own, so it sees the
+// The keys of a run, for as long as it works: while the soundtrack is read and while frames
+// are written, Esc presses Cancel instead of Exit (the window stays; the frames so far form the
+// file), and Enter presses the focused Cancel as Space does. The filter is installed after the wizard's own, so it sees the
 // keys first.
 class RunKeys final : public QObject {
 public:
@@ -219,7 +238,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || run_.state() != CreationRun::State::Writing)
+        if (event->type() != QEvent::KeyPress || !run_.Cancellable())
             return QObject::eventFilter(watched, event);
         const auto& key = *static_cast<QKeyEvent*>(event);
         const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -250,9 +269,9 @@ QString StopAndDiscardQuestion(const CreationRun& run) {
 
 void frmReelkin::cmdCreate_Click() {
     if (activeRun_ != nullptr) {
-        // A press while a run works: Cancel while frames are written; ignored while preparing.
-        if (activeRun_->state() == CreationRun::State::Writing &&
-            !activeRun_->CancelRequested()) {
+        // A press while a run works: Cancel while the soundtrack is read or frames are written;
+        // ignored while preparing.
+        if (activeRun_->Cancellable() && !activeRun_->CancelRequested()) {
             activeRun_->Cancel();
             state_.cancelRequested = true;
         }

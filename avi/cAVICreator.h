@@ -117,8 +117,10 @@ public:
     static bool Mp3SoundtrackAvailable();
     // Opens and reads the soundtrack through (StreamCreate does it where this was not called
     // for the same file): ErrorOpeningSoundtrack, naming the file and why, when it gives no
-    // sound. While `stop` is set the opening ends early with that error and no reason.
-    void OpenSoundtrack(const std::atomic<bool>* stop = nullptr);
+    // sound. While `stop` is set the opening ends early with that error and no reason, and
+    // later reading of the sound fails. `percentRead` follows how far the file is read through.
+    void OpenSoundtrack(const std::atomic<bool>* stop = nullptr,
+                        std::atomic<int>* percentRead = nullptr);
     // How long the open soundtrack lasts in milliseconds, rounded up; 0 without one.
     int64_t SoundtrackMilliseconds() const;
 

@@ -21,7 +21,7 @@ bool cAVICreator::Mp3SoundtrackAvailable() {
     return vfw::SoundEncoder::Mp3Available();
 }
 
-void cAVICreator::OpenSoundtrack(const std::atomic<bool>* stop) {
+void cAVICreator::OpenSoundtrack(const std::atomic<bool>* stop, std::atomic<int>* percentRead) {
     sound_.reset();
     soundOpenedFor_.clear();
     if (soundtrack_.isEmpty())
@@ -32,7 +32,7 @@ void cAVICreator::OpenSoundtrack(const std::atomic<bool>* stop) {
     if (soundCodec_ == SoundCodec::Mp3)
         rateFor = [](int rate) { return vfw::SoundEncoder::NearestMp3Rate(rate); };
     std::unique_ptr<platform::sound::SoundSource> opened =
-        platform::sound::SoundSource::Open(soundtrack_, &reason, stop, rateFor);
+        platform::sound::SoundSource::Open(soundtrack_, &reason, stop, rateFor, percentRead);
     if (!opened)
         RaiseError(ErrorOpeningSoundtrack,
                    reason.isEmpty() ? QString() : soundtrack_ + QStringLiteral(": ") + reason);

@@ -33,6 +33,14 @@ void ConsoleRunView::PreparingStarted(int32_t pictures) {
 
 void ConsoleRunView::PicturePrepared(int32_t index) { SetValue(index); }
 
+void ConsoleRunView::SoundtrackReadingStarted() {
+    BeginPhase(Phase::Soundtrack);
+    if (!terminal_) PrintLine(stdout, QStringLiteral("Reading the soundtrack"));
+    SetScale(100);
+}
+
+void ConsoleRunView::SoundtrackRead(int32_t percent) { SetValue(percent); }
+
 void ConsoleRunView::WritingStarted(int32_t frames) {
     BeginPhase(Phase::Writing);
     SetScale(frames);
@@ -91,15 +99,20 @@ void ConsoleRunView::DrawBar(bool force) {
     if (!force && drawClock_.isValid() && drawClock_.elapsed() < kRedrawMilliseconds) return;
     drawClock_.start();
     const bool writing = phase_ == Phase::Writing;
+    const bool preparing = phase_ == Phase::Preparing;
     // While preparing, value k comes once picture k (counted from 0) is prepared.
-    const int32_t done = writing || !valueSinceScale_ ? value_ : std::min(value_ + 1, scale_);
+    const int32_t done = !preparing || !valueSinceScale_ ? value_ : std::min(value_ + 1, scale_);
     const int filled = int(int64_t(done) * kBarWidth / scale_);
-    QString line = QStringLiteral("\r%1 [%2%3] %4/%5")
-                       .arg(writing ? QStringLiteral("Writing  ") : QStringLiteral("Preparing"))
+    QString line = QStringLiteral("\r%1 [%2%3] ")
+                       .arg(writing     ? QStringLiteral("Writing  ")
+                            : preparing ? QStringLiteral("Preparing")
+                                        : QStringLiteral("Sound    "))
                        .arg(QString(filled, QLatin1Char('#')))
-                       .arg(QString(kBarWidth - filled, QLatin1Char('.')))
-                       .arg(done, QString::number(scale_).size())
-                       .arg(scale_);
+                       .arg(QString(kBarWidth - filled, QLatin1Char('.')));
+    // The soundtrack's bar counts percent of its file.
+    line += phase_ == Phase::Soundtrack
+                ? QStringLiteral("%1%").arg(done, 3)
+                : QStringLiteral("%1/%2").arg(done, QString::number(scale_).size()).arg(scale_);
     const double seconds = phaseClock_.isValid() ? phaseClock_.elapsed() / 1000.0 : 0.0;
     if (writing && done > 0 && seconds > 0) {
         const double rate = done / seconds;

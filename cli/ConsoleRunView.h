@@ -27,6 +27,8 @@ public:
     void RunStarted() override {}
     void PreparingStarted(int32_t pictures) override;
     void PicturePrepared(int32_t index) override;
+    void SoundtrackReadingStarted() override;
+    void SoundtrackRead(int32_t percent) override;
     void WritingStarted(int32_t frames) override;
     void ShowFrame(const std::shared_ptr<cBmp>&) override {}
     void FrameWritten(int32_t written) override;
@@ -42,8 +44,11 @@ public:
     void Yield() override;
     void WhileWaiting() override { Yield(); }
 
+    // Whether the run's last phase was reading the soundtrack (a stopped run ended there).
+    bool ReadingSoundtrack() const { return phase_ == Phase::Soundtrack; }
+
 private:
-    enum class Phase { None, Preparing, Writing };
+    enum class Phase { None, Preparing, Soundtrack, Writing };
 
     // A new phase: ends the bar of the one before.
     void BeginPhase(Phase phase);

@@ -47,9 +47,9 @@ enum ExitStatus {
     kInterrupted = kEndedBySignal + 2,
 };
 
-// Signals reach the run at its next yield, or at once while it waits for a picture. Ctrl-C
-// (SIGINT) is Cancel while frames are written (the frames so far form the file) and stops the
-// run while the pictures are prepared (no file). SIGTERM and SIGHUP stop it as closing the
+// Signals reach the run at its next yield, or at once while it waits for a picture or the
+// soundtrack. Ctrl-C (SIGINT) is Cancel while frames are written (the frames so far form the
+// file) and stops the run while the pictures are prepared or the soundtrack is read (no file). SIGTERM and SIGHUP stop it as closing the
 // window does: no file, an earlier one kept. A signal the tool was started with ignored (nohup,
 // a background job) stays ignored. A closed output (SIGPIPE) does not end the program; what it
 // prints is lost.
@@ -90,6 +90,9 @@ void AnswerSignals(CreationRun& run) {
         run.Stop();
     }
 }
+
+const QString kInterruptedReadingSound =
+    QStringLiteral("Interrupted while reading the soundtrack: no AVI was written.");
 
 int BadArguments(const QString& error) {
     PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error);
@@ -153,8 +156,7 @@ std::optional<int> TakeSoundtrack(const CliOptions& options, RunSettings& settin
             return kEndedBySignal + signal;
         }
         if (interrupted != 0) {
-            PrintLine(stderr, QStringLiteral("Interrupted while reading the soundtrack: no AVI "
-                                             "was written."));
+            PrintLine(stderr, kInterruptedReadingSound);
             return kInterrupted;
         }
         PrintLine(stderr, QStringLiteral("reelkin-cli: ") + error.Description());
@@ -248,8 +250,10 @@ int Create(const CliOptions& options) {
                                       .arg(signal));
                 return kEndedBySignal + signal;
             }
-            PrintLine(stderr, QStringLiteral("Interrupted while preparing the pictures: no AVI "
-                                             "was written."));
+            PrintLine(stderr, view.ReadingSoundtrack()
+                                  ? kInterruptedReadingSound
+                                  : QStringLiteral("Interrupted while preparing the pictures: no "
+                                                   "AVI was written."));
             return kInterrupted;
         case CreationRun::Outcome::NoPictures:
         case CreationRun::Outcome::Failed:

@@ -3,6 +3,7 @@
 
 #include "run/JpgFrameNames.h"
 #include "run/RunMessages.h"
+#include "run/SoundtrackReading.h"
 #include "avi/cAVICreator.h"
 #include "forms/PathHelpers.h"
 #include "imaging/cBmp.h"
@@ -123,8 +124,10 @@ QString CreationRun::WhyNoFrames(const QString& folder) {
 }
 
 CreationRun::Outcome CreationRun::WriteFrames(cAVICreator& writer) {
+    // The first pictures load while the sound is read.
     StartFrames();
     frameTotal_ = frames_.Count();
+    if (frameTotal_ > 0 && !ReadSoundtrack(writer)) return Outcome::Stopped;
     view_.WritingStarted(frameTotal_);
     FrameReader::Frame frame = NextFrame();
     if (!frame) return stopRequested_ ? Outcome::Stopped : Outcome::NoPictures;
@@ -167,6 +170,27 @@ void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& fram
     }
 }
 
+bool CreationRun::ReadSoundtrack(cAVICreator& writer) {
+    if (writer.Soundtrack().isEmpty()) return true;
+    state_ = State::ReadingSound;
+    platform::OnScopeExit backToPreparing{[this] { state_ = State::Preparing; }};
+    view_.SoundtrackReadingStarted();
+    int32_t shown = 0;
+    view_.SoundtrackRead(shown);
+    const auto goOn = [this] { return !cancelRequested_ && !stopRequested_; };
+    const bool read = ReadSoundtrackThrough(writer, soundStop_, soundPercentRead_, [&] {
+        view_.WhileWaiting();
+        if (const int32_t percent = soundPercentRead_; percent != shown) {
+            shown = percent;
+            view_.SoundtrackRead(shown);
+        }
+        return goOn();
+    });
+    if (!read || !goOn()) return false;
+    if (shown != 100) view_.SoundtrackRead(100);
+    return true;
+}
+
 CreationRun::Outcome CreationRun::Fail(cAVICreator& writer, const QString& description) {
     frames_.Finish();
     // Also releases what a failed StreamCreate left held; an earlier file stays as it was.
@@ -202,7 +226,7 @@ QString CreationRun::CountedKinds() {
 }
 
 void CreationRun::Cancel() {
-    if (state_ != State::Writing) return;
+    if (!Cancellable()) return;
     cancelRequested_ = true;
     view_.CancelTaken();
 }

@@ -5,10 +5,12 @@
 // checks the folder's .jpg pictures (three or more) while it prepares, hands the folder's .bmp,
 // .jpg, .png, .tif/.tiff and .webp pictures one by one, in natural name order (every kind but
 // .bmp by the name of its .bmp copy, JpgFrameNames.h), to the AVI writer, reports its progress
-// as events to a RunView, and can be cancelled between two frames. One or two .jpg pictures are
-// left out, as ever; every .png, .tif/.tiff and .webp picture takes part. A picture that is not
-// a .bmp is decoded straight into its frame: no copy of it is written anywhere. The picture
-// folder is only read.
+// as events to a RunView, and can be cancelled between two frames. A soundtrack is read through
+// between the preparing and the first frame, on a thread of its own while the run's thread waits
+// (Cancel and Stop are answered meanwhile, and end the run with no file). One or two .jpg
+// pictures are left out, as ever; every .png, .tif/.tiff and .webp picture takes part. A picture
+// that is not a .bmp is decoded straight into its frame: no copy of it is written anywhere. The
+// picture folder is only read.
 //
 // The file is put in place only by a run that wrote every frame or was cancelled: a run that
 // fails or is stopped leaves no file, and an earlier file of that name as it was.
@@ -24,8 +26,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <optional>
-
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,7 +50,9 @@ public:
     // The kinds of picture that count, as the messages say it.
     static QString CountedKinds();
 
-    enum class State { Idle, Preparing, Writing };
+    // ReadingSound: the soundtrack is read through, after the pictures are prepared and before
+    // the first frame.
+    enum class State { Idle, Preparing, ReadingSound, Writing };
     using Outcome = RunOutcome;
 
     explicit CreationRun(RunView& view);
@@ -60,8 +64,11 @@ public:
     // that `settings` describe and reports the end to the view. A call while a run works is
     // refused.
     Outcome Run(const RunSettings& settings, const QString& folder);
-    // A press of Cancel while frames are written: the run stops after the frame in hand.
+    // A press of Cancel while frames are written: the run stops after the frame in hand. While
+    // the soundtrack is read, it ends the run at once as a stopped one, with no file.
     void Cancel();
+    // Whether Cancel is taken now.
+    bool Cancellable() const { return state_ == State::Writing || state_ == State::ReadingSound; }
     // Asks a run to end as soon as it can without a word to the view: no further picture is
     // checked or written, and the unfinished file is dropped (an earlier one stays as it was).
     // For a window that is closing and a program that is ended.
@@ -84,6 +91,9 @@ private:
     // begun; raises for one that cannot, unless the view leaves it out.
     Outcome Prepare(const QString& folder);
     Outcome WriteFrames(cAVICreator& writer);
+    // Reads the writer's soundtrack through (none: nothing to do), reporting it to the view;
+    // false when the run was cancelled or stopped meanwhile.
+    bool ReadSoundtrack(cAVICreator& writer);
     // Starts on the frames of the folder's listing; NextFrame then gives them in order.
     void StartFrames();
     // The next frame's picture; null when there is none or the run was cancelled or stopped
@@ -113,4 +123,7 @@ private:
     QStringList jpgNames_;  // the .jpg pictures that take part in the run under way
     QStringList leftOutJpgs_;  // ... but for these, which could not be read
     FrameReader frames_;
+    // Set to stop the soundtrack's reading; the sound opened by the run under way keeps it.
+    std::atomic<bool> soundStop_{false};
+    std::atomic<int> soundPercentRead_{0};
 };

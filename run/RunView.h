@@ -40,6 +40,12 @@ public:
     virtual void PreparingStarted(int32_t pictures) = 0;
     // Picture `index` (counted from 0) of those being prepared is ready.
     virtual void PicturePrepared(int32_t index) = 0;
+    // The soundtrack is read through before the first frame (so that its length is known and a
+    // file that gives no sound is refused before anything is written). Meanwhile the run can be
+    // cancelled, which ends it as a stopped one: no file.
+    virtual void SoundtrackReadingStarted() {}
+    // `percent` (0 to 100) of the soundtrack's file is read through.
+    virtual void SoundtrackRead(int32_t percent) { (void)percent; }
     // The frames are being written: `frames` of them (0 when the folder holds none).
     virtual void WritingStarted(int32_t frames) = 0;
     // The picture of the frame in hand, to be shown.
@@ -68,7 +74,8 @@ public:
 
     // Lets pending events run: presses of Cancel arrive here.
     virtual void Yield() = 0;
-    // Called every so often while the run waits for a picture to be loaded: lets
+    // Called every so often while the run waits for a picture to be loaded or the soundtrack to
+    // be read: lets
     // pending events run as Yield does, but is none of the run's steps.
     virtual void WhileWaiting() = 0;
 };

@@ -35,6 +35,8 @@ int RefuseFurtherFiles(AVFormatContext*, AVIOContext**, const char*, int, AVDict
 struct SoundSource::Decoding {
     std::unique_ptr<picture::PictureSource> bytes;
     const std::atomic<bool>* stop = nullptr;
+    // While the sound is measured: the part of the file read so far, in percent.
+    std::atomic<int>* percentRead = nullptr;
     int64_t offset = 0;  // where the demuxer reads next
 
     AVIOContext* io = nullptr;
@@ -72,7 +74,18 @@ struct SoundSource::Decoding {
         if (n == 0)
             return AVERROR_EOF;
         self->offset += n;
+        self->ShowPercentRead();
         return int(n);
+    }
+
+    void ShowPercentRead() const {
+        const int64_t size = bytes->Size();
+        if (!percentRead || size <= 0)
+            return;
+        const int percent = int(std::clamp<int64_t>(offset * 100 / size, 0, 100));
+        // A demuxer that looks back does not take the bar back.
+        if (percent > percentRead->load(std::memory_order_relaxed))
+            percentRead->store(percent, std::memory_order_relaxed);
     }
 
     static int64_t SeekBytes(void* opaque, int64_t to, int whence) {
@@ -407,13 +420,16 @@ namespace {
 
 std::unique_ptr<SoundSource::Decoding> Opened(std::unique_ptr<picture::PictureSource> bytes,
                                               QString* reason, const std::atomic<bool>* stop,
-                                              std::function<int(int)> rateFor) {
+                                              std::function<int(int)> rateFor,
+                                              std::atomic<int>* percentRead) {
     auto decoding = std::make_unique<SoundSource::Decoding>();
     decoding->bytes = std::move(bytes);
     decoding->stop = stop;
     decoding->rateFor = std::move(rateFor);
+    decoding->percentRead = percentRead;
     if (!decoding->Start(reason) || !decoding->Measure(reason))
         return nullptr;
+    decoding->percentRead = nullptr;
     decoding->Close();
     const int64_t length = decoding->length;
     if (!decoding->Start(reason))
@@ -426,12 +442,13 @@ std::unique_ptr<SoundSource::Decoding> Opened(std::unique_ptr<picture::PictureSo
 
 std::unique_ptr<SoundSource> SoundSource::Open(const QString& path, QString* reason,
                                                const std::atomic<bool>* stop,
-                                               std::function<int(int)> rateFor) {
+                                               std::function<int(int)> rateFor,
+                                               std::atomic<int>* percentRead) {
     reason->clear();
     auto bytes = picture::PictureSource::OpenFile(path, reason);
     if (!bytes)
         return nullptr;
-    auto decoding = Opened(std::move(bytes), reason, stop, std::move(rateFor));
+    auto decoding = Opened(std::move(bytes), reason, stop, std::move(rateFor), percentRead);
     return decoding ? std::unique_ptr<SoundSource>(new SoundSource(std::move(decoding))) : nullptr;
 }
 
@@ -439,7 +456,7 @@ std::unique_ptr<SoundSource> SoundSource::FromMemory(const uint8_t* data, size_t
                                                      QString* reason) {
     reason->clear();
     auto decoding =
-        Opened(picture::PictureSource::FromMemory(data, size), reason, nullptr, {});
+        Opened(picture::PictureSource::FromMemory(data, size), reason, nullptr, {}, nullptr);
     return decoding ? std::unique_ptr<SoundSource>(new SoundSource(std::move(decoding))) : nullptr;
 }
 

@@ -25,10 +25,13 @@ public:
     // The sound of the regular file at `path`; null when there is none, and `reason` then says
     // why in words that follow the file's name ("it holds no sound"). `stop`, when given and
     // set, ends the opening early (null, empty reason) and later reading (-1). With `rateFor`,
-    // the samples are resampled to the rate it gives for the sound's own.
+    // the samples are resampled to the rate it gives for the sound's own. `percentRead`, when
+    // given, follows the part of the file read through while it opens (0 to 100), for another
+    // thread to show.
     static std::unique_ptr<SoundSource> Open(const QString& path, QString* reason,
                                              const std::atomic<bool>* stop = nullptr,
-                                             std::function<int(int)> rateFor = {});
+                                             std::function<int(int)> rateFor = {},
+                                             std::atomic<int>* percentRead = nullptr);
     // The same over bytes that the caller keeps alive for the source's life.
     static std::unique_ptr<SoundSource> FromMemory(const uint8_t* data, size_t size,
                                                    QString* reason);

@@ -30,14 +30,16 @@ inline const QString kErrorPrefix = QStringLiteral("An error occurred whilst cre
 // window asks about (the scripted answer is Yes unless another is queued).
 inline QString RunOutput() { return testenv::Sandbox() + QStringLiteral("/out/clip.avi"); }
 
-// The wizard started on a picture folder, walked to page 3 with RunOutput() as its output.
+// The wizard started on a picture folder, walked to page 3 with RunOutput() as its output (and
+// `soundtrack` as its soundtrack, when given).
 class RunWindow {
 public:
-    explicit RunWindow(const QString& folder)
+    explicit RunWindow(const QString& folder, const QString& soundtrack = QString())
         : output_(RunOutput()), window_(std::make_unique<frmReelkin>(folder)) {
         QDir().mkpath(QFileInfo(output_).absolutePath());
         window_->Load();
         window_->txtAVIFile()->setText(output_);
+        if (!soundtrack.isEmpty()) window_->txtSoundtrack()->setText(soundtrack);
         for (int page = 0; page < 3; ++page) window_->ChangePage(+1);
         ui_.ClearRecords();
     }
