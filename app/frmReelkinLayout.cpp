@@ -28,13 +28,6 @@ void SetTextColour(QWidget* control, const QColor& colour) {
     control->setPalette(palette);
 }
 
-void SetBackground(QWidget* control, const QColor& colour) {
-    QPalette palette = control->palette();
-    palette.setColor(QPalette::Window, colour);
-    control->setPalette(palette);
-    control->setAutoFillBackground(true);
-}
-
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top,
                   int width, int height) {
     auto* label = MakeControl<QLabel>(parent, name, left, top, width, height);
@@ -118,7 +111,7 @@ void frmReelkin::CreateFrameControls() {
                           1620, 60, 5535, 255);
     lblStage_->setFont(StageFont());
     lblStage_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    SetBackground(lblStage_, ColourFromColorRef(forms::kStageBlue));
+    SetBackground(lblStage_, forms::kStageBlue);
     SetTextColour(lblStage_, ColourFromColorRef(platform::gdi::GetSysColor(kColorButtonHighlight)));
 
     // Each page waits outside the visible area until ChangePage moves it in.
@@ -138,7 +131,7 @@ void frmReelkin::CreateFrameControls() {
     }
 
     linSep_ = MakeControl<QWidget>(this, QStringLiteral("linSep"), 0, 3360, 7200, 15);
-    SetBackground(linSep_, ColourFromColorRef(platform::gdi::GetSysColor(kColorButtonShadow)));
+    SetBackground(linSep_, platform::gdi::GetSysColor(kColorButtonShadow));
 
     command1_ = MakeButton(this, QStringLiteral("Command1"), QString(), 60, 3420, 435, 435);
     command1_->setIcon(artwork::AboutIcon());
@@ -240,7 +233,7 @@ void frmReelkin::CreatePage3Controls() {
     picPercent_->SetBorder(true);
     picPercent_->SetBackColor(platform::gdi::RGB(255, 255, 255));
     lblPercent_ = MakeControl<QLabel>(picPercent_, QStringLiteral("lblPercent"), 0, 0, 15, 350);
-    SetBackground(lblPercent_, ColourFromColorRef(forms::kStageBlue));
+    SetBackground(lblPercent_, forms::kStageBlue);
     lbltodo_ = MakeControl<QLabel>(picPercent_, QStringLiteral("lbltodo"), 1980, 30, 3195, 255);
     // Places inside the bar's frame count from its inner area, past the border.
     for (QWidget* inside : {static_cast<QWidget*>(lblPercent_), static_cast<QWidget*>(lbltodo_)}) {

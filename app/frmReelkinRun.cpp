@@ -33,13 +33,6 @@ constexpr platform::gdi::COLORREF kPreparingColour = platform::gdi::RGB(192, 192
 
 QString Number(qsizetype value) { return QString::number(value); }
 
-void SetBarColour(QLabel* bar, platform::gdi::COLORREF colour) {
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, ColourFromColorRef(colour));
-    bar->setPalette(palette);
-    bar->setAutoFillBackground(true);
-}
-
 // Asked when a picture cannot be loaded; `description` names it and says why.
 QString UnreadablePictureQuestion(const QString& description) {
     return description + QStringLiteral("\r\n\r\n") +
@@ -186,7 +179,7 @@ private:
         platform::Ui().SetMousePointer(&window_, pointer);
     }
     void SetProgressColour(platform::gdi::COLORREF colour) {
-        SetBarColour(window_.lblPercent(), colour);
+        SetBackground(window_.lblPercent(), colour);
     }
     // The bar's scale: the units across its whole width (0 for an empty phase).
     void SetProgressScale(int32_t units) {
@@ -344,5 +337,5 @@ bool frmReelkin::CheckSourcePictures(QString& message, QWidget*& control) {
 void frmReelkin::ClearProgress() {
     lbltodo_->clear();
     lblPercent_->resize(0, lblPercent_->height());
-    SetBarColour(lblPercent_, forms::kStageBlue);
+    SetBackground(lblPercent_, forms::kStageBlue);
 }

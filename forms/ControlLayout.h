@@ -5,12 +5,21 @@
 #include "platform/ui/Twips.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
 // A GDI colour value (red in the low byte) as a Qt colour.
 inline QColor ColourFromColorRef(platform::gdi::COLORREF colour) {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+// Fills `control`'s whole rectangle with `colour`.
+inline void SetBackground(QWidget* control, platform::gdi::COLORREF colour) {
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, ColourFromColorRef(colour));
+    control->setPalette(palette);
+    control->setAutoFillBackground(true);
 }
 
 using platform::TwipsToPixels;
