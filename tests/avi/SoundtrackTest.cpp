@@ -4,6 +4,7 @@
 #include "avi/cAVICreator.h"
 #include "tests/avi/AviTestSupport.h"
 #include "tests/avi/Pictures.h"
+#include "tests/platform/vfw/support/AviProbe.h"
 #include "tests/platform/vfw/support/RiffWalk.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TestEnvironment.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -32,14 +32,10 @@ namespace {
 using soundfixtures::MakeSound;
 
 // Runs `program`; its standard output, or nothing when it fails.
-QByteArray Output(const QString& program, const QStringList& arguments, bool* ok = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(120000);
-    const bool succeeded = finished && process.exitStatus() == QProcess::NormalExit &&
-                           process.exitCode() == 0;
-    if (ok) *ok = succeeded;
-    return succeeded ? process.readAllStandardOutput() : QByteArray();
+QByteArray Output(const QString& program, const QStringList& arguments) {
+    bool ok = false;
+    const QByteArray output = aviprobe::Run(program, arguments, &ok);
+    return ok ? output : QByteArray();
 }
 
 
@@ -178,10 +174,11 @@ TEST_P(SoundtrackKinds, GiveAPcmStreamCutAtTheLastFrameInSyncThatEveryReaderRead
     EXPECT_TRUE(discovered.contains(QStringLiteral("Sample rate: %1").arg(c.rate)));
     EXPECT_TRUE(discovered.contains("Duration: 0:00:01.200000000"));
     bool played = false;
-    Output("gst-launch-1.0", {"-q", "filesrc", "location=" + path, "!", "avidemux", "name=d",
-                              "d.audio_0", "!", "queue", "!", "audioconvert", "!", "fakesink",
-                              "d.video_0", "!", "queue", "!", "fakesink"},
-           &played);
+    aviprobe::Run("gst-launch-1.0",
+                  {"-q", "filesrc", "location=" + path, "!", "avidemux", "name=d", "d.audio_0",
+                   "!", "queue", "!", "audioconvert", "!", "fakesink", "d.video_0", "!", "queue",
+                   "!", "fakesink"},
+                  &played);
     EXPECT_TRUE(played);
 }
 

@@ -4,6 +4,7 @@
 // Ctrl-C while frames are written keeps its meaning for both streams.
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/cli/CliProcess.h"
+#include "tests/platform/vfw/support/AviProbe.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -28,12 +29,8 @@ namespace {
 
 using soundfixtures::MakeSound;
 
-QString Tool(const QString& program, const QStringList& arguments, bool* ok = nullptr) {
-    QProcess process;
-    process.start(program, arguments);
-    const bool done = process.waitForFinished(120000) && process.exitCode() == 0;
-    if (ok) *ok = done;
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+QString Tool(const QString& program, const QStringList& arguments) {
+    return QString::fromUtf8(aviprobe::Run(program, arguments)).trimmed();
 }
 
 
