@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the window frame and of pages 0 and 3, at their places in twips.
 #include "app/frmReelkin.h"
+#include "app/WindowFonts.h"
 #include "forms/Artwork.h"
 #include "forms/ControlLayout.h"
 #include "forms/Decorations.h"
@@ -13,8 +14,6 @@
 #include "run/CreationRun.h"
 #include "run/MainPageRules.h"
 
-#include <QFont>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,28 +49,6 @@ QLabel* MakeDecoration(QWidget* parent, const QString& name, artwork::Motif moti
     artwork::DecorateWhenShown(image, motif);
     image->setAttribute(Qt::WA_TransparentForMouseEvents);
     return image;
-}
-
-// Tahoma where the system has it, else a condensed sans-serif of about the same width.
-QFont WindowFont() {
-    QFont font;
-    if (QFontDatabase::hasFamily(QStringLiteral("Tahoma"))) {
-        font.setFamily(QStringLiteral("Tahoma"));
-    } else {
-        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
-        font.setStretch(QFont::Condensed);
-    }
-    font.setPointSizeF(8.25);
-    return font;
-}
-
-QFont StageFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
-    font.setPointSizeF(9.75);
-    font.setBold(true);
-    return font;
 }
 
 constexpr int kColorButtonShadow = 16;

@@ -3,6 +3,7 @@
 // program ends when the window is gone.
 #include "app/EndingSignals.h"
 #include "app/TerminalOptions.h"
+#include "app/WindowFonts.h"
 #include "app/frmReelkin.h"
 #include "platform/core/LargeBlocks.h"
 #include "platform/core/ProgramInfo.h"
@@ -34,7 +35,10 @@ int main(int argc, char** argv) {
             AnswerTerminalOptions(platform::CommandLineArguments(argc, argv)))
         return *status;
     platform::ReturnLargeBlocksToTheSystem();
+    // The fonts of the first page are read while the display is opened.
+    platform::FontWarmUp fonts(FirstPageFaces());
     QApplication app(argc, argv);
+    fonts.Wait();
     app.setApplicationName(QStringLiteral("Reelkin"));
     QGuiApplication::setDesktopFileName(QStringLiteral(REELKIN_APP_ID));
     auto* window = new frmReelkin(platform::CommandLineText(argc, argv));

@@ -105,6 +105,10 @@ foreach(library avutil avcodec avformat swscale swresample)
   list(APPEND ffmpeg_packages "lib${library}${major}")
 endforeach()
 list(JOIN ffmpeg_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+# The picture libraries, opened as FFmpeg's are (cmake/ReelkinOpenedLibraries.cmake).
+foreach(package IN LISTS REELKIN_OPENED_LIBRARY_PACKAGES)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${package}")
+endforeach()
 # "View Avi" and "Explore" open the file and the folder through the desktop's open action.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl1-mesa-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
-  libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libwebp-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev
   ffmpeg mediainfo
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-base-apps

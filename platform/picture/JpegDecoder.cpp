@@ -3,6 +3,7 @@
 
 #include "platform/picture/FourthBytes.h"
 #include "platform/picture/PictureFailures.h"
+#include "platform/picture/PictureLibraries.h"
 
 #include <algorithm>
 #include <atomic>
@@ -148,6 +149,9 @@ boolean ReadApp1(j_decompress_ptr cinfo) {
 
 }  // extern "C"
 
+// libjpeg, once ReadHeader has opened it.
+const JpegLibrary& Jpeg() { return *OpenJpegLibrary(nullptr); }
+
 }  // namespace
 
 struct JpegDecoder::State {
@@ -177,21 +181,17 @@ struct JpegDecoder::State {
 
 JpegDecoder::JpegDecoder(PictureSource& source) : state_(std::make_unique<State>()) {
     State& s = *state_;
-    s.cinfo.err = jpeg_std_error(&s.errors.manager);
-    s.errors.manager.error_exit = OnError;
-    s.errors.manager.emit_message = OnMessage;
     s.source.file = &source;
     s.source.limit = PictureSource::MostBytesFor(0);
     s.source.manager.init_source = InitSource;
     s.source.manager.fill_input_buffer = FillInput;
     s.source.manager.skip_input_data = SkipInput;
-    s.source.manager.resync_to_restart = jpeg_resync_to_restart;
     s.source.manager.term_source = TermSource;
     s.progress.manager.progress_monitor = OnProgress;
 }
 
 JpegDecoder::~JpegDecoder() {
-    if (state_->created) jpeg_destroy_decompress(&state_->cinfo);
+    if (state_->created) Jpeg().jpeg_destroy_decompress(&state_->cinfo);
 }
 
 void JpegDecoder::KeepExif() {
@@ -213,16 +213,22 @@ bool JpegDecoder::LooksLikeJpeg(PictureSource& source) {
 
 bool JpegDecoder::ReadHeader(QString* reason) {
     State& s = *state_;
+    const JpegLibrary* library = OpenJpegLibrary(reason);
+    if (!library) return false;
+    s.cinfo.err = library->jpeg_std_error(&s.errors.manager);
+    s.errors.manager.error_exit = OnError;
+    s.errors.manager.emit_message = OnMessage;
+    s.source.manager.resync_to_restart = library->jpeg_resync_to_restart;
     if (setjmp(s.errors.jump)) {
         *reason = s.Reason();
         return false;
     }
-    jpeg_create_decompress(&s.cinfo);
+    Jpeg().jpeg_CreateDecompress(&s.cinfo, JPEG_LIB_VERSION, sizeof s.cinfo);
     s.created = true;
     s.cinfo.src = &s.source.manager;
     s.cinfo.progress = &s.progress.manager;
-    if (s.source.keepExif) jpeg_set_marker_processor(&s.cinfo, JPEG_APP0 + 1, ReadApp1);
-    jpeg_read_header(&s.cinfo, TRUE);
+    if (s.source.keepExif) Jpeg().jpeg_set_marker_processor(&s.cinfo, JPEG_APP0 + 1, ReadApp1);
+    Jpeg().jpeg_read_header(&s.cinfo, TRUE);
     width_ = int32_t(s.cinfo.image_width);
     height_ = int32_t(s.cinfo.image_height);
     if (!WithinPixelLimit(width_, height_)) {
@@ -281,11 +287,11 @@ bool JpegDecoder::Decode(const RowAddress& row, QString* reason) {
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     // A single scan is read only as rows are asked for, so the flag is first seen there.
     OnProgress(reinterpret_cast<j_common_ptr>(&s.cinfo));
-    jpeg_start_decompress(&s.cinfo);
+    Jpeg().jpeg_start_decompress(&s.cinfo);
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
         uint8_t* const out = row(int32_t(s.cinfo.output_scanline));
         JSAMPROW rows[1] = {cmyk ? cmykRow.data() : out};
-        jpeg_read_scanlines(&s.cinfo, rows, 1);
+        Jpeg().jpeg_read_scanlines(&s.cinfo, rows, 1);
         if (cmyk) {
             // Adobe's CMYK is stored inverted: each channel times black gives the colour.
             const uint8_t* in = cmykRow.data();
@@ -300,7 +306,7 @@ bool JpegDecoder::Decode(const RowAddress& row, QString* reason) {
         // The fourth byte, while the row is still in the cache.
         ClearFourthBytes(out, width_);
     }
-    jpeg_abort_decompress(&s.cinfo);
+    Jpeg().jpeg_abort_decompress(&s.cinfo);
     return true;
 }
 

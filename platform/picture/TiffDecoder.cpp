@@ -2,6 +2,7 @@
 #include "platform/picture/TiffDecoder.h"
 
 #include "platform/picture/PictureFailures.h"
+#include "platform/picture/PictureLibraries.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -14,6 +15,9 @@
 namespace platform::picture {
 
 namespace {
+
+// libtiff, once ReadHeader has opened it.
+const TiffLibrary& Tiff() { return *OpenTiffLibrary(nullptr); }
 
 // The most that libtiff may allocate at once for the directory and its arrays; strips and
 // tiles of a picture within the limit take far less.
@@ -116,14 +120,14 @@ int OnError(TIFF*, void* user, const char*, const char* format, va_list argument
 int OnWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 TIFF* OpenTiff(Input& in, const char* mode) {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = Tiff().TIFFOpenOptionsAlloc();
     if (options == nullptr) return nullptr;
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMostSingleAllocation);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &in);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &in);
-    TIFF* tiff = TIFFClientOpenExt("picture", mode, &in, ReadBytes, WriteBytes, Seek, Close, SizeOf,
+    Tiff().TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMostSingleAllocation);
+    Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options, OnError, &in);
+    Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options, OnWarning, &in);
+    TIFF* tiff = Tiff().TIFFClientOpenExt("picture", mode, &in, ReadBytes, WriteBytes, Seek, Close, SizeOf,
                                    MapWhole, UnmapNothing, options);
-    TIFFOpenOptionsFree(options);
+    Tiff().TIFFOpenOptionsFree(options);
     return tiff;
 }
 
@@ -164,8 +168,8 @@ TiffDecoder::TiffDecoder(PictureSource& source) : state_(std::make_unique<State>
 }
 
 TiffDecoder::~TiffDecoder() {
-    if (state_->begun) TIFFRGBAImageEnd(&state_->image);
-    if (state_->tiff != nullptr) TIFFClose(state_->tiff);
+    if (state_->begun) Tiff().TIFFRGBAImageEnd(&state_->image);
+    if (state_->tiff != nullptr) Tiff().TIFFClose(state_->tiff);
 }
 
 void TiffDecoder::AbandonWhen(const std::atomic<bool>* flag) { state_->abandon = flag; }
@@ -180,6 +184,7 @@ bool TiffDecoder::LooksLikeTiff(PictureSource& source) {
 }
 
 bool TiffDecoder::ReadHeader(QString* reason) {
+    if (!OpenTiffLibrary(reason)) return false;
     State& s = *state_;
     Input& in = s.input;
     // Every byte comes through ReadBytes, as libtiff asks for it; but uncompressed tiles are
@@ -190,8 +195,8 @@ bool TiffDecoder::ReadHeader(QString* reason) {
         return false;
     }
     uint32_t width = 0, height = 0;
-    TIFFGetField(s.tiff, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(s.tiff, TIFFTAG_IMAGELENGTH, &height);
+    Tiff().TIFFGetField(s.tiff, TIFFTAG_IMAGEWIDTH, &width);
+    Tiff().TIFFGetField(s.tiff, TIFFTAG_IMAGELENGTH, &height);
     width_ = int32_t(std::min<uint32_t>(width, INT32_MAX));
     height_ = int32_t(std::min<uint32_t>(height, INT32_MAX));
     if (!WithinPixelLimit(width_, height_)) {
@@ -199,9 +204,9 @@ bool TiffDecoder::ReadHeader(QString* reason) {
         return false;
     }
     uint16_t compression = COMPRESSION_NONE;
-    if (TIFFIsTiled(s.tiff) && TIFFGetFieldDefaulted(s.tiff, TIFFTAG_COMPRESSION, &compression) &&
+    if (Tiff().TIFFIsTiled(s.tiff) && Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_COMPRESSION, &compression) &&
         compression == COMPRESSION_NONE) {
-        TIFFClose(s.tiff);
+        Tiff().TIFFClose(s.tiff);
         // The file is read whole only when it is no longer than a picture of its size may be.
         in.limit = PictureSource::MostBytesFor(int64_t(width_) * int64_t(height_));
         in.mapWhole = true;
@@ -215,10 +220,10 @@ bool TiffDecoder::ReadHeader(QString* reason) {
         }
     }
     // Tiles may overhang the picture, but not by more than a picture's worth.
-    if (TIFFIsTiled(s.tiff)) {
+    if (Tiff().TIFFIsTiled(s.tiff)) {
         uint32_t tileWidth = 0, tileLength = 0;
-        TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
-        TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &tileLength);
+        Tiff().TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        Tiff().TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &tileLength);
         const int64_t pixels = int64_t(width_) * int64_t(height_);
         if (int64_t(tileWidth) * int64_t(tileLength) > std::max(4 * pixels, kMostOverhangingTile)) {
             *reason = NotReadable(QStringLiteral("its tiles of %1 x %2 pixels are far larger than the picture")
@@ -229,9 +234,9 @@ bool TiffDecoder::ReadHeader(QString* reason) {
     }
     // Every strip or tile must lie within the file.
     int64_t needed = 0;
-    const uint32_t striles = TIFFIsTiled(s.tiff) ? TIFFNumberOfTiles(s.tiff) : TIFFNumberOfStrips(s.tiff);
+    const uint32_t striles = Tiff().TIFFIsTiled(s.tiff) ? Tiff().TIFFNumberOfTiles(s.tiff) : Tiff().TIFFNumberOfStrips(s.tiff);
     for (uint32_t k = 0; k < striles; ++k) {
-        const uint64_t end = TIFFGetStrileOffset(s.tiff, k) + TIFFGetStrileByteCount(s.tiff, k);
+        const uint64_t end = Tiff().TIFFGetStrileOffset(s.tiff, k) + Tiff().TIFFGetStrileByteCount(s.tiff, k);
         needed = std::max<int64_t>(needed, int64_t(std::min<uint64_t>(end, INT64_MAX)));
     }
     if (in.file->Size() < needed) {
@@ -239,31 +244,31 @@ bool TiffDecoder::ReadHeader(QString* reason) {
         return false;
     }
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(s.tiff, message) || !TIFFRGBAImageBegin(&s.image, s.tiff, 1, message)) {
+    if (!Tiff().TIFFRGBAImageOK(s.tiff, message) || !Tiff().TIFFRGBAImageBegin(&s.image, s.tiff, 1, message)) {
         *reason = NotReadable(in.message.isEmpty() ? QString::fromLocal8Bit(message) : in.message);
         return false;
     }
     s.begun = true;
     s.image.req_orientation = ORIENTATION_TOPLEFT;
     uint32_t rows = 0;
-    if (TIFFIsTiled(s.tiff)) {
-        TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &rows);
-        s.codedBytes = int64_t(TIFFTileSize64(s.tiff));
+    if (Tiff().TIFFIsTiled(s.tiff)) {
+        Tiff().TIFFGetField(s.tiff, TIFFTAG_TILELENGTH, &rows);
+        s.codedBytes = int64_t(Tiff().TIFFTileSize64(s.tiff));
     } else {
-        TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ROWSPERSTRIP, &rows);
-        s.codedBytes = int64_t(TIFFStripSize64(s.tiff));
+        Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        s.codedBytes = int64_t(Tiff().TIFFStripSize64(s.tiff));
     }
     s.band = int32_t(std::clamp<uint32_t>(rows, 1, uint32_t(height_)));
     // libtiff multiplies colour by unassociated alpha, but leaves grey as it is.
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PHOTOMETRIC, &photometric);
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     s.composeGrey = s.image.alpha == EXTRASAMPLE_UNASSALPHA && grey;
     uint16_t orientation = ORIENTATION_TOPLEFT, planar = PLANARCONFIG_CONTIG;
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_ORIENTATION, &orientation);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_PLANARCONFIG, &planar);
     uint16_t format = SAMPLEFORMAT_UINT;
-    TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    Tiff().TIFFGetFieldDefaulted(s.tiff, TIFFTAG_SAMPLEFORMAT, &format);
     SampleLayout& layout = s.layout;
     layout.samples = s.image.samplesperpixel;
     layout.bits = s.image.bitspersample;
@@ -272,16 +277,16 @@ bool TiffDecoder::ReadHeader(QString* reason) {
     const int colours = grey ? 1 : 3;
     // A file may call a sample alpha that it does not have.
     layout.unassociatedAlpha = s.image.alpha == EXTRASAMPLE_UNASSALPHA && layout.samples > colours;
-    if (TIFFIsTiled(s.tiff)) {
+    if (Tiff().TIFFIsTiled(s.tiff)) {
         uint32_t tileWidth = 0;
-        TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        Tiff().TIFFGetField(s.tiff, TIFFTAG_TILEWIDTH, &tileWidth);
         layout.tileWidth = int32_t(std::min<uint32_t>(tileWidth, INT32_MAX));
     }
     layout.plain = (grey || photometric == PHOTOMETRIC_RGB) && format == SAMPLEFORMAT_UINT &&
                    (layout.bits == 8 || layout.bits == 16) && layout.samples >= colours &&
                    orientation == ORIENTATION_TOPLEFT &&
                    (planar == PLANARCONFIG_CONTIG || layout.samples == 1) &&
-                   (layout.tileWidth > 0 || !TIFFIsTiled(s.tiff));
+                   (layout.tileWidth > 0 || !Tiff().TIFFIsTiled(s.tiff));
     in.read = 0;
     in.limit = PictureSource::MostBytesFor(int64_t(width_) * int64_t(height_));
     return true;
@@ -335,7 +340,7 @@ bool TiffDecoder::DecodeSamples(const RowAddress& row, QString* reason) {
     const int32_t rowsAtOnce = tiled ? s.band : 1;
     const size_t rowBytes = size_t(across) * size_t(layout.samples) * sampleBytes;
     std::vector<uint8_t> coded(std::max(size_t(rowsAtOnce) * rowBytes,
-                                        size_t(tiled ? s.codedBytes : TIFFScanlineSize64(s.tiff))));
+                                        size_t(tiled ? s.codedBytes : Tiff().TIFFScanlineSize64(s.tiff))));
     auto put = [&](const uint8_t* samples, int32_t y, int32_t x0, int32_t count) {
         uint32_t* const out = reinterpret_cast<uint32_t*>(row(y)) + x0;
         if (sampleBytes == 2) PutPixels(reinterpret_cast<const uint16_t*>(samples), out, count, layout);
@@ -347,7 +352,7 @@ bool TiffDecoder::DecodeSamples(const RowAddress& row, QString* reason) {
             return false;
         }
         if (!tiled) {
-            if (TIFFReadScanline(s.tiff, coded.data(), uint32_t(y), 0) < 0) {
+            if (Tiff().TIFFReadScanline(s.tiff, coded.data(), uint32_t(y), 0) < 0) {
                 *reason = s.input.Reason();
                 return false;
             }
@@ -356,7 +361,7 @@ bool TiffDecoder::DecodeSamples(const RowAddress& row, QString* reason) {
         }
         const int32_t rows = std::min(s.band, height_ - y);
         for (int32_t x0 = 0; x0 < width_; x0 += across) {
-            const tmsize_t got = TIFFReadEncodedTile(s.tiff, TIFFComputeTile(s.tiff, uint32_t(x0), uint32_t(y), 0, 0),
+            const tmsize_t got = Tiff().TIFFReadEncodedTile(s.tiff, Tiff().TIFFComputeTile(s.tiff, uint32_t(x0), uint32_t(y), 0, 0),
                                                      coded.data(), tmsize_t(coded.size()));
             if (got < 0) {
                 *reason = s.input.Reason();
@@ -383,7 +388,7 @@ bool TiffDecoder::Decode(const RowAddress& row, QString* reason) {
         const int32_t rows = std::min(s.band, height_ - y);
         s.image.row_offset = y;
         s.image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&s.image, band.data(), uint32_t(width_), uint32_t(rows))) {
+        if (!Tiff().TIFFRGBAImageGet(&s.image, band.data(), uint32_t(width_), uint32_t(rows))) {
             *reason = s.input.Reason();
             return false;
         }

@@ -3,17 +3,19 @@
 
 #include "platform/picture/FourthBytes.h"
 #include "platform/picture/PictureFailures.h"
+#include "platform/picture/PictureLibraries.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include <webp/decode.h>
-#include <webp/demux.h>
 
 namespace platform::picture {
 
 namespace {
+
+// libwebp and libwebpdemux, once ReadHeader has opened them.
+const WebpLibrary& Webp() { return *OpenWebpLibrary(nullptr); }
 
 // Bytes handed to the decoder at a time.
 constexpr int64_t kChunkBytes = int64_t(64) << 10;
@@ -59,6 +61,7 @@ bool WebpDecoder::LooksLikeWebp(PictureSource& source) {
 }
 
 bool WebpDecoder::ReadHeader(QString* reason) {
+    if (!OpenWebpLibrary(reason)) return false;
     State& s = *state_;
     s.chunk.resize(size_t(std::min(kChunkBytes, s.file->Size())));
     const int64_t got = s.file->ReadAt(0, s.chunk.data(), int64_t(s.chunk.size()));
@@ -70,7 +73,8 @@ bool WebpDecoder::ReadHeader(QString* reason) {
     s.fileBytes = 8 + int64_t(uint32_t(riff[4]) | uint32_t(riff[5]) << 8 | uint32_t(riff[6]) << 16 |
                               uint32_t(riff[7]) << 24);
     WebPBitstreamFeatures features{};
-    const VP8StatusCode status = WebPGetFeatures(s.chunk.data(), size_t(got), &features);
+    const VP8StatusCode status = Webp().WebPGetFeaturesInternal(s.chunk.data(), size_t(got), &features,
+                                                                    WEBP_DECODER_ABI_VERSION);
     if (status != VP8_STATUS_OK) {
         *reason = status == VP8_STATUS_NOT_ENOUGH_DATA ? CutShort(s.file->Size()) : StatusText(status);
         return false;
@@ -116,7 +120,7 @@ bool WebpDecoder::Decode(const RowAddress& row, QString* reason) {
 bool WebpDecoder::DecodeStill(const RowAddress& row, QString* reason) {
     State& s = *state_;
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) {
+    if (!Webp().WebPInitDecoderConfigInternal(&config, WEBP_DECODER_ABI_VERSION)) {
         *reason = NotReadable(QStringLiteral("libwebp is not the version built against"));
         return false;
     }
@@ -136,8 +140,8 @@ bool WebpDecoder::DecodeStill(const RowAddress& row, QString* reason) {
         config.output.u.RGBA.stride = width_ * 4;
         config.output.u.RGBA.size = own.size();
     }
-    std::unique_ptr<WebPIDecoder, void (*)(WebPIDecoder*)> decoder(WebPIDecode(nullptr, 0, &config),
-                                                                  WebPIDelete);
+    std::unique_ptr<WebPIDecoder, void (*)(WebPIDecoder*)> decoder(Webp().WebPIDecode(nullptr, 0, &config),
+                                                                  Webp().WebPIDelete);
     if (!decoder) {
         *reason = NoMemory();
         return false;
@@ -152,7 +156,7 @@ bool WebpDecoder::DecodeStill(const RowAddress& row, QString* reason) {
         const int64_t got = s.file->ReadAt(at, s.chunk.data(), wanted);
         if (got <= 0) break;
         at += got;
-        status = WebPIAppend(decoder.get(), s.chunk.data(), size_t(got));
+        status = Webp().WebPIAppend(decoder.get(), s.chunk.data(), size_t(got));
     }
     if (status == VP8_STATUS_SUSPENDED) {
         *reason = CutShort(s.file->Size());
@@ -184,7 +188,7 @@ bool WebpDecoder::DecodeFirstFrame(const RowAddress& row, QString* reason) {
         return false;
     }
     WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) {
+    if (!Webp().WebPAnimDecoderOptionsInitInternal(&options, WEBP_DEMUX_ABI_VERSION)) {
         *reason = NotReadable(QStringLiteral("libwebp is not the version built against"));
         return false;
     }
@@ -192,16 +196,17 @@ bool WebpDecoder::DecodeFirstFrame(const RowAddress& row, QString* reason) {
     options.use_threads = 0;
     const WebPData data{bytes.data(), bytes.size()};
     std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(
-        WebPAnimDecoderNew(&data, &options), WebPAnimDecoderDelete);
+        Webp().WebPAnimDecoderNewInternal(&data, &options, WEBP_DEMUX_ABI_VERSION),
+        Webp().WebPAnimDecoderDelete);
     WebPAnimInfo info{};
-    if (!decoder || !WebPAnimDecoderGetInfo(decoder.get(), &info) ||
+    if (!decoder || !Webp().WebPAnimDecoderGetInfo(decoder.get(), &info) ||
         int64_t(info.canvas_width) != width_ || int64_t(info.canvas_height) != height_) {
         *reason = NotReadable(QStringLiteral("its animation is damaged"));
         return false;
     }
     uint8_t* canvas = nullptr;
     int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) {
+    if (!Webp().WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) {
         *reason = NotReadable(QStringLiteral("its first picture is damaged"));
         return false;
     }
