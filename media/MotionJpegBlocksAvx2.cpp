@@ -49,19 +49,86 @@ inline void Transpose(Lanes r[8]) {
     r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
-// Quantise() on eight coefficients at once.
-inline __m256i QuantiseLanes(__m256 values, const float* reciprocal, const float* rounding) {
+// Quantise() on eight coefficients at once, in `*level`; their words (ValueWord) are returned.
+inline __m256i QuantiseLanes(__m256 values, const float* reciprocal, const float* rounding,
+                             __m256i* level) {
     const __m256 scaled = _mm256_mul_ps(values, _mm256_load_ps(reciprocal));
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), scaled);
-    __m256i level = _mm256_cvttps_epi32(_mm256_add_ps(magnitude, _mm256_load_ps(rounding)));
-    level = _mm256_min_epi32(level, _mm256_set1_epi32(kLargestCoefficient));
-    return _mm256_sign_epi32(level, _mm256_castps_si256(scaled));
+    __m256i levels = _mm256_cvttps_epi32(_mm256_add_ps(magnitude, _mm256_load_ps(rounding)));
+    levels = _mm256_min_epi32(levels, _mm256_set1_epi32(kLargestCoefficient));
+    const __m256i sign = _mm256_castps_si256(scaled);
+    *level = _mm256_sign_epi32(levels, sign);
+    // The size is the exponent of the magnitude as a float (exact: magnitudes are small) less
+    // 126, or 0 for 0: taken from the float's bits moved down so that the exponent comes
+    // above bit 16. Its low half is then replaced by the extra bits.
+    const __m256i exponent = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(levels)), 7);
+    const __m256i size = _mm256_max_epi32(_mm256_sub_epi32(exponent, _mm256_set1_epi32(126 << 16)),
+                                          _mm256_setzero_si256());
+    const __m256i bits = _mm256_add_epi32(*level, _mm256_srai_epi32(sign, 31));
+    return _mm256_blend_epi16(bits, size, 0xAA);
+}
+
+// The packing of a block's levels into bytes below (eight registers of eight 32-bit levels,
+// in the loops' order, to four of sixteen 16-bit ones, to two of thirty-two bytes) leaves each
+// level's byte at a place of its own. These are the byte shuffles that gather them in zig-zag
+// order: for each register of 32 zig-zag positions, one shuffle of each 16-byte piece of the
+// packed bytes (copied to both halves of a register), each position taking its byte from the
+// one piece that holds it (index 0x80 gives zero).
+struct ZigzagShuffles {
+    alignas(32) uint8_t index[2][4][32];  // [zig-zag register][piece][position]
+};
+constexpr ZigzagShuffles MakeZigzagShuffles() {
+    uint8_t byteOfLoop[kBlockCoefficients] = {};
+    for (int32_t bytes = 0; bytes < 2; ++bytes)
+        for (int32_t b = 0; b < 32; ++b) {
+            const int32_t half = b / 16, within = b % 16;  // packing works in each half apart
+            const int32_t word = 2 * bytes + (within >= 8), wordWithin = within % 8;
+            const int32_t level = 2 * word + (wordWithin >= 4);
+            byteOfLoop[8 * level + 4 * half + wordWithin % 4] = uint8_t(32 * bytes + b);
+        }
+    ZigzagShuffles shuffles{};
+    for (auto& zigzag : shuffles.index)
+        for (auto& piece : zigzag)
+            for (uint8_t& index : piece)
+                index = 0x80;
+    for (int32_t k = 0; k < kBlockCoefficients; ++k) {
+        const int32_t byte = byteOfLoop[kZigzagTables.loopOfZigzag[k]];
+        shuffles.index[k / 32][byte / 16][k % 32] = uint8_t(byte % 16);
+    }
+    return shuffles;
+}
+constexpr ZigzagShuffles kZigzagShuffles = MakeZigzagShuffles();
+
+// Bit k for each zig-zag position k whose level in `levels` (the loops' order) is not zero.
+inline uint64_t ZigzagNonzero(const __m256i levels[8]) {
+    // Saturated to bytes, a level stays zero or not.
+    const __m256i bytes[2] = {
+        _mm256_packs_epi16(_mm256_packs_epi32(levels[0], levels[1]),
+                           _mm256_packs_epi32(levels[2], levels[3])),
+        _mm256_packs_epi16(_mm256_packs_epi32(levels[4], levels[5]),
+                           _mm256_packs_epi32(levels[6], levels[7]))};
+    const __m256i pieces[4] = {_mm256_permute2x128_si256(bytes[0], bytes[0], 0x00),
+                               _mm256_permute2x128_si256(bytes[0], bytes[0], 0x11),
+                               _mm256_permute2x128_si256(bytes[1], bytes[1], 0x00),
+                               _mm256_permute2x128_si256(bytes[1], bytes[1], 0x11)};
+    uint64_t zero = 0;
+    for (int32_t z = 0; z < 2; ++z) {
+        __m256i zigzag = _mm256_setzero_si256();
+        for (int32_t p = 0; p < 4; ++p) {
+            const __m256i index =
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(kZigzagShuffles.index[z][p]));
+            zigzag = _mm256_or_si256(zigzag, _mm256_shuffle_epi8(pieces[p], index));
+        }
+        const __m256i isZero = _mm256_cmpeq_epi8(zigzag, _mm256_setzero_si256());
+        zero |= uint64_t(uint32_t(_mm256_movemask_epi8(isZero))) << (32 * z);
+    }
+    return ~zero;
 }
 
 void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Quantiser& quantiser,
-              int16_t* coefficients, uint64_t* nonzero) {
+              uint32_t* words, uint64_t* nonzero) {
     const Lanes centre(kSampleCentre);
-    for (int32_t block = 0; block < blocks; ++block, samples += 8, coefficients += 64) {
+    for (int32_t block = 0; block < blocks; ++block, samples += 8, words += kBlockCoefficients) {
         Lanes lines[8];
         for (int32_t row = 0; row < 8; ++row) {
             const __m128i bytes =
@@ -71,25 +138,15 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
         ForwardDct8(lines);
         Transpose(lines);
         ForwardDct8(lines);
-        __m256i packed[4];  // 16 coefficients each, in order
-        for (int32_t pair = 0; pair < 4; ++pair) {
-            const int32_t k = pair * 16;
-            const __m256i first = QuantiseLanes(lines[2 * pair].v, quantiser.reciprocal + k,
-                                                quantiser.rounding + k);
-            const __m256i second = QuantiseLanes(lines[2 * pair + 1].v,
-                                                 quantiser.reciprocal + k + 8,
-                                                 quantiser.rounding + k + 8);
-            packed[pair] = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), 0xD8);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + k), packed[pair]);
+        __m256i levels[8];
+        for (int32_t i = 0; i < 8; ++i) {
+            __m256i word = QuantiseLanes(lines[i].v, quantiser.reciprocal + 8 * i,
+                                         quantiser.rounding + 8 * i, &levels[i]);
+            if (i == 0)
+                word = _mm256_blend_epi32(word, levels[0], 1);  // the DC coefficient itself
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 8 * i), word);
         }
-        // Bytes that are zero where the coefficients are (saturated, a coefficient keeps its
-        // sign), in order, then a bit each.
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i low = _mm256_permute4x64_epi64(_mm256_packs_epi16(packed[0], packed[1]), 0xD8);
-        const __m256i high = _mm256_permute4x64_epi64(_mm256_packs_epi16(packed[2], packed[3]), 0xD8);
-        const uint32_t lowZero = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero)));
-        const uint32_t highZero = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)));
-        nonzero[block] = ~(uint64_t(highZero) << 32 | lowZero);
+        nonzero[block] = ZigzagNonzero(levels);
     }
 }
 

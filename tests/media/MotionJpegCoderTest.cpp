@@ -186,10 +186,23 @@ AVFrame* FrameOf(const Frame& source) {
 
 class MotionJpegBlocks : public EveryInstructionSet {};
 
+// The value that a coefficient's size (above bit 16) and extra bits (the low `size` bits)
+// stand for, as a JPEG decoder reads them: extra bits whose first bit is 0 are a negative value.
+int32_t ValueOfWord(uint32_t word) {
+    const int32_t size = int32_t(word >> 16);
+    EXPECT_LE(size, 10);
+    const int32_t bits = int32_t(word & ((1u << size) - 1));
+    if (size == 0)
+        return 0;
+    return bits >> (size - 1) ? bits : bits - (1 << size) + 1;
+}
+
 // Each coefficient is the JPEG DCT of the block, in quantiser steps, rounded as the coder rounds
 // (DC to the nearest, AC down from 5/8 of a step), as a double-precision reference computes it;
 // a coefficient whose exact value lies within a hair of a rounding boundary may go either way.
-// The nonzero masks match the coefficients.
+// The DC coefficient is stored as it is, each AC one as its size and extra bits, which a
+// decoder's reading of them gives back. The nonzero masks, in zig-zag order, match the
+// coefficients.
 TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
     const std::vector<uint8_t> steps = Steps();
     const Quantiser quantiser = QuantiserFor(steps.data());
@@ -208,9 +221,9 @@ TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
             default: samples[i] = uint8_t(round * 6); break;                    // flat
             }
         }
-        std::vector<int16_t> coefficients(kBlocks * 64);
+        std::vector<uint32_t> words(kBlocks * 64);
         std::vector<uint64_t> nonzero(kBlocks);
-        loop(samples.data(), kStride, kBlocks, quantiser, coefficients.data(), nonzero.data());
+        loop(samples.data(), kStride, kBlocks, quantiser, words.data(), nonzero.data());
         for (int32_t b = 0; b < kBlocks; ++b)
             for (int32_t u = 0; u < 8; ++u)
                 for (int32_t v = 0; v < 8; ++v) {
@@ -225,8 +238,12 @@ TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
                     const double rounding = u == 0 && v == 0 ? 0.5 : 0.375;
                     const double magnitude = std::fabs(inSteps) + rounding;
                     const int32_t index = v * 8 + u;
-                    const int32_t got = coefficients[size_t(b * 64 + index)];
-                    EXPECT_EQ((nonzero[size_t(b)] >> index) & 1, uint64_t(got != 0));
+                    const uint32_t word = words[size_t(b * 64 + index)];
+                    const int32_t got = index == 0 ? int32_t(word) : ValueOfWord(word);
+                    const auto zigzag =
+                        std::find(std::begin(kZigzag), std::end(kZigzag), u * 8 + v) -
+                        std::begin(kZigzag);
+                    EXPECT_EQ((nonzero[size_t(b)] >> zigzag) & 1, uint64_t(got != 0));
                     if (std::fabs(magnitude - std::round(magnitude)) < 1e-3)
                         continue;
                     const int32_t expected =
