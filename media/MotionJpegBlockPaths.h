@@ -7,7 +7,6 @@
 
 #include "platform/simd/CpuFeatures.h"
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +47,7 @@ constexpr ZigzagTables kZigzagTables = MakeZigzagTables();
 // not part of it.
 inline uint32_t ValueWord(int32_t value) {
     const uint32_t magnitude = uint32_t(value < 0 ? -value : value);
-    const uint32_t size = uint32_t(std::bit_width(magnitude));
+    const uint32_t size = uint32_t(31 - __builtin_clz(2 * magnitude + 1));  // 0 for 0, no branch
     return size << 16 | (uint32_t(value + (value >> 31)) & 0xFFFF);
 }
 
@@ -63,9 +62,9 @@ struct Quantiser {
 // Transforms and quantises `blocks` blocks side by side: 8 rows of `stride` bytes from
 // `samples` on, each block 8 samples right of the one before. Stores 64 words for each block at
 // `words`, one block after the other, in the loops' order: the quantised DC coefficient itself
-// first, then the ValueWord of each AC coefficient (magnitudes at most kLargestCoefficient);
-// and which coefficients are not zero at `nonzero`, a mask a block, bit k for zig-zag position
-// k.
+// first, then the ValueWord of each AC coefficient that is not zero (magnitudes at most
+// kLargestCoefficient; any word for those that are); and which coefficients are not zero at
+// `nonzero`, a mask a block, bit k for zig-zag position k.
 using BlockRowLoop = void (*)(const uint8_t* samples, ptrdiff_t stride, int32_t blocks,
                               const Quantiser& quantiser, uint32_t* words, uint64_t* nonzero);
 

@@ -49,22 +49,24 @@ inline void Transpose(Lanes r[8]) {
     r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
-// Quantise() on eight coefficients at once, in `*level`; their words (ValueWord) are returned.
+// Quantise() on eight coefficients at once: their magnitudes in `*magnitudes`, their signs
+// (all ones where negative) in `*negative`; their words (ValueWord, any word for a zero
+// coefficient) are returned.
 inline __m256i QuantiseLanes(__m256 values, const float* reciprocal, const float* rounding,
-                             __m256i* level) {
+                             __m256i* magnitudes, __m256i* negative) {
     const __m256 scaled = _mm256_mul_ps(values, _mm256_load_ps(reciprocal));
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), scaled);
     __m256i levels = _mm256_cvttps_epi32(_mm256_add_ps(magnitude, _mm256_load_ps(rounding)));
     levels = _mm256_min_epi32(levels, _mm256_set1_epi32(kLargestCoefficient));
-    const __m256i sign = _mm256_castps_si256(scaled);
-    *level = _mm256_sign_epi32(levels, sign);
+    *magnitudes = levels;
+    *negative = _mm256_srai_epi32(_mm256_castps_si256(scaled), 31);
     // The size is the exponent of the magnitude as a float (exact: magnitudes are small) less
-    // 126, or 0 for 0: taken from the float's bits moved down so that the exponent comes
-    // above bit 16. Its low half is then replaced by the extra bits.
+    // 126: taken from the float's bits moved down so that the exponent comes above bit 16, its
+    // low half then replaced by the extra bits (a negative value less one is the complement of
+    // its magnitude).
     const __m256i exponent = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(levels)), 7);
-    const __m256i size = _mm256_max_epi32(_mm256_sub_epi32(exponent, _mm256_set1_epi32(126 << 16)),
-                                          _mm256_setzero_si256());
-    const __m256i bits = _mm256_add_epi32(*level, _mm256_srai_epi32(sign, 31));
+    const __m256i size = _mm256_sub_epi32(exponent, _mm256_set1_epi32(126 << 16));
+    const __m256i bits = _mm256_xor_si256(levels, *negative);
     return _mm256_blend_epi16(bits, size, 0xAA);
 }
 
@@ -99,7 +101,7 @@ constexpr ZigzagShuffles MakeZigzagShuffles() {
 }
 constexpr ZigzagShuffles kZigzagShuffles = MakeZigzagShuffles();
 
-// Bit k for each zig-zag position k whose level in `levels` (the loops' order) is not zero.
+// Bit k for each zig-zag position k whose magnitude in `levels` (the loops' order) is not zero.
 inline uint64_t ZigzagNonzero(const __m256i levels[8]) {
     // Saturated to bytes, a level stays zero or not.
     const __m256i bytes[2] = {
@@ -138,12 +140,16 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
         ForwardDct8(lines);
         Transpose(lines);
         ForwardDct8(lines);
-        __m256i levels[8];
+        __m256i levels[8];  // magnitudes
         for (int32_t i = 0; i < 8; ++i) {
+            __m256i negative;
             __m256i word = QuantiseLanes(lines[i].v, quantiser.reciprocal + 8 * i,
-                                         quantiser.rounding + 8 * i, &levels[i]);
-            if (i == 0)
-                word = _mm256_blend_epi32(word, levels[0], 1);  // the DC coefficient itself
+                                         quantiser.rounding + 8 * i, &levels[i], &negative);
+            if (i == 0) {  // the DC coefficient itself
+                const __m256i value =
+                    _mm256_sub_epi32(_mm256_xor_si256(levels[0], negative), negative);
+                word = _mm256_blend_epi32(word, value, 1);
+            }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 8 * i), word);
         }
         nonzero[block] = ZigzagNonzero(levels);

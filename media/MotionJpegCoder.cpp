@@ -79,6 +79,32 @@ private:
     int32_t pendingCount_ = 0;  // 0 to 7 between calls
 };
 
+// The symbols of one block at `out` (its words and nonzero mask from the block loop), of the
+// tables of `tableClass`, its DC coefficient coded against `*previousDc`; returns their end.
+inline uint32_t* BlockSymbols(const uint32_t* words, uint64_t nonzero, uint32_t tableClass,
+                              int32_t* previousDc, uint32_t* out) {
+    const uint32_t dcTable = 2 * tableClass, acTable = dcTable + 1;
+    // A value's symbol is its size after the run of zeros before it (none for DC), so its
+    // entry is its word with the table and the run added above the size.
+    const int32_t dc = int32_t(words[0]);
+    *out++ = SymbolEntry(dcTable, 0) + ValueWord(dc - *previousDc);
+    *previousDc = dc;
+
+    const uint32_t acEntry = SymbolEntry(acTable, 0);
+    int32_t last = 0;
+    for (uint64_t zigzag = nonzero & ~uint64_t(1); zigzag; zigzag &= zigzag - 1) {
+        const int32_t k = std::countr_zero(zigzag);
+        uint32_t run = uint32_t(k - last - 1);
+        for (; run >= 16; run -= 16)
+            *out++ = SymbolEntry(acTable, kZeroRun);
+        *out++ = acEntry + (run << (kSymbolShift + 4)) + words[kZigzagTables.loopOfZigzag[k]];
+        last = k;
+    }
+    if (last != 63)
+        *out++ = SymbolEntry(acTable, kEndOfBlock);
+    return out;
+}
+
 uint8_t* PutWord(uint8_t* out, uint32_t value) {
     *out++ = uint8_t(value >> 8);
     *out++ = uint8_t(value);
@@ -155,18 +181,21 @@ void MotionJpegCoder::CompressBlocks(const YuvPlanes& frame) {
     symbols_.SetSize(0);
     int32_t previousDc[kComponents] = {};
     for (int32_t mcuRow = 0; mcuRow < mcuRows_; ++mcuRow) {
-        symbols_.Reserve(symbols_.Size() + blocksInMcuRow * kLargestSymbolsPerBlock);
+        uint32_t* const symbols =
+            symbols_.Reserve(symbols_.Size() + blocksInMcuRow * kLargestSymbolsPerBlock);
         for (int32_t c = 0; c < kComponents; ++c)
             QuantiseBand(frame, c, mcuRow);
         // An MCU: two luma blocks side by side, then one block of each chroma component.
+        uint32_t* out = symbols + symbols_.Size();
         for (int32_t mcu = 0; mcu < mcusAcross_; ++mcu) {
             for (int32_t block = 2 * mcu; block < 2 * mcu + 2; ++block)
-                AddBlockSymbols(&words_[0][size_t(block) * kBlockCoefficients],
-                                nonzero_[0][size_t(block)], 0, &previousDc[0]);
+                out = BlockSymbols(&words_[0][size_t(block) * kBlockCoefficients],
+                                   nonzero_[0][size_t(block)], 0, &previousDc[0], out);
             for (int32_t c = 1; c < kComponents; ++c)
-                AddBlockSymbols(&words_[c][size_t(mcu) * kBlockCoefficients],
-                                nonzero_[c][size_t(mcu)], 1, &previousDc[c]);
+                out = BlockSymbols(&words_[c][size_t(mcu) * kBlockCoefficients],
+                                   nonzero_[c][size_t(mcu)], 1, &previousDc[c], out);
         }
+        symbols_.SetSize(size_t(out - symbols));
     }
     CountSymbols();
 }
@@ -211,31 +240,6 @@ void MotionJpegCoder::QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mc
     }
     blockRow_(samples, stride, component.blocksAcross, quantiser_, words_[c].data(),
               nonzero_[c].data());
-}
-
-void MotionJpegCoder::AddBlockSymbols(const uint32_t* words, uint64_t nonzero,
-                                      int32_t tableClass, int32_t* previousDc) {
-    const uint32_t dcTable = uint32_t(2 * tableClass), acTable = dcTable + 1;
-    uint32_t* out = symbols_.Data() + symbols_.Size();
-    // A value's symbol is its size after the run of zeros before it (none for DC), so its
-    // entry is its word with the table and the run added above the size.
-    const int32_t dc = int32_t(words[0]);
-    *out++ = SymbolEntry(dcTable, 0) + ValueWord(dc - *previousDc);
-    *previousDc = dc;
-
-    const uint32_t acEntry = SymbolEntry(acTable, 0);
-    int32_t last = 0;
-    for (uint64_t zigzag = nonzero & ~uint64_t(1); zigzag; zigzag &= zigzag - 1) {
-        const int32_t k = std::countr_zero(zigzag);
-        uint32_t run = uint32_t(k - last - 1);
-        for (; run >= 16; run -= 16)
-            *out++ = SymbolEntry(acTable, kZeroRun);
-        *out++ = acEntry + (run << (kSymbolShift + 4)) + words[kZigzagTables.loopOfZigzag[k]];
-        last = k;
-    }
-    if (last != 63)
-        *out++ = SymbolEntry(acTable, kEndOfBlock);
-    symbols_.SetSize(size_t(out - symbols_.Data()));
 }
 
 void MotionJpegCoder::WritePicture(ByteBuffer* picture) {

@@ -78,10 +78,6 @@ private:
     void CompressBlocks(const YuvPlanes& frame);
     // Transforms and quantises the blocks of component `c` in MCU row `mcuRow`.
     void QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mcuRow);
-    // The symbols of one block (its words and nonzero mask from the block loop), its DC
-    // coefficient coded against `*previousDc`.
-    void AddBlockSymbols(const uint32_t* words, uint64_t nonzero, int32_t tableClass,
-                         int32_t* previousDc);
     // Their counts in `frequencies_`.
     void CountSymbols();
     // The headers and the scan of the picture, from the symbols.

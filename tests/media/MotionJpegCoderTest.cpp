@@ -200,9 +200,9 @@ int32_t ValueOfWord(uint32_t word) {
 // Each coefficient is the JPEG DCT of the block, in quantiser steps, rounded as the coder rounds
 // (DC to the nearest, AC down from 5/8 of a step), as a double-precision reference computes it;
 // a coefficient whose exact value lies within a hair of a rounding boundary may go either way.
-// The DC coefficient is stored as it is, each AC one as its size and extra bits, which a
-// decoder's reading of them gives back. The nonzero masks, in zig-zag order, match the
-// coefficients.
+// The DC coefficient is stored as it is, each AC one that is not zero as its size and extra
+// bits, which a decoder's reading of them gives back. The nonzero masks, in zig-zag order,
+// match the coefficients.
 TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
     const std::vector<uint8_t> steps = Steps();
     const Quantiser quantiser = QuantiserFor(steps.data());
@@ -239,11 +239,14 @@ TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
                     const double magnitude = std::fabs(inSteps) + rounding;
                     const int32_t index = v * 8 + u;
                     const uint32_t word = words[size_t(b * 64 + index)];
-                    const int32_t got = index == 0 ? int32_t(word) : ValueOfWord(word);
                     const auto zigzag =
                         std::find(std::begin(kZigzag), std::end(kZigzag), u * 8 + v) -
                         std::begin(kZigzag);
-                    EXPECT_EQ((nonzero[size_t(b)] >> zigzag) & 1, uint64_t(got != 0));
+                    const bool marked = (nonzero[size_t(b)] >> zigzag) & 1;
+                    const int32_t got = index == 0 ? int32_t(word)
+                                        : marked   ? ValueOfWord(word)
+                                                   : 0;
+                    EXPECT_EQ(marked, got != 0);
                     if (std::fabs(magnitude - std::round(magnitude)) < 1e-3)
                         continue;
                     const int32_t expected =
