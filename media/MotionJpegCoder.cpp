@@ -50,9 +50,10 @@ public:
         const int32_t whole = pendingCount_ >> 3;                  // the complete bytes of them
         const uint64_t bigEndian = __builtin_bswap64(first);
         std::memcpy(out_, &bigEndian, 8);
-        // A byte 0xFF in `first` (or, seldom, a byte above one) gives its top bit here.
+        // A byte 0xFF in `first` (or, seldom, a byte above one) gives its top bit here. Only
+        // complete bytes can be 0xFF: the bits below the pending ones are zero.
         const uint64_t ones = (~first - 0x0101010101010101u) & first & 0x8080808080808080u;
-        if ((ones & ~(~uint64_t(0) >> (8 * whole))) != 0) {
+        if (ones != 0) {
             for (int32_t b = 0; b < whole; ++b)
                 Byte(uint8_t(first >> (56 - 8 * b)));
         } else {
@@ -245,10 +246,11 @@ void MotionJpegCoder::QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mc
 void MotionJpegCoder::WritePicture(ByteBuffer* picture) {
     HuffmanTable tables[kTables];
     uint64_t scanBits = 0;
-    // For each entry's symbol: its code followed by room for its extra bits, their length
-    // together (above bit 27), and above bit 32 which of the entry's low bits are its extra
-    // bits.
-    constexpr int32_t kLengthShift = 27, kMaskShift = 32;
+    // For each entry's symbol: above bit 32 its code followed by room for its extra bits;
+    // below, their length together above bit 27 (where entries have no bits), and which of the
+    // entry's low bits are its extra bits.
+    constexpr int32_t kLengthShift = 27, kCodeShift = 32;
+    static_assert(SymbolEntry(kTables - 1, kHuffmanSymbols - 1) < 1u << kLengthShift);
     uint64_t codes[kTables * kHuffmanSymbols];
     for (int32_t t = 0; t < kTables; ++t) {
         const uint32_t* counts = frequencies_ + t * kHuffmanSymbols;
@@ -257,8 +259,8 @@ void MotionJpegCoder::WritePicture(ByteBuffer* picture) {
             const uint32_t size = SizeOfSymbol(symbol), length = tables[t].length[symbol];
             scanBits += uint64_t(counts[symbol]) * (length + size);
             codes[t * kHuffmanSymbols + symbol] =
-                uint64_t((1u << size) - 1) << kMaskShift | (length + size) << kLengthShift |
-                uint32_t(tables[t].code[symbol]) << size;
+                uint64_t(uint32_t(tables[t].code[symbol]) << size) << kCodeShift |
+                (length + size) << kLengthShift | ((1u << size) - 1);
         }
     }
     // Every byte of the scan may need a 0 byte after it.
@@ -312,7 +314,7 @@ void MotionJpegCoder::WritePicture(ByteBuffer* picture) {
     const auto bits = [&codes](uint32_t entry, int32_t* length) {
         const uint64_t code = codes[entry >> kSymbolShift];
         *length = int32_t(uint32_t(code) >> kLengthShift);
-        return (uint32_t(code) & ((1u << kLengthShift) - 1)) | (entry & uint32_t(code >> kMaskShift));
+        return uint32_t(code >> kCodeShift) | (entry & uint32_t(code));
     };
     const uint32_t* const symbols = symbols_.Data();
     const size_t count = symbols_.Size();
