@@ -56,17 +56,18 @@ inline __m256i QuantiseLanes(__m256 values, const float* reciprocal, const float
                              __m256i* magnitudes, __m256i* negative) {
     const __m256 scaled = _mm256_mul_ps(values, _mm256_load_ps(reciprocal));
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), scaled);
-    __m256i levels = _mm256_cvttps_epi32(_mm256_add_ps(magnitude, _mm256_load_ps(rounding)));
-    levels = _mm256_min_epi32(levels, _mm256_set1_epi32(kLargestCoefficient));
-    *magnitudes = levels;
+    // Limited before it is rounded down rather than after, which gives the same level.
+    const __m256 limited = _mm256_min_ps(_mm256_add_ps(magnitude, _mm256_load_ps(rounding)),
+                                         _mm256_set1_ps(float(kLargestCoefficient)));
+    *magnitudes = _mm256_cvttps_epi32(limited);
     *negative = _mm256_srai_epi32(_mm256_castps_si256(scaled), 31);
-    // The size is the exponent of the magnitude as a float (exact: magnitudes are small) less
-    // 126: taken from the float's bits moved down so that the exponent comes above bit 16, its
-    // low half then replaced by the extra bits (a negative value less one is the complement of
-    // its magnitude).
-    const __m256i exponent = _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(levels)), 7);
+    // The size is the exponent of the limited magnitude less 126 (rounding down to a level of
+    // 1 or more keeps the exponent): taken from the float's bits moved down so that the
+    // exponent comes above bit 16, its low half then replaced by the extra bits (a negative
+    // value less one is the complement of its magnitude).
+    const __m256i exponent = _mm256_srli_epi32(_mm256_castps_si256(limited), 7);
     const __m256i size = _mm256_sub_epi32(exponent, _mm256_set1_epi32(126 << 16));
-    const __m256i bits = _mm256_xor_si256(levels, *negative);
+    const __m256i bits = _mm256_xor_si256(*magnitudes, *negative);
     return _mm256_blend_epi16(bits, size, 0xAA);
 }
 
