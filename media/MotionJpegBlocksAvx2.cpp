@@ -71,61 +71,30 @@ inline __m256i QuantiseLanes(__m256 values, const float* reciprocal, const float
     return _mm256_blend_epi16(bits, size, 0xAA);
 }
 
-// The packing of a block's levels into bytes below (eight registers of eight 32-bit levels,
-// in the loops' order, to four of sixteen 16-bit ones, to two of thirty-two bytes) leaves each
-// level's byte at a place of its own. These are the byte shuffles that gather them in zig-zag
-// order: for each register of 32 zig-zag positions, one shuffle of each 16-byte piece of the
-// packed bytes (copied to both halves of a register), each position taking its byte from the
-// one piece that holds it (index 0x80 gives zero).
-struct ZigzagShuffles {
-    alignas(32) uint8_t index[2][4][32];  // [zig-zag register][piece][position]
+// For each register of eight magnitudes (in the loops' order) and each set of them that is
+// zero (bit j for its j-th lane), the zig-zag positions of those that are not.
+struct ZigzagBits {
+    uint64_t ofZero[8][256];
 };
-constexpr ZigzagShuffles MakeZigzagShuffles() {
-    uint8_t byteOfLoop[kBlockCoefficients] = {};
-    for (int32_t bytes = 0; bytes < 2; ++bytes)
-        for (int32_t b = 0; b < 32; ++b) {
-            const int32_t half = b / 16, within = b % 16;  // packing works in each half apart
-            const int32_t word = 2 * bytes + (within >= 8), wordWithin = within % 8;
-            const int32_t level = 2 * word + (wordWithin >= 4);
-            byteOfLoop[8 * level + 4 * half + wordWithin % 4] = uint8_t(32 * bytes + b);
-        }
-    ZigzagShuffles shuffles{};
-    for (auto& zigzag : shuffles.index)
-        for (auto& piece : zigzag)
-            for (uint8_t& index : piece)
-                index = 0x80;
-    for (int32_t k = 0; k < kBlockCoefficients; ++k) {
-        const int32_t byte = byteOfLoop[kZigzagTables.loopOfZigzag[k]];
-        shuffles.index[k / 32][byte / 16][k % 32] = uint8_t(byte % 16);
-    }
-    return shuffles;
+constexpr ZigzagBits MakeZigzagBits() {
+    ZigzagBits bits{};
+    for (int32_t r = 0; r < 8; ++r)
+        for (int32_t zero = 0; zero < 256; ++zero)
+            for (int32_t j = 0; j < 8; ++j)
+                if (!(zero >> j & 1))
+                    bits.ofZero[r][zero] |= uint64_t(1) << kZigzagTables.zigzagOfLoop[8 * r + j];
+    return bits;
 }
-constexpr ZigzagShuffles kZigzagShuffles = MakeZigzagShuffles();
+constexpr ZigzagBits kZigzagBits = MakeZigzagBits();
 
 // Bit k for each zig-zag position k whose magnitude in `levels` (the loops' order) is not zero.
 inline uint64_t ZigzagNonzero(const __m256i levels[8]) {
-    // Saturated to bytes, a level stays zero or not.
-    const __m256i bytes[2] = {
-        _mm256_packs_epi16(_mm256_packs_epi32(levels[0], levels[1]),
-                           _mm256_packs_epi32(levels[2], levels[3])),
-        _mm256_packs_epi16(_mm256_packs_epi32(levels[4], levels[5]),
-                           _mm256_packs_epi32(levels[6], levels[7]))};
-    const __m256i pieces[4] = {_mm256_permute2x128_si256(bytes[0], bytes[0], 0x00),
-                               _mm256_permute2x128_si256(bytes[0], bytes[0], 0x11),
-                               _mm256_permute2x128_si256(bytes[1], bytes[1], 0x00),
-                               _mm256_permute2x128_si256(bytes[1], bytes[1], 0x11)};
-    uint64_t zero = 0;
-    for (int32_t z = 0; z < 2; ++z) {
-        __m256i zigzag = _mm256_setzero_si256();
-        for (int32_t p = 0; p < 4; ++p) {
-            const __m256i index =
-                _mm256_load_si256(reinterpret_cast<const __m256i*>(kZigzagShuffles.index[z][p]));
-            zigzag = _mm256_or_si256(zigzag, _mm256_shuffle_epi8(pieces[p], index));
-        }
-        const __m256i isZero = _mm256_cmpeq_epi8(zigzag, _mm256_setzero_si256());
-        zero |= uint64_t(uint32_t(_mm256_movemask_epi8(isZero))) << (32 * z);
+    uint64_t nonzero = 0;
+    for (int32_t r = 0; r < 8; ++r) {
+        const __m256i isZero = _mm256_cmpeq_epi32(levels[r], _mm256_setzero_si256());
+        nonzero |= kZigzagBits.ofZero[r][_mm256_movemask_ps(_mm256_castsi256_ps(isZero))];
     }
-    return ~zero;
+    return nonzero;
 }
 
 void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Quantiser& quantiser,
