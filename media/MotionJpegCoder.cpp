@@ -180,6 +180,7 @@ void MotionJpegCoder::CompressBlocks(const YuvPlanes& frame) {
         blocksInMcuRow += size_t(components_[c].blocksAcross);
     }
     symbols_.SetSize(0);
+    std::memset(tallies_, 0, sizeof tallies_);
     int32_t previousDc[kComponents] = {};
     for (int32_t mcuRow = 0; mcuRow < mcuRows_; ++mcuRow) {
         uint32_t* const symbols =
@@ -196,29 +197,27 @@ void MotionJpegCoder::CompressBlocks(const YuvPlanes& frame) {
                 out = BlockSymbols(&words_[c][size_t(mcu) * kBlockCoefficients],
                                    nonzero_[c][size_t(mcu)], 1, &previousDc[c], out);
         }
+        // Counted while they are still at hand.
+        CountSymbols(symbols + symbols_.Size(), size_t(out - symbols) - symbols_.Size());
         symbols_.SetSize(size_t(out - symbols));
     }
-    CountSymbols();
-}
-
-void MotionJpegCoder::CountSymbols() {
-    // Counted apart from making them, and in turns over several tallies: a count stored is
-    // then seldom the one the next symbol loads.
-    std::memset(tallies_, 0, sizeof tallies_);
-    const uint32_t* symbols = symbols_.Data();
-    const size_t count = symbols_.Size();
-    size_t i = 0;
-    for (; i + kTallies <= count; i += kTallies)
-        for (int32_t t = 0; t < kTallies; ++t)
-            ++tallies_[t][symbols[i + size_t(t)] >> kSymbolShift];
-    for (; i < count; ++i)
-        ++tallies_[0][symbols[i] >> kSymbolShift];
     for (int32_t index = 0; index < kTables * kHuffmanSymbols; ++index) {
         uint32_t sum = 0;
         for (const auto& tally : tallies_)
             sum += tally[index];
         frequencies_[index] = sum;
     }
+}
+
+void MotionJpegCoder::CountSymbols(const uint32_t* symbols, size_t count) {
+    // Counted apart from making them, and in turns over several tallies: a count stored is
+    // then seldom the one the next symbol loads.
+    size_t i = 0;
+    for (; i + kTallies <= count; i += kTallies)
+        for (int32_t t = 0; t < kTallies; ++t)
+            ++tallies_[t][symbols[i + size_t(t)] >> kSymbolShift];
+    for (; i < count; ++i)
+        ++tallies_[0][symbols[i] >> kSymbolShift];
 }
 
 void MotionJpegCoder::QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mcuRow) {

@@ -78,8 +78,8 @@ private:
     void CompressBlocks(const YuvPlanes& frame);
     // Transforms and quantises the blocks of component `c` in MCU row `mcuRow`.
     void QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mcuRow);
-    // Their counts in `frequencies_`.
-    void CountSymbols();
+    // Adds the `count` symbols at `symbols` to the tallies.
+    void CountSymbols(const uint32_t* symbols, size_t count);
     // The headers and the scan of the picture, from the symbols.
     void WritePicture(ByteBuffer* picture);
 
