@@ -77,7 +77,9 @@ struct Frame {
 };
 
 // The kinds of picture the coder is tried on.
-enum class Content { Black, White, Grey, Gradient, Photo, Noise };
+// Checker and Stripes hold only the highest frequencies (across and down, or across only):
+// blocks of one AC coefficient after a long run of zeros, the last of them the block's last.
+enum class Content { Black, White, Grey, Gradient, Photo, Noise, Checker, Stripes };
 
 std::string Name(Content content) {
     switch (content) {
@@ -87,6 +89,8 @@ std::string Name(Content content) {
     case Content::Gradient: return "gradient";
     case Content::Photo: return "photo";
     case Content::Noise: return "noise";
+    case Content::Checker: return "checker";
+    case Content::Stripes: return "stripes";
     }
     return "?";
 }
@@ -117,6 +121,12 @@ Frame Picture(Content content, int32_t width, int32_t height, uint32_t seed = 1)
         break;
     case Content::Noise:
         frame.Fill([&](int32_t, int32_t, int32_t) { return uint8_t(rng()); });
+        break;
+    case Content::Checker:
+        frame.Fill([](int32_t, int32_t x, int32_t y) { return uint8_t((x + y) % 2 ? 230 : 20); });
+        break;
+    case Content::Stripes:
+        frame.Fill([](int32_t p, int32_t x, int32_t) { return uint8_t(x % 2 ? 200 : 40 + p); });
         break;
     }
     return frame;
@@ -361,7 +371,8 @@ TEST(MotionJpegCoder, PicturesOfEverySizeDecodeCloseToTheFrame) {
         double leastPsnr;
     } qualities[] = {{Content::Black, INFINITY},   {Content::White, INFINITY},
                      {Content::Grey, INFINITY},    {Content::Gradient, 40},
-                     {Content::Photo, 34},         {Content::Noise, 24}};
+                     {Content::Photo, 34},         {Content::Noise, 24},
+                     {Content::Checker, 30},       {Content::Stripes, 30}};
     for (const Size& size : sizes)
         for (const Quality& quality : qualities) {
             if (size.width * size.height > 1000000 && quality.content != Content::Photo)
@@ -388,6 +399,36 @@ TEST(MotionJpegCoder, PicturesOfEverySizeDecodeCloseToTheFrame) {
                     << what << ": " << platform::simd::Name(set);
             }
         }
+}
+
+// At every quantiser, from the finest (the largest levels a baseline picture holds) to the
+// coarsest, each instruction set's path writes the same bytes, which libavcodec's decoder reads
+// at their size.
+TEST(MotionJpegCoder, EveryQuantiserGivesTheSameBytesOnEveryPath) {
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {33, 17}, {64, 16}};
+    for (const int32_t qscale : {1, 2, 5, 31})
+        for (const Content content : {Content::Gradient, Content::Photo, Content::Noise,
+                                      Content::Checker, Content::Stripes})
+            for (const Size& size : sizes) {
+                const std::string what = Name(content) + " " + std::to_string(size.width) + "x" +
+                                         std::to_string(size.height) + " at qscale " +
+                                         std::to_string(qscale);
+                const Frame frame = Picture(content, size.width, size.height);
+                const ByteBuffer plain = Compressed(frame, InstructionSet::Plain, qscale);
+                AVFrame* decoded = Decode(plain);
+                ASSERT_TRUE(decoded) << what;
+                EXPECT_EQ(decoded->width, size.width) << what;
+                EXPECT_EQ(decoded->height, size.height) << what;
+                av_frame_free(&decoded);
+                if (!platform::simd::Has(InstructionSet::Avx2))
+                    continue;
+                const ByteBuffer avx2 = Compressed(frame, InstructionSet::Avx2, qscale);
+                EXPECT_TRUE(avx2.Size() == plain.Size() &&
+                            std::memcmp(avx2.Data(), plain.Data(), plain.Size()) == 0)
+                    << what;
+            }
 }
 
 // libavcodec's Motion JPEG encoder at the same quantiser is the yardstick: on a photograph-like
