@@ -414,23 +414,37 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Both Motion JPEG coders, made for the size of the first picture loaded.
+struct MotionJpegCoders {
+    std::unique_ptr<Lavc> lavc;
+    std::unique_ptr<Ours> ours;
+
+    // The picture at `path`; false, saying so, when it is not a 24-bit BMP file.
+    bool Load(const char* path, Picture* picture) {
+        if (!LoadBmp(path, picture)) {
+            std::fprintf(stderr, "%s: not a 24-bit BMP file\n", path);
+            return false;
+        }
+        if (!lavc) {
+            lavc = std::make_unique<Lavc>(*picture);
+            ours = std::make_unique<Ours>(*picture);
+        }
+        return true;
+    }
+};
+
 // The two Motion JPEG coders alone, on frames already converted.
 int CompareCoders(int count, char** paths) {
     constexpr int kCoderRepeats = 7;
     Totals lavcTotals, ourTotals;
     std::vector<double> ratios;
-    std::unique_ptr<Lavc> lavc;
-    std::unique_ptr<Ours> ours;
+    MotionJpegCoders coders;
     for (int i = 0; i < count; ++i) {
         Picture picture;
-        if (!LoadBmp(paths[i], &picture)) {
-            std::fprintf(stderr, "%s: not a 24-bit BMP file\n", paths[i]);
+        if (!coders.Load(paths[i], &picture))
             return 1;
-        }
-        if (!lavc) {
-            lavc = std::make_unique<Lavc>(picture);
-            ours = std::make_unique<Ours>(picture);
-        }
+        Lavc* const lavc = coders.lavc.get();
+        Ours* const ours = coders.ours.get();
         lavc->Convert(picture);
         ours->Convert(picture);
         Count(lavcTotals, [&] { return lavc->EncodeConverted(); }, picture, kCoderRepeats);
@@ -472,20 +486,13 @@ int main(int argc, char** argv) {
     };
     std::vector<Totals> totals(2 + std::size(variants));
     std::vector<Turbo> turbos(std::begin(variants), std::end(variants));
-    std::unique_ptr<Lavc> lavc;
-    std::unique_ptr<Ours> ours;
+    MotionJpegCoders coders;
     for (int i = 1; i < argc; ++i) {
         Picture picture;
-        if (!LoadBmp(argv[i], &picture)) {
-            std::fprintf(stderr, "%s: not a 24-bit BMP file\n", argv[i]);
+        if (!coders.Load(argv[i], &picture))
             return 1;
-        }
-        if (!lavc) {
-            lavc = std::make_unique<Lavc>(picture);
-            ours = std::make_unique<Ours>(picture);
-        }
-        Count(totals[0], [&] { return lavc->Encode(picture); }, picture);
-        Count(totals[1], [&] { return ours->Encode(picture); }, picture);
+        Count(totals[0], [&] { return coders.lavc->Encode(picture); }, picture);
+        Count(totals[1], [&] { return coders.ours->Encode(picture); }, picture);
         for (size_t v = 0; v < turbos.size(); ++v)
             Count(totals[v + 2], [&] { return turbos[v].Encode(picture); }, picture);
     }
