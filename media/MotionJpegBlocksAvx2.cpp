@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 block loop of the Motion JPEG encoder: a block's eight rows in eight registers, the
-// DCT down the columns, a transpose, and the DCT along the rows. Called only where the processor
-// has AVX2.
+// DCT down the columns, a transpose, the DCT along the rows, then each coefficient quantised to
+// its word, eight at a time, and the zig-zag mask of those that are not zero. Called only where
+// the processor has AVX2.
 
 #include "media/MotionJpegBlockLoops.h"
 

@@ -30,7 +30,6 @@ constexpr size_t kLargestHeaders = 1024;
 // the symbol) above bit 16, the extra bits after its code below. The symbol's low four bits are
 // the size of those bits.
 constexpr int32_t kSymbolShift = 16;
-constexpr uint32_t kExtraBits = (1u << kSymbolShift) - 1;
 constexpr uint32_t SymbolEntry(uint32_t table, uint32_t symbol) {
     return (table * kHuffmanSymbols + symbol) << kSymbolShift;
 }
