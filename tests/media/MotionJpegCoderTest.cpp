@@ -431,6 +431,29 @@ TEST(MotionJpegCoder, EveryQuantiserGivesTheSameBytesOnEveryPath) {
             }
 }
 
+// Frames of random sizes, quantisers and samples (noise over flat patches, so that blocks run
+// from empty to full) give the same bytes on every path.
+TEST(MotionJpegCoder, RandomFramesGiveTheSameBytesOnEveryPath) {
+    if (!platform::simd::Has(InstructionSet::Avx2))
+        GTEST_SKIP() << "this processor has no " << platform::simd::Name(InstructionSet::Avx2);
+    std::mt19937 rng(30);
+    for (int32_t round = 0; round < 300; ++round) {
+        const int32_t width = 1 + int32_t(rng() % 48), height = 1 + int32_t(rng() % 24);
+        const int32_t qscale = 1 + int32_t(rng() % 31);
+        const uint32_t spread = 1 + rng() % 256;
+        Frame frame(width, height);
+        frame.Fill([&](int32_t, int32_t x, int32_t y) {
+            const uint32_t flat = uint32_t((x / 8 + y / 8) * 37) % 256;
+            return uint8_t(rng() % 4 == 0 ? flat : (flat + rng() % spread) % 256);
+        });
+        const ByteBuffer plain = Compressed(frame, InstructionSet::Plain, qscale);
+        const ByteBuffer avx2 = Compressed(frame, InstructionSet::Avx2, qscale);
+        EXPECT_TRUE(avx2.Size() == plain.Size() &&
+                    std::memcmp(avx2.Data(), plain.Data(), plain.Size()) == 0)
+            << width << "x" << height << " at qscale " << qscale << ", spread " << spread;
+    }
+}
+
 // libavcodec's Motion JPEG encoder at the same quantiser is the yardstick: on a photograph-like
 // frame the coder's picture is no worse and hardly larger. (This frame's grain costs the coder
 // 1.2% more bytes for 0.025 dB more; rounding less up to be as small would lose more than that.
