@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 block loop of the Motion JPEG encoder: a block's eight rows in eight registers, the
-// DCT down the columns, a transpose, and the DCT along the rows. Called only where the processor
-// has AVX2.
+// DCT down the columns, a transpose, the DCT along the rows, then each coefficient quantised to
+// its word, eight at a time, and the zig-zag mask of those that are not zero. Called only where
+// the processor has AVX2.
 
 #include "media/MotionJpegBlockLoops.h"
 
@@ -49,19 +50,58 @@ inline void Transpose(Lanes r[8]) {
     r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
-// Quantise() on eight coefficients at once.
-inline __m256i QuantiseLanes(__m256 values, const float* reciprocal, const float* rounding) {
+// Quantise() on eight coefficients at once: their magnitudes in `*magnitudes`, their signs
+// (all ones where negative) in `*negative`; their words (ValueWord, any word for a zero
+// coefficient) are returned.
+inline __m256i QuantiseLanes(__m256 values, const float* reciprocal, const float* rounding,
+                             __m256i* magnitudes, __m256i* negative) {
     const __m256 scaled = _mm256_mul_ps(values, _mm256_load_ps(reciprocal));
     const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), scaled);
-    __m256i level = _mm256_cvttps_epi32(_mm256_add_ps(magnitude, _mm256_load_ps(rounding)));
-    level = _mm256_min_epi32(level, _mm256_set1_epi32(kLargestCoefficient));
-    return _mm256_sign_epi32(level, _mm256_castps_si256(scaled));
+    // Limited before it is rounded down rather than after, which gives the same level.
+    const __m256 limited = _mm256_min_ps(_mm256_add_ps(magnitude, _mm256_load_ps(rounding)),
+                                         _mm256_set1_ps(float(kLargestCoefficient)));
+    *magnitudes = _mm256_cvttps_epi32(limited);
+    *negative = _mm256_srai_epi32(_mm256_castps_si256(scaled), 31);
+    // The size is the exponent of the limited magnitude less 126 (rounding down to a level of
+    // 1 or more keeps the exponent): taken from the float's bits moved down so that the
+    // exponent comes above bit 16, its low half then replaced by the extra bits (a negative
+    // value less one is the complement of its magnitude).
+    const __m256i exponent = _mm256_srli_epi32(_mm256_castps_si256(limited), 7);
+    const __m256i size = _mm256_sub_epi32(exponent, _mm256_set1_epi32(126 << 16));
+    const __m256i bits = _mm256_xor_si256(*magnitudes, *negative);
+    return _mm256_blend_epi16(bits, size, 0xAA);
+}
+
+// For each register of eight magnitudes (in the loops' order) and each set of them that is
+// zero (bit j for its j-th lane), the zig-zag positions of those that are not.
+struct ZigzagBits {
+    uint64_t ofZero[8][256];
+};
+constexpr ZigzagBits MakeZigzagBits() {
+    ZigzagBits bits{};
+    for (int32_t r = 0; r < 8; ++r)
+        for (int32_t zero = 0; zero < 256; ++zero)
+            for (int32_t j = 0; j < 8; ++j)
+                if (!(zero >> j & 1))
+                    bits.ofZero[r][zero] |= uint64_t(1) << kZigzagTables.zigzagOfLoop[8 * r + j];
+    return bits;
+}
+constexpr ZigzagBits kZigzagBits = MakeZigzagBits();
+
+// Bit k for each zig-zag position k whose magnitude in `levels` (the loops' order) is not zero.
+inline uint64_t ZigzagNonzero(const __m256i levels[8]) {
+    uint64_t nonzero = 0;
+    for (int32_t r = 0; r < 8; ++r) {
+        const __m256i isZero = _mm256_cmpeq_epi32(levels[r], _mm256_setzero_si256());
+        nonzero |= kZigzagBits.ofZero[r][_mm256_movemask_ps(_mm256_castsi256_ps(isZero))];
+    }
+    return nonzero;
 }
 
 void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Quantiser& quantiser,
-              int16_t* coefficients, uint64_t* nonzero) {
+              uint32_t* words, uint64_t* nonzero) {
     const Lanes centre(kSampleCentre);
-    for (int32_t block = 0; block < blocks; ++block, samples += 8, coefficients += 64) {
+    for (int32_t block = 0; block < blocks; ++block, samples += 8, words += kBlockCoefficients) {
         Lanes lines[8];
         for (int32_t row = 0; row < 8; ++row) {
             const __m128i bytes =
@@ -71,25 +111,19 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
         ForwardDct8(lines);
         Transpose(lines);
         ForwardDct8(lines);
-        __m256i packed[4];  // 16 coefficients each, in order
-        for (int32_t pair = 0; pair < 4; ++pair) {
-            const int32_t k = pair * 16;
-            const __m256i first = QuantiseLanes(lines[2 * pair].v, quantiser.reciprocal + k,
-                                                quantiser.rounding + k);
-            const __m256i second = QuantiseLanes(lines[2 * pair + 1].v,
-                                                 quantiser.reciprocal + k + 8,
-                                                 quantiser.rounding + k + 8);
-            packed[pair] = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), 0xD8);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(coefficients + k), packed[pair]);
+        __m256i levels[8];  // magnitudes
+        for (int32_t i = 0; i < 8; ++i) {
+            __m256i negative;
+            __m256i word = QuantiseLanes(lines[i].v, quantiser.reciprocal + 8 * i,
+                                         quantiser.rounding + 8 * i, &levels[i], &negative);
+            if (i == 0) {  // the DC coefficient itself
+                const __m256i value =
+                    _mm256_sub_epi32(_mm256_xor_si256(levels[0], negative), negative);
+                word = _mm256_blend_epi32(word, value, 1);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 8 * i), word);
         }
-        // Bytes that are zero where the coefficients are (saturated, a coefficient keeps its
-        // sign), in order, then a bit each.
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i low = _mm256_permute4x64_epi64(_mm256_packs_epi16(packed[0], packed[1]), 0xD8);
-        const __m256i high = _mm256_permute4x64_epi64(_mm256_packs_epi16(packed[2], packed[3]), 0xD8);
-        const uint32_t lowZero = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero)));
-        const uint32_t highZero = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)));
-        nonzero[block] = ~(uint64_t(highZero) << 32 | lowZero);
+        nonzero[block] = ZigzagNonzero(levels);
     }
 }
 

@@ -8,8 +8,8 @@ namespace media::mjpeg {
 namespace {
 
 void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Quantiser& quantiser,
-              int16_t* coefficients, uint64_t* nonzero) {
-    for (int32_t block = 0; block < blocks; ++block, samples += 8, coefficients += 64) {
+              uint32_t* words, uint64_t* nonzero) {
+    for (int32_t block = 0; block < blocks; ++block, samples += 8, words += kBlockCoefficients) {
         uint64_t mask = 0;
         float values[8][8];  // [row][column], then [vertical frequency][column]
         for (int32_t column = 0; column < 8; ++column) {
@@ -27,9 +27,10 @@ void BlockRow(const uint8_t* samples, ptrdiff_t stride, int32_t blocks, const Qu
             ForwardDct8(line);
             for (int32_t across = 0; across < 8; ++across) {
                 const int32_t k = across * 8 + down;
-                coefficients[k] = int16_t(Quantise(line[across] * quantiser.reciprocal[k],
-                                                   quantiser.rounding[k]));
-                mask |= uint64_t(coefficients[k] != 0) << k;
+                const int32_t level =
+                    Quantise(line[across] * quantiser.reciprocal[k], quantiser.rounding[k]);
+                words[k] = k == 0 ? uint32_t(level) : ValueWord(level);
+                mask |= uint64_t(level != 0) << kZigzagTables.zigzagOfLoop[k];
             }
         }
         nonzero[block] = mask;

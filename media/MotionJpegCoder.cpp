@@ -10,29 +10,6 @@ namespace media::mjpeg {
 
 namespace {
 
-// The usual order of a block's coefficients in the zig-zag order of the picture.
-constexpr uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
-// The block loops' index of a coefficient of the usual order (8 * down + across).
-constexpr int32_t LoopIndex(int32_t usual) { return (usual % 8) * 8 + usual / 8; }
-
-struct ZigzagTables {
-    uint8_t loopOfZigzag[64];  // the block loops' index of each zig-zag position
-    uint8_t zigzagOfLoop[64];  // and back
-};
-constexpr ZigzagTables MakeZigzagTables() {
-    ZigzagTables tables{};
-    for (int32_t k = 0; k < 64; ++k) {
-        tables.loopOfZigzag[k] = uint8_t(LoopIndex(kZigzag[k]));
-        tables.zigzagOfLoop[LoopIndex(kZigzag[k])] = uint8_t(k);
-    }
-    return tables;
-}
-constexpr ZigzagTables kOrders = MakeZigzagTables();
-
 // What is added to a coefficient's magnitude, in steps, before it is rounded down: the DC
 // coefficient is rounded to the nearest step, the others down from 5/8 of a step, which makes
 // smaller pictures at the same quality than rounding them to the nearest.
@@ -49,47 +26,48 @@ constexpr uint8_t kEndOfBlock = 0x00;
 // Bytes of the headers around the scan, at most.
 constexpr size_t kLargestHeaders = 1024;
 
-// A symbol as the coder keeps it: its table, the symbol, and the extra bits after its code.
-inline uint32_t SymbolEntry(uint32_t table, uint32_t symbol, uint32_t size, uint32_t bits) {
-    return table << 28 | symbol << 20 | size << 16 | bits;
+// A symbol as the coder keeps it: its index in the counts of every table (its table's, then
+// the symbol) above bit 16, the extra bits after its code below. The symbol's low four bits are
+// the size of those bits.
+constexpr int32_t kSymbolShift = 16;
+constexpr uint32_t SymbolEntry(uint32_t table, uint32_t symbol) {
+    return (table * kHuffmanSymbols + symbol) << kSymbolShift;
 }
+constexpr uint32_t SizeOfSymbol(uint32_t symbol) { return symbol & 0xF; }
 
-// Writes the bits of the scan, a 0 byte after each byte 0xFF.
+// Writes the bits of the scan, a 0 byte after each byte 0xFF. Each Put stores the next eight
+// bytes whether or not they are all complete, and moves on by those that are, so that the room
+// written needs eight bytes more than the scan.
 class ScanWriter {
 public:
     explicit ScanWriter(uint8_t* out) : out_(out) {}
-    // The low `count` bits of `bits`, at most 32.
-    void Put(uint32_t bits, int32_t count) {
+    // The low `count` bits of `bits`, 1 to 56.
+    void Put(uint64_t bits, int32_t count) {
         pending_ = pending_ << count | bits;
-        pendingCount_ += count;
-        if (pendingCount_ >= 32) {
-            pendingCount_ -= 32;
-            Word(uint32_t(pending_ >> pendingCount_));
+        pendingCount_ += count;  // 1 to 63
+        const uint64_t first = pending_ << (64 - pendingCount_);  // the pending bits, from the top
+        const int32_t whole = pendingCount_ >> 3;                  // the complete bytes of them
+        const uint64_t bigEndian = __builtin_bswap64(first);
+        std::memcpy(out_, &bigEndian, 8);
+        // A byte 0xFF in `first` (or, seldom, a byte above one) gives its top bit here. Only
+        // complete bytes can be 0xFF: the bits below the pending ones are zero.
+        const uint64_t ones = (~first - 0x0101010101010101u) & first & 0x8080808080808080u;
+        if (ones != 0) {
+            for (int32_t b = 0; b < whole; ++b)
+                Byte(uint8_t(first >> (56 - 8 * b)));
+        } else {
+            out_ += whole;
         }
+        pendingCount_ &= 7;
     }
     // Fills the last byte with ones; returns the end of what was written.
     uint8_t* Finish() {
-        const int32_t fill = (8 - pendingCount_ % 8) % 8;
-        Put((1u << fill) - 1, fill);
-        while (pendingCount_ >= 8) {
-            pendingCount_ -= 8;
-            Byte(uint8_t(pending_ >> pendingCount_));
-        }
+        if (pendingCount_ > 0)
+            Put((1u << (8 - pendingCount_)) - 1, 8 - pendingCount_);
         return out_;
     }
 
 private:
-    void Word(uint32_t word) {
-        const uint32_t inverse = ~word;
-        if (((inverse - 0x01010101u) & word & 0x80808080u) == 0) {  // no byte 0xFF
-            const uint32_t bigEndian = __builtin_bswap32(word);
-            std::memcpy(out_, &bigEndian, 4);
-            out_ += 4;
-            return;
-        }
-        for (int32_t shift = 24; shift >= 0; shift -= 8)
-            Byte(uint8_t(word >> shift));
-    }
     void Byte(uint8_t byte) {
         *out_++ = byte;
         if (byte == 0xFF)
@@ -98,8 +76,34 @@ private:
 
     uint8_t* out_;
     uint64_t pending_ = 0;
-    int32_t pendingCount_ = 0;
+    int32_t pendingCount_ = 0;  // 0 to 7 between calls
 };
+
+// The symbols of one block at `out` (its words and nonzero mask from the block loop), of the
+// tables of `tableClass`, its DC coefficient coded against `*previousDc`; returns their end.
+inline uint32_t* BlockSymbols(const uint32_t* words, uint64_t nonzero, uint32_t tableClass,
+                              int32_t* previousDc, uint32_t* out) {
+    const uint32_t dcTable = 2 * tableClass, acTable = dcTable + 1;
+    // A value's symbol is its size after the run of zeros before it (none for DC), so its
+    // entry is its word with the table and the run added above the size.
+    const int32_t dc = int32_t(words[0]);
+    *out++ = SymbolEntry(dcTable, 0) + ValueWord(dc - *previousDc);
+    *previousDc = dc;
+
+    const uint32_t acEntry = SymbolEntry(acTable, 0);
+    int32_t last = 0;
+    for (uint64_t zigzag = nonzero & ~uint64_t(1); zigzag; zigzag &= zigzag - 1) {
+        const int32_t k = std::countr_zero(zigzag);
+        uint32_t run = uint32_t(k - last - 1);
+        for (; run >= 16; run -= 16)
+            *out++ = SymbolEntry(acTable, kZeroRun);
+        *out++ = acEntry + (run << (kSymbolShift + 4)) + words[kZigzagTables.loopOfZigzag[k]];
+        last = k;
+    }
+    if (last != 63)
+        *out++ = SymbolEntry(acTable, kEndOfBlock);
+    return out;
+}
 
 uint8_t* PutWord(uint8_t* out, uint32_t value) {
     *out++ = uint8_t(value >> 8);
@@ -170,28 +174,49 @@ bool MotionJpegCoder::Compress(const YuvPlanes& frame, ByteBuffer* picture) {
 void MotionJpegCoder::CompressBlocks(const YuvPlanes& frame) {
     size_t blocksInMcuRow = 0;
     for (int32_t c = 0; c < kComponents; ++c) {
-        coefficients_[c].resize(size_t(components_[c].blocksAcross) * kBlockCoefficients);
+        words_[c].resize(size_t(components_[c].blocksAcross) * kBlockCoefficients);
         nonzero_[c].resize(size_t(components_[c].blocksAcross));
         blocksInMcuRow += size_t(components_[c].blocksAcross);
     }
     symbols_.SetSize(0);
-    extraBits_ = 0;
-    std::memset(frequencies_, 0, sizeof frequencies_);
+    std::memset(tallies_, 0, sizeof tallies_);
     int32_t previousDc[kComponents] = {};
     for (int32_t mcuRow = 0; mcuRow < mcuRows_; ++mcuRow) {
-        symbols_.Reserve(symbols_.Size() + blocksInMcuRow * kLargestSymbolsPerBlock);
+        uint32_t* const symbols =
+            symbols_.Reserve(symbols_.Size() + blocksInMcuRow * kLargestSymbolsPerBlock);
         for (int32_t c = 0; c < kComponents; ++c)
             QuantiseBand(frame, c, mcuRow);
         // An MCU: two luma blocks side by side, then one block of each chroma component.
+        uint32_t* out = symbols + symbols_.Size();
         for (int32_t mcu = 0; mcu < mcusAcross_; ++mcu) {
             for (int32_t block = 2 * mcu; block < 2 * mcu + 2; ++block)
-                AddBlockSymbols(&coefficients_[0][size_t(block) * kBlockCoefficients],
-                                nonzero_[0][size_t(block)], 0, &previousDc[0]);
+                out = BlockSymbols(&words_[0][size_t(block) * kBlockCoefficients],
+                                   nonzero_[0][size_t(block)], 0, &previousDc[0], out);
             for (int32_t c = 1; c < kComponents; ++c)
-                AddBlockSymbols(&coefficients_[c][size_t(mcu) * kBlockCoefficients],
-                                nonzero_[c][size_t(mcu)], 1, &previousDc[c]);
+                out = BlockSymbols(&words_[c][size_t(mcu) * kBlockCoefficients],
+                                   nonzero_[c][size_t(mcu)], 1, &previousDc[c], out);
         }
+        // Counted while they are still at hand.
+        CountSymbols(symbols + symbols_.Size(), size_t(out - symbols) - symbols_.Size());
+        symbols_.SetSize(size_t(out - symbols));
     }
+    for (int32_t index = 0; index < kTables * kHuffmanSymbols; ++index) {
+        uint32_t sum = 0;
+        for (const auto& tally : tallies_)
+            sum += tally[index];
+        frequencies_[index] = sum;
+    }
+}
+
+void MotionJpegCoder::CountSymbols(const uint32_t* symbols, size_t count) {
+    // Counted apart from making them, and in turns over several tallies: a count stored is
+    // then seldom the one the next symbol loads.
+    size_t i = 0;
+    for (; i + kTallies <= count; i += kTallies)
+        for (int32_t t = 0; t < kTallies; ++t)
+            ++tallies_[t][symbols[i + size_t(t)] >> kSymbolShift];
+    for (; i < count; ++i)
+        ++tallies_[0][symbols[i] >> kSymbolShift];
 }
 
 void MotionJpegCoder::QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mcuRow) {
@@ -212,63 +237,28 @@ void MotionJpegCoder::QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mc
         samples = band_.data();
         stride = span;
     }
-    blockRow_(samples, stride, component.blocksAcross, quantiser_, coefficients_[c].data(),
+    blockRow_(samples, stride, component.blocksAcross, quantiser_, words_[c].data(),
               nonzero_[c].data());
-}
-
-void MotionJpegCoder::AddBlockSymbols(const int16_t* coefficients, uint64_t nonzero,
-                                      int32_t tableClass, int32_t* previousDc) {
-    const uint32_t dcTable = uint32_t(2 * tableClass), acTable = dcTable + 1;
-    uint32_t* dcCounts = frequencies_[dcTable];
-    uint32_t* acCounts = frequencies_[acTable];
-    uint32_t* out = symbols_.Data() + symbols_.Size();
-    uint64_t extraBits = 0;
-    const auto put = [&](uint32_t table, uint32_t* counts, uint32_t symbol, uint32_t size,
-                         uint32_t bits) {
-        ++counts[symbol];
-        extraBits += size;
-        *out++ = SymbolEntry(table, symbol, size, bits);
-    };
-    // A value's symbol: its size in bits after the run of zeros before it; then the bits.
-    const auto add = [&](uint32_t table, uint32_t* counts, int32_t run, int32_t value) {
-        const uint32_t magnitude = uint32_t(value < 0 ? -value : value);
-        const uint32_t size = uint32_t(std::bit_width(magnitude));
-        const uint32_t bits = uint32_t(value < 0 ? value - 1 : value) & ((1u << size) - 1);
-        put(table, counts, uint32_t(run) << 4 | size, size, bits);
-    };
-
-    const int32_t dc = coefficients[0];
-    add(dcTable, dcCounts, 0, dc - *previousDc);
-    *previousDc = dc;
-
-    uint64_t zigzag = 0;
-    for (uint64_t loop = nonzero & ~uint64_t(1); loop; loop &= loop - 1)
-        zigzag |= uint64_t(1) << kOrders.zigzagOfLoop[std::countr_zero(loop)];
-    int32_t last = 0;
-    for (; zigzag; zigzag &= zigzag - 1) {
-        const int32_t k = std::countr_zero(zigzag);
-        int32_t run = k - last - 1;
-        for (; run >= 16; run -= 16)
-            put(acTable, acCounts, kZeroRun, 0, 0);
-        add(acTable, acCounts, run, coefficients[kOrders.loopOfZigzag[k]]);
-        last = k;
-    }
-    if (last != 63)
-        put(acTable, acCounts, kEndOfBlock, 0, 0);
-    symbols_.SetSize(size_t(out - symbols_.Data()));
-    extraBits_ += extraBits;
 }
 
 void MotionJpegCoder::WritePicture(ByteBuffer* picture) {
     HuffmanTable tables[kTables];
-    uint64_t scanBits = extraBits_;
-    // Each symbol's code and its length (above bit 24), by table.
-    uint32_t codes[kTables][kHuffmanSymbols];
+    uint64_t scanBits = 0;
+    // For each entry's symbol: above bit 32 its code followed by room for its extra bits;
+    // below, their length together above bit 27 (where entries have no bits), and which of the
+    // entry's low bits are its extra bits.
+    constexpr int32_t kLengthShift = 27, kCodeShift = 32;
+    static_assert(SymbolEntry(kTables - 1, kHuffmanSymbols - 1) < 1u << kLengthShift);
+    uint64_t codes[kTables * kHuffmanSymbols];
     for (int32_t t = 0; t < kTables; ++t) {
-        tables[t] = OptimalHuffmanTable(frequencies_[t]);
-        for (int32_t symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
-            scanBits += uint64_t(frequencies_[t][symbol]) * tables[t].length[symbol];
-            codes[t][symbol] = uint32_t(tables[t].length[symbol]) << 24 | tables[t].code[symbol];
+        const uint32_t* counts = frequencies_ + t * kHuffmanSymbols;
+        tables[t] = OptimalHuffmanTable(counts);
+        for (uint32_t symbol = 0; symbol < kHuffmanSymbols; ++symbol) {
+            const uint32_t size = SizeOfSymbol(symbol), length = tables[t].length[symbol];
+            scanBits += uint64_t(counts[symbol]) * (length + size);
+            codes[t * kHuffmanSymbols + symbol] =
+                uint64_t(uint32_t(tables[t].code[symbol]) << size) << kCodeShift |
+                (length + size) << kLengthShift | ((1u << size) - 1);
         }
     }
     // Every byte of the scan may need a 0 byte after it.
@@ -317,13 +307,26 @@ void MotionJpegCoder::WritePicture(ByteBuffer* picture) {
     *out++ = 63;
     *out++ = 0;   // no successive approximation
 
+    // Two symbols at a time, 54 bits at most.
     ScanWriter scan(out);
-    const uint32_t* symbols = symbols_.Data();
-    for (size_t i = 0; i < symbols_.Size(); ++i) {
-        const uint32_t entry = symbols[i];
-        const uint32_t code = codes[entry >> 28][(entry >> 20) & 0xFF];
-        const int32_t size = int32_t((entry >> 16) & 0xF);
-        scan.Put((code & 0xFFFF) << size | (entry & 0xFFFF), int32_t(code >> 24) + size);
+    const auto bits = [&codes](uint32_t entry, int32_t* length) {
+        const uint64_t code = codes[entry >> kSymbolShift];
+        *length = int32_t(uint32_t(code) >> kLengthShift);
+        return uint32_t(code >> kCodeShift) | (entry & uint32_t(code));
+    };
+    const uint32_t* const symbols = symbols_.Data();
+    const size_t count = symbols_.Size();
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        int32_t firstLength, secondLength;
+        const uint64_t first = bits(symbols[i], &firstLength);
+        const uint64_t second = bits(symbols[i + 1], &secondLength);
+        scan.Put(first << secondLength | second, firstLength + secondLength);
+    }
+    if (i < count) {
+        int32_t length;
+        const uint64_t last = bits(symbols[i], &length);
+        scan.Put(last, length);
     }
     out = scan.Finish();
     out = PutMarker(out, 0xD9);  // end of image

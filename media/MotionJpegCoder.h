@@ -78,9 +78,8 @@ private:
     void CompressBlocks(const YuvPlanes& frame);
     // Transforms and quantises the blocks of component `c` in MCU row `mcuRow`.
     void QuantiseBand(const YuvPlanes& frame, int32_t c, int32_t mcuRow);
-    // The symbols of one block, its DC coefficient coded against `*previousDc`.
-    void AddBlockSymbols(const int16_t* coefficients, uint64_t nonzero, int32_t tableClass,
-                         int32_t* previousDc);
+    // Adds the `count` symbols at `symbols` to the tallies.
+    void CountSymbols(const uint32_t* symbols, size_t count);
     // The headers and the scan of the picture, from the symbols.
     void WritePicture(ByteBuffer* picture);
 
@@ -90,15 +89,19 @@ private:
     BlockRowLoop blockRow_;
     uint8_t zigzagSteps_[64];
     Quantiser quantiser_;
-    // The coefficients and nonzero masks of one MCU row, a component after the other.
-    std::vector<int16_t> coefficients_[3];
+    // The coefficients' words and nonzero masks of one MCU row, a component after the other.
+    std::vector<uint32_t> words_[3];
     std::vector<uint64_t> nonzero_[3];
     std::vector<uint8_t> band_;  // 8 rows of a plane, widened or lengthened to whole blocks
-    // The picture's symbols as they come (each with its table, and its extra bits), their
-    // counts for each table, and the number of extra bits.
+    // The picture's symbols as they come, each its table and symbol (the symbol's index in
+    // `frequencies_`) above bit 16 and its extra bits below; and their counts, a table after
+    // the other.
     GrowingBuffer<uint32_t> symbols_;
-    uint32_t frequencies_[4][kHuffmanSymbols];
-    uint64_t extraBits_ = 0;
+    uint32_t frequencies_[4 * kHuffmanSymbols];
+    // Counts taken in turns by CountSymbols (each a cache line longer than needed, so that the
+    // same count of two is not 4 KiB apart, which the processor takes for the same place).
+    static constexpr int32_t kTallies = 4;
+    uint32_t tallies_[kTallies][4 * kHuffmanSymbols + 16];
 };
 
 }  // namespace media::mjpeg

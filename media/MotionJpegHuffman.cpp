@@ -84,10 +84,11 @@ HuffmanTable OptimalHuffmanTable(const uint32_t frequencies[kHuffmanSymbols]) {
 
     // The symbols by their tree's code length (then by value) take the lengths in turn.
     HuffmanTable table;
-    for (int32_t length = 1; length <= kLongestTreeCode; ++length)
-        for (int32_t symbol = 0; symbol < kHuffmanSymbols; ++symbol)
-            if (codeLength[symbol] == length)
-                table.symbols[table.symbolCount++] = uint8_t(symbol);
+    for (int32_t symbol = 0; symbol < kHuffmanSymbols; ++symbol)
+        if (codeLength[symbol] > 0)
+            table.symbols[table.symbolCount++] = uint8_t(symbol);
+    std::stable_sort(table.symbols, table.symbols + table.symbolCount,
+                     [&codeLength](uint8_t a, uint8_t b) { return codeLength[a] < codeLength[b]; });
     int32_t index = 0;
     uint32_t code = 0;
     for (int32_t length = 1; length <= kLongestCode; ++length) {

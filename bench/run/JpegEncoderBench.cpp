@@ -7,6 +7,12 @@
 // libjpeg-turbo for the PSNR, and by libavcodec's decoder, which must read it at its size.
 //
 //   jpeg_encoder_bench PICTURE.bmp ...      (24-bit bottom-up BMP files, as ffmpeg writes them)
+//   jpeg_encoder_bench --coders PICTURE.bmp ...
+//
+// With --coders it times only the two Motion JPEG coders on frames already in YUV, our coder's
+// Compress against libavcodec's encoding of the same frame: per frame the processor time of one
+// thread (the least of more repeats), the median of each and their ratio, and whether the
+// pictures decode. This is the figure to watch when the coder itself changes.
 //
 // libjpeg-turbo rows:
 //   tables          libavcodec's quantisation tables at qscale 2, standard Huffman tables
@@ -113,8 +119,15 @@ struct Ours {
     ~Ours() { av_frame_free(&frame); }
 
     std::vector<uint8_t> Encode(const Picture& source) {
+        Convert(source);
+        return CompressConverted();
+    }
+    void Convert(const Picture& source) {
         yuv->Convert(source.rows.data(), source.stride, source.height,
                      platform::vfw::PlanesToFill(frame));
+    }
+    // The frame last converted.
+    std::vector<uint8_t> CompressConverted() {
         if (!coder->Compress(platform::vfw::PlanesToRead(frame), &picture))
             return {};
         return std::vector<uint8_t>(picture.Data(), picture.Data() + picture.Size());
@@ -157,9 +170,16 @@ struct Lavc {
     int64_t position = 0;
 
     std::vector<uint8_t> Encode(const Picture& picture) {
+        Convert(picture);
+        return EncodeConverted();
+    }
+    void Convert(const Picture& picture) {
         av_frame_make_writable(frame);
         yuv->Convert(picture.rows.data(), picture.stride, picture.height,
                      platform::vfw::PlanesToFill(frame));
+    }
+    // The frame last converted.
+    std::vector<uint8_t> EncodeConverted() {
         frame->pts = position++;
         frame->quality = context->global_quality;
         std::vector<uint8_t> out;
@@ -374,10 +394,10 @@ struct Totals {
 };
 
 void Count(Totals& totals, const std::function<std::vector<uint8_t>()>& encode,
-           const Picture& picture) {
+           const Picture& picture, int repeats = kRepeats) {
     double least = 1e9;
     std::vector<uint8_t> jpeg;
-    for (int r = 0; r < kRepeats; ++r) {
+    for (int r = 0; r < repeats; ++r) {
         const double start = ThreadSeconds();
         jpeg = encode();
         least = std::min(least, ThreadSeconds() - start);
@@ -389,13 +409,74 @@ void Count(Totals& totals, const std::function<std::vector<uint8_t>()>& encode,
     ++totals.frames;
 }
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Both Motion JPEG coders, made for the size of the first picture loaded.
+struct MotionJpegCoders {
+    std::unique_ptr<Lavc> lavc;
+    std::unique_ptr<Ours> ours;
+
+    // The picture at `path`; false, saying so, when it is not a 24-bit BMP file.
+    bool Load(const char* path, Picture* picture) {
+        if (!LoadBmp(path, picture)) {
+            std::fprintf(stderr, "%s: not a 24-bit BMP file\n", path);
+            return false;
+        }
+        if (!lavc) {
+            lavc = std::make_unique<Lavc>(*picture);
+            ours = std::make_unique<Ours>(*picture);
+        }
+        return true;
+    }
+};
+
+// The two Motion JPEG coders alone, on frames already converted.
+int CompareCoders(int count, char** paths) {
+    constexpr int kCoderRepeats = 7;
+    Totals lavcTotals, ourTotals;
+    std::vector<double> ratios;
+    MotionJpegCoders coders;
+    for (int i = 0; i < count; ++i) {
+        Picture picture;
+        if (!coders.Load(paths[i], &picture))
+            return 1;
+        Lavc* const lavc = coders.lavc.get();
+        Ours* const ours = coders.ours.get();
+        lavc->Convert(picture);
+        ours->Convert(picture);
+        Count(lavcTotals, [&] { return lavc->EncodeConverted(); }, picture, kCoderRepeats);
+        Count(ourTotals, [&] { return ours->CompressConverted(); }, picture, kCoderRepeats);
+        ratios.push_back(ourTotals.milliseconds.back() / lavcTotals.milliseconds.back());
+    }
+    std::printf("%d pictures; processor time of one thread per frame, YUV given, least of %d\n",
+                count, kCoderRepeats);
+    std::printf("| coder | ms per frame (median, lowest-highest) | bytes | decodes |\n"
+                "|---|---|---|---|\n");
+    for (Totals* t : {&lavcTotals, &ourTotals}) {
+        std::sort(t->milliseconds.begin(), t->milliseconds.end());
+        std::printf("| %s | %.2f (%.2f-%.2f) | %lld | %s |\n",
+                    t == &lavcTotals ? "libavcodec qscale 2" : "our coder", Median(t->milliseconds),
+                    t->milliseconds.front(), t->milliseconds.back(),
+                    static_cast<long long>(t->bytes), t->allRead ? "yes" : "NO");
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("our coder / libavcodec, per frame: %.3f (%.3f-%.3f)\n", Median(ratios),
+                ratios.front(), ratios.back());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s PICTURE.bmp ...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--coders] PICTURE.bmp ...\n", argv[0]);
         return 2;
     }
+    if (std::strcmp(argv[1], "--coders") == 0)
+        return CompareCoders(argc - 2, argv + 2);
     const Variant variants[] = {
         {"tables", false, Variant::Standard},
         {"tables+huff", false, Variant::Optimal},
@@ -405,20 +486,13 @@ int main(int argc, char** argv) {
     };
     std::vector<Totals> totals(2 + std::size(variants));
     std::vector<Turbo> turbos(std::begin(variants), std::end(variants));
-    std::unique_ptr<Lavc> lavc;
-    std::unique_ptr<Ours> ours;
+    MotionJpegCoders coders;
     for (int i = 1; i < argc; ++i) {
         Picture picture;
-        if (!LoadBmp(argv[i], &picture)) {
-            std::fprintf(stderr, "%s: not a 24-bit BMP file\n", argv[i]);
+        if (!coders.Load(argv[i], &picture))
             return 1;
-        }
-        if (!lavc) {
-            lavc = std::make_unique<Lavc>(picture);
-            ours = std::make_unique<Ours>(picture);
-        }
-        Count(totals[0], [&] { return lavc->Encode(picture); }, picture);
-        Count(totals[1], [&] { return ours->Encode(picture); }, picture);
+        Count(totals[0], [&] { return coders.lavc->Encode(picture); }, picture);
+        Count(totals[1], [&] { return coders.ours->Encode(picture); }, picture);
         for (size_t v = 0; v < turbos.size(); ++v)
             Count(totals[v + 2], [&] { return turbos[v].Encode(picture); }, picture);
     }

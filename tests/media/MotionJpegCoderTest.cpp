@@ -77,7 +77,9 @@ struct Frame {
 };
 
 // The kinds of picture the coder is tried on.
-enum class Content { Black, White, Grey, Gradient, Photo, Noise };
+// Checker and Stripes hold only the highest frequencies (across and down, or across only):
+// blocks of one AC coefficient after a long run of zeros, the last of them the block's last.
+enum class Content { Black, White, Grey, Gradient, Photo, Noise, Checker, Stripes };
 
 std::string Name(Content content) {
     switch (content) {
@@ -87,6 +89,8 @@ std::string Name(Content content) {
     case Content::Gradient: return "gradient";
     case Content::Photo: return "photo";
     case Content::Noise: return "noise";
+    case Content::Checker: return "checker";
+    case Content::Stripes: return "stripes";
     }
     return "?";
 }
@@ -117,6 +121,12 @@ Frame Picture(Content content, int32_t width, int32_t height, uint32_t seed = 1)
         break;
     case Content::Noise:
         frame.Fill([&](int32_t, int32_t, int32_t) { return uint8_t(rng()); });
+        break;
+    case Content::Checker:
+        frame.Fill([](int32_t, int32_t x, int32_t y) { return uint8_t((x + y) % 2 ? 230 : 20); });
+        break;
+    case Content::Stripes:
+        frame.Fill([](int32_t p, int32_t x, int32_t) { return uint8_t(x % 2 ? 200 : 40 + p); });
         break;
     }
     return frame;
@@ -186,10 +196,23 @@ AVFrame* FrameOf(const Frame& source) {
 
 class MotionJpegBlocks : public EveryInstructionSet {};
 
+// The value that a coefficient's size (above bit 16) and extra bits (the low `size` bits)
+// stand for, as a JPEG decoder reads them: extra bits whose first bit is 0 are a negative value.
+int32_t ValueOfWord(uint32_t word) {
+    const int32_t size = int32_t(word >> 16);
+    EXPECT_LE(size, 10);
+    const int32_t bits = int32_t(word & ((1u << size) - 1));
+    if (size == 0)
+        return 0;
+    return bits >> (size - 1) ? bits : bits - (1 << size) + 1;
+}
+
 // Each coefficient is the JPEG DCT of the block, in quantiser steps, rounded as the coder rounds
 // (DC to the nearest, AC down from 5/8 of a step), as a double-precision reference computes it;
 // a coefficient whose exact value lies within a hair of a rounding boundary may go either way.
-// The nonzero masks match the coefficients.
+// The DC coefficient is stored as it is, each AC one that is not zero as its size and extra
+// bits, which a decoder's reading of them gives back. The nonzero masks, in zig-zag order,
+// match the coefficients.
 TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
     const std::vector<uint8_t> steps = Steps();
     const Quantiser quantiser = QuantiserFor(steps.data());
@@ -208,9 +231,9 @@ TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
             default: samples[i] = uint8_t(round * 6); break;                    // flat
             }
         }
-        std::vector<int16_t> coefficients(kBlocks * 64);
+        std::vector<uint32_t> words(kBlocks * 64);
         std::vector<uint64_t> nonzero(kBlocks);
-        loop(samples.data(), kStride, kBlocks, quantiser, coefficients.data(), nonzero.data());
+        loop(samples.data(), kStride, kBlocks, quantiser, words.data(), nonzero.data());
         for (int32_t b = 0; b < kBlocks; ++b)
             for (int32_t u = 0; u < 8; ++u)
                 for (int32_t v = 0; v < 8; ++v) {
@@ -225,8 +248,15 @@ TEST_P(MotionJpegBlocks, QuantiseTheDctOfEachBlockAsTheReferenceDoes) {
                     const double rounding = u == 0 && v == 0 ? 0.5 : 0.375;
                     const double magnitude = std::fabs(inSteps) + rounding;
                     const int32_t index = v * 8 + u;
-                    const int32_t got = coefficients[size_t(b * 64 + index)];
-                    EXPECT_EQ((nonzero[size_t(b)] >> index) & 1, uint64_t(got != 0));
+                    const uint32_t word = words[size_t(b * 64 + index)];
+                    const auto zigzag =
+                        std::find(std::begin(kZigzag), std::end(kZigzag), u * 8 + v) -
+                        std::begin(kZigzag);
+                    const bool marked = (nonzero[size_t(b)] >> zigzag) & 1;
+                    const int32_t got = index == 0 ? int32_t(word)
+                                        : marked   ? ValueOfWord(word)
+                                                   : 0;
+                    EXPECT_EQ(marked, got != 0);
                     if (std::fabs(magnitude - std::round(magnitude)) < 1e-3)
                         continue;
                     const int32_t expected =
@@ -341,7 +371,8 @@ TEST(MotionJpegCoder, PicturesOfEverySizeDecodeCloseToTheFrame) {
         double leastPsnr;
     } qualities[] = {{Content::Black, INFINITY},   {Content::White, INFINITY},
                      {Content::Grey, INFINITY},    {Content::Gradient, 40},
-                     {Content::Photo, 34},         {Content::Noise, 24}};
+                     {Content::Photo, 34},         {Content::Noise, 24},
+                     {Content::Checker, 30},       {Content::Stripes, 30}};
     for (const Size& size : sizes)
         for (const Quality& quality : qualities) {
             if (size.width * size.height > 1000000 && quality.content != Content::Photo)
@@ -368,6 +399,59 @@ TEST(MotionJpegCoder, PicturesOfEverySizeDecodeCloseToTheFrame) {
                     << what << ": " << platform::simd::Name(set);
             }
         }
+}
+
+// At every quantiser, from the finest (the largest levels a baseline picture holds) to the
+// coarsest, each instruction set's path writes the same bytes, which libavcodec's decoder reads
+// at their size.
+TEST(MotionJpegCoder, EveryQuantiserGivesTheSameBytesOnEveryPath) {
+    struct Size {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {33, 17}, {64, 16}};
+    for (const int32_t qscale : {1, 2, 5, 31})
+        for (const Content content : {Content::Gradient, Content::Photo, Content::Noise,
+                                      Content::Checker, Content::Stripes})
+            for (const Size& size : sizes) {
+                const std::string what = Name(content) + " " + std::to_string(size.width) + "x" +
+                                         std::to_string(size.height) + " at qscale " +
+                                         std::to_string(qscale);
+                const Frame frame = Picture(content, size.width, size.height);
+                const ByteBuffer plain = Compressed(frame, InstructionSet::Plain, qscale);
+                AVFrame* decoded = Decode(plain);
+                ASSERT_TRUE(decoded) << what;
+                EXPECT_EQ(decoded->width, size.width) << what;
+                EXPECT_EQ(decoded->height, size.height) << what;
+                av_frame_free(&decoded);
+                if (!platform::simd::Has(InstructionSet::Avx2))
+                    continue;
+                const ByteBuffer avx2 = Compressed(frame, InstructionSet::Avx2, qscale);
+                EXPECT_TRUE(avx2.Size() == plain.Size() &&
+                            std::memcmp(avx2.Data(), plain.Data(), plain.Size()) == 0)
+                    << what;
+            }
+}
+
+// Frames of random sizes, quantisers and samples (noise over flat patches, so that blocks run
+// from empty to full) give the same bytes on every path.
+TEST(MotionJpegCoder, RandomFramesGiveTheSameBytesOnEveryPath) {
+    if (!platform::simd::Has(InstructionSet::Avx2))
+        GTEST_SKIP() << "this processor has no " << platform::simd::Name(InstructionSet::Avx2);
+    std::mt19937 rng(30);
+    for (int32_t round = 0; round < 300; ++round) {
+        const int32_t width = 1 + int32_t(rng() % 48), height = 1 + int32_t(rng() % 24);
+        const int32_t qscale = 1 + int32_t(rng() % 31);
+        const uint32_t spread = 1 + rng() % 256;
+        Frame frame(width, height);
+        frame.Fill([&](int32_t, int32_t x, int32_t y) {
+            const uint32_t flat = uint32_t((x / 8 + y / 8) * 37) % 256;
+            return uint8_t(rng() % 4 == 0 ? flat : (flat + rng() % spread) % 256);
+        });
+        const ByteBuffer plain = Compressed(frame, InstructionSet::Plain, qscale);
+        const ByteBuffer avx2 = Compressed(frame, InstructionSet::Avx2, qscale);
+        EXPECT_TRUE(avx2.Size() == plain.Size() &&
+                    std::memcmp(avx2.Data(), plain.Data(), plain.Size()) == 0)
+            << width << "x" << height << " at qscale " << qscale << ", spread " << spread;
+    }
 }
 
 // libavcodec's Motion JPEG encoder at the same quantiser is the yardstick: on a photograph-like
