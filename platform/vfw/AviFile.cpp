@@ -246,6 +246,10 @@ public:
     bool EncodePixels(const FramePixels& pixels, int64_t position) {
         return encoder->EncodePixels(pixels, position, [this](AVPacket* packet) { return Send(packet); });
     }
+    // The same for a frame that the encoder's PrepareFrame gave.
+    bool EncodePrepared(AVFrame* frame, int64_t position) {
+        return encoder->EncodePrepared(frame, position, [this](AVPacket* packet) { return Send(packet); });
+    }
     // The same for a frame compressed already.
     bool EncodeCompressed(const uint8_t* bytes, size_t size, int64_t position) {
         return encoder->EncodeCompressed(bytes, size, position, [this](AVPacket* packet) { return Send(packet); });
@@ -595,6 +599,14 @@ HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& ro
             return pixels.pixels ? stream->EncodePixels(pixels, start)
                                  : stream->EncodeBands(rows, start);
         }));
+    }
+    if (pixels.pixels && stream->encoder->TakesPrepared()) {
+        // Converted here while the worker compresses the frame before it.
+        std::shared_ptr<AVFrame> prepared = stream->encoder->PrepareFrame(pixels);
+        return Handed(stream, start,
+                      prepared && stream->worker->Submit([stream, prepared, start] {
+                          return stream->EncodePrepared(prepared.get(), start);
+                      }));
     }
     std::vector<uint8_t> frame = stream->worker->TakeBuffer(size_t(size));
     rows(0, stream->encoder->FrameHeight(), frame.data());

@@ -88,10 +88,12 @@ FrameEncoder::~FrameEncoder() {
         }
         Flush(drop);
     }
-    for (AVFrame* frame : frames_)
-        Ffmpeg().av_frame_free(&frame);
+    for (std::vector<AVFrame*>* pool : {&frames_, &preparedFrames_})
+        for (AVFrame* frame : *pool)
+            Ffmpeg().av_frame_free(&frame);
     Ffmpeg().av_packet_free(&packet_);
     Ffmpeg().sws_freeContext(scaler_);
+    Ffmpeg().sws_freeContext(pixelScaler_);
     Ffmpeg().avcodec_free_context(&context_);
 }
 
@@ -153,6 +155,7 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     // them), so that an encoder that takes RGB keeps every colour exactly.
     if (input_.bitCount == 8)
         expanded_.resize(size_t(gdi::DibStride(input_.width, 24)) * size_t(input_.height));
+    OpenPixelConversion(format, threads);
     bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
     media::ChromaLayout layout;
     if (FilledByConverter(format, &layout, &fullRange)) {
