@@ -93,7 +93,6 @@ FrameEncoder::~FrameEncoder() {
             Ffmpeg().av_frame_free(&frame);
     Ffmpeg().av_packet_free(&packet_);
     Ffmpeg().sws_freeContext(scaler_);
-    Ffmpeg().sws_freeContext(pixelScaler_);
     Ffmpeg().avcodec_free_context(&context_);
 }
 
@@ -155,7 +154,7 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     // them), so that an encoder that takes RGB keeps every colour exactly.
     if (input_.bitCount == 8)
         expanded_.resize(size_t(gdi::DibStride(input_.width, 24)) * size_t(input_.height));
-    OpenPixelConversion(format, threads);
+    OpenPixelConversion(format);
     bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
     media::ChromaLayout layout;
     if (FilledByConverter(format, &layout, &fullRange)) {

@@ -142,7 +142,7 @@ private:
     // refuses.
     bool OpenContext(AVPixelFormat format, int32_t threads);
     // Sets up PrepareFrame's conversion from 32-bit pixels into `format`, where it has one.
-    void OpenPixelConversion(AVPixelFormat format, int32_t threads);
+    void OpenPixelConversion(AVPixelFormat format);
     // The frames go to our own coder at the steps of the entry's quantiser, on `threads`
     // threads (CompressorEntry::ownCoder).
     void TakeOwnMotionJpeg(int32_t threads);
@@ -185,10 +185,12 @@ private:
     // Compresses the frames in place of the context, where it can (TakeOwnMotionJpeg).
     std::unique_ptr<media::mjpeg::MotionJpegThreads> ownJpeg_;
     AVPacket* packet_ = nullptr;
-    // PrepareFrame's conversions, apart from Encode's: the two may run at once.
-    SwsContext* pixelScaler_ = nullptr;
+    // How PrepareFrame makes the encoder's frames from 32-bit pixels: into YUV (with a
+    // converter of its own, apart from Encode's: the two may run at once), as they are (BGR0),
+    // or rearranged into packed or planar RGB.
+    enum class PixelPath { None, Yuv, AsTheyAre, RedFirst, BlueFirst, Planar };
+    PixelPath pixelPath_ = PixelPath::None;
     std::unique_ptr<media::YuvFromRgb> pixelYuv_;
-    bool takesPrepared_ = false;
     std::vector<AVFrame*> preparedFrames_;  // PrepareFrame's, as frames_ are Encode's
     std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
     uint32_t palette_[256] = {};    // the colour table of 8-bit frames (0xAARRGGBB)
