@@ -225,7 +225,8 @@ void cAVICreator::WriteFrameBytes(const void* bytes, int32_t lPos) {
 }
 
 // Frames are written in the format the stream was made with, whatever the settings say now.
-void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos, std::shared_ptr<const cBmp> kept) {
+void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos,
+                             std::shared_ptr<const cBmp> kept) {
     if (frameFormat_.biBitCount == 8)
         WriteFrame8(cImage, lPos);
     else
@@ -236,7 +237,8 @@ void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos, std::shared_ptr<c
 // not cover stays black, all of the frame when it holds no bitmap.
 // The stream asks for the rows a band at a time, into a buffer that holds earlier rows, so
 // whatever the picture does not cover is cleared first.
-void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos, std::shared_ptr<const cBmp> kept) {
+void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos,
+                               std::shared_ptr<const cBmp> kept) {
     const gdi::BITMAP bitmap = BitmapOf(cImage);
     const bool covers = bitmap.bmWidth >= frameFormat_.biWidth && bitmap.bmHeight >= frameFormat_.biHeight;
     const size_t rowBytes = size_t(BytesPerScanLine24(frameFormat_.biWidth));

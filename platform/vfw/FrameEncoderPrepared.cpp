@@ -101,7 +101,8 @@ std::shared_ptr<AVFrame> FrameEncoder::PrepareFrame(const FramePixels& pixels) {
     }
     if (!prepared)
         return nullptr;
-    return std::shared_ptr<AVFrame>(prepared, [](AVFrame* frame) { Ffmpeg().av_frame_free(&frame); });
+    return std::shared_ptr<AVFrame>(prepared,
+                                    [](AVFrame* frame) { Ffmpeg().av_frame_free(&frame); });
 }
 
 bool FrameEncoder::EncodePrepared(AVFrame* frame, int64_t position, const PacketSink& sink) {

@@ -76,6 +76,10 @@ void PrintTo(const Encoding& run, std::ostream* out) {
     *out << Where(run);
 }
 
+std::string TestName(const ::testing::TestParamInfo<Encoding>& info) {
+    return info.param.code.toStdString() + "_" + std::to_string(info.param.processors);
+}
+
 class LosslessPreparedFrames : public ::testing::TestWithParam<Encoding> {};
 
 TEST_P(LosslessPreparedFrames, AreEachTheirOwnPicturesPixels) {
@@ -92,12 +96,10 @@ TEST_P(LosslessPreparedFrames, AreEachTheirOwnPicturesPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, LosslessPreparedFrames,
-                         ::testing::Values(Encoding{"FFV1", 1}, Encoding{"FFV1", 64}, Encoding{"HFYU", 1},
-                                           Encoding{"HFYU", 64}, Encoding{"FFVH", 1}, Encoding{"FFVH", 64}),
-                         [](const auto& info) {
-                             return info.param.code.toStdString() + "_" +
-                                    std::to_string(info.param.processors);
-                         });
+                         ::testing::Values(Encoding{"FFV1", 1}, Encoding{"FFV1", 64},
+                                           Encoding{"HFYU", 1}, Encoding{"HFYU", 64},
+                                           Encoding{"FFVH", 1}, Encoding{"FFVH", 64}),
+                         TestName);
 
 class LossyPreparedFrames : public ::testing::TestWithParam<Encoding> {};
 
@@ -116,11 +118,9 @@ TEST_P(LossyPreparedFrames, ComeInTheirPicturesOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, LossyPreparedFrames,
-                         ::testing::Values(Encoding{"H264", 1}, Encoding{"H264", 64}, Encoding{"FMP4", 1},
-                                           Encoding{"FMP4", 64}, Encoding{"VP90", 1}, Encoding{"VP90", 64}),
-                         [](const auto& info) {
-                             return info.param.code.toStdString() + "_" +
-                                    std::to_string(info.param.processors);
-                         });
+                         ::testing::Values(Encoding{"H264", 1}, Encoding{"H264", 64},
+                                           Encoding{"FMP4", 1}, Encoding{"FMP4", 64},
+                                           Encoding{"VP90", 1}, Encoding{"VP90", 64}),
+                         TestName);
 
 }  // namespace
