@@ -602,6 +602,8 @@ HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& ro
     }
     if (pixels.pixels && stream->encoder->TakesPrepared()) {
         // Converted here while the worker compresses the frame before it.
+        if (!stream->worker->WaitForRoom())
+            return Handed(stream, start, false);
         std::shared_ptr<AVFrame> prepared = stream->encoder->PrepareFrame(pixels);
         return Handed(stream, start,
                       prepared && stream->worker->Submit([stream, prepared, start] {

@@ -34,6 +34,11 @@ bool FrameWorker::WaitForRoom(std::unique_lock<std::mutex>& lock) {
     return !failed_;
 }
 
+bool FrameWorker::WaitForRoom() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return WaitForRoom(lock);
+}
+
 void FrameWorker::TakeWaiting(std::unique_lock<std::mutex>& lock) {
     pending_ = true;
     lock.unlock();

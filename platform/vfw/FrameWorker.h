@@ -38,6 +38,10 @@ public:
     bool Submit(const uint8_t* bytes, size_t size, int64_t position);
     // The same for a frame whose work is `task`, in its turn among the frames handed over.
     bool Submit(Task task);
+    // Waits until no frame is waiting (the one before it may still be worked on); false when an
+    // earlier frame failed. A frame prepared after it is then taken by Submit at once, and no
+    // more than two frames are in hand.
+    bool WaitForRoom();
     // Waits until every frame handed over is done; false when a frame failed.
     bool Wait();
     // Once every frame handed over is done, does `job` on the caller's thread in place of a
@@ -46,7 +50,7 @@ public:
     bool RunHere(const std::function<bool()>& job);
 
 private:
-    // Waits until no frame is waiting; false when an earlier frame failed. Under `lock`.
+    // WaitForRoom under `lock`.
     bool WaitForRoom(std::unique_lock<std::mutex>& lock);
     // Marks the frame just put in place as the waiting one and wakes the worker. Under `lock`,
     // which it lets go.
