@@ -247,6 +247,22 @@ TEST(FrameWorker, FramesWithTheirOwnWorkTakeTheirTurn) {
     }
 }
 
+// WaitForRoom does not wait for the frame being worked on, only for one waiting, and tells of a
+// failure before it.
+TEST(FrameWorker, WaitForRoomLetsTheCallerPrepareBesideTheFrameInWork) {
+    RecordingJob job;
+    job.holdAt = 0;
+    job.failAt = 1;
+    FrameWorker worker(job.Job());
+    ASSERT_TRUE(worker.Submit(Frame(0), 0));
+    job.WaitUntilHeld();
+    EXPECT_TRUE(worker.WaitForRoom());  // frame 0 is still held
+    ASSERT_TRUE(worker.Submit(Frame(1), 1));
+    job.Release();
+    EXPECT_FALSE(worker.Wait());
+    EXPECT_FALSE(worker.WaitForRoom());
+}
+
 // A worker destroyed while it works on one frame and another waits finishes both, and then
 // calls its job no more.
 TEST(FrameWorker, DestructionFinishesTheFramesHandedOver) {
