@@ -101,6 +101,26 @@ INSTANTIATE_TEST_SUITE_P(Encoders, LosslessPreparedFrames,
                                            Encoding{"FFVH", 1}, Encoding{"FFVH", 64}),
                          TestName);
 
+// Pictures larger than the frame are cropped to their top left part: a frame read from the
+// pixels where they are steps through the picture's longer rows.
+TEST(PreparedFrames, OfLargerPicturesAreTheirTopLeftPart) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("noise"));
+    const std::vector<QImage> pictures = NoisePictures(folder);
+    const QSize frameSize(256, 200);
+    for (const QString& code : {QStringLiteral("FFV1"), QStringLiteral("FFVH")}) {
+        const QString output = Output();
+        QStringList arguments = Arguments(code, output, folder);
+        arguments << QStringLiteral("--size") << QStringLiteral("256x200");
+        ASSERT_EQ(RunOn(64, arguments), 0) << code.toStdString();
+        const QList<QImage> frames = DecodedFrames(output);
+        ASSERT_EQ(frames.size(), kPictures) << code.toStdString();
+        for (int i = 0; i < kPictures; ++i)
+            EXPECT_TRUE(frames[i].convertToFormat(QImage::Format_RGB32) ==
+                        pictures[size_t(i)].copy(QRect(QPoint(0, 0), frameSize)))
+                << code.toStdString() << ": frame " << i << " is not its picture's top left";
+    }
+}
+
 class LossyPreparedFrames : public ::testing::TestWithParam<Encoding> {};
 
 // Pictures of one colour each, told apart after any compression.
