@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/AviFile.h"
 
+#include "platform/core/LargeBlocks.h"
+
 #include "platform/vfw/AviChunkMeasure.h"
 #include "platform/vfw/AviHeaderLayout.h"
 #include "platform/vfw/AviHeaderRecords.h"
@@ -281,6 +283,10 @@ public:
     bool SoundFailed() const { return !file->SoundReadFailure().isEmpty(); }
 
     bool Send(AVPacket* packet) {
+        // A packet that the encoder allocated is freed once written, and the next one takes
+        // its pages.
+        if (packet->buf)
+            KeepPagesForBlocksOf(size_t(packet->size));
         packet->stream_index = file->stream->index;
         Ffmpeg().av_packet_rescale_ts(packet, encoder->TimeBase(), file->stream->time_base);
         return file->Write(packet);
