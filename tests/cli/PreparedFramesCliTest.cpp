@@ -2,12 +2,14 @@
 // Frames that the encoders take from the pictures' own pixels, converted beside the encoding or
 // read where they are: each frame of a run is its own picture's, in its order, with one
 // processor and with many (the pictures then load ahead on several threads, into pixel blocks
-// that frames done with give back), read back by ffmpeg's decoders.
+// that frames done with give back), read back by ffmpeg's decoders; and the threads that x264 is
+// given on such machines.
 #include "tests/app/CreationRunFixtures.h"
 #include "tests/cli/CliProcess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 
@@ -142,5 +144,26 @@ INSTANTIATE_TEST_SUITE_P(Encoders, LossyPreparedFrames,
                                            Encoding{"FMP4", 1}, Encoding{"FMP4", 64},
                                            Encoding{"VP90", 1}, Encoding{"VP90", 64}),
                          TestName);
+
+// x264 is given half again as many threads as the processors counted (at most eight of them),
+// as it takes when left to choose; its settings text in the stream names them.
+TEST(EncoderThreads, X264TakesHalfAgainAsManyAsTheProcessors) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("numbered"));
+    runfixtures::WriteNumberedPictures(folder, runfixtures::NumberedNames(3, QStringLiteral("bmp")),
+                                       kSize);
+    const struct {
+        int processors;
+        int threads;
+    } cases[] = {{1, 1}, {2, 3}, {4, 6}, {64, 12}};
+    for (const auto& c : cases) {
+        const QString output = Output();
+        ASSERT_EQ(RunOn(c.processors, Arguments(QStringLiteral("H264"), output, folder)), 0);
+        QFile file(output);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains(" threads=" + QByteArray::number(c.threads) + " "))
+            << c.processors << " processors";
+    }
+}
 
 }  // namespace
