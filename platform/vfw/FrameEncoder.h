@@ -9,7 +9,8 @@
 //
 // By job: opening an encoder (FrameEncoder.cpp), the pixel format it is given
 // (EncoderFormats.h), why it refuses an input (FrameEncoderRefusal.cpp), compressing frames
-// (FrameEncoderFrames.cpp) and handing them to our own coder (FrameEncoderOwnCoder.cpp).
+// (FrameEncoderFrames.cpp), making them in the encoder's format on the caller's thread
+// (FrameEncoderPrepared.cpp) and handing them to our own coder (FrameEncoderOwnCoder.cpp).
 
 #include "media/MotionJpegThreads.h"
 #include "media/YuvFromRgb.h"
