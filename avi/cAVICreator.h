@@ -133,6 +133,10 @@ public:
     void StreamCreate(const cBmp& cFirstImage);
     // Writes `cImage` as the next frame (ErrorNoOpenStream when no stream is open).
     void StreamAdd(const cBmp& cImage);
+    // Ours: StreamCreate and StreamAdd of a picture that is not drawn into again, whose pixels
+    // the stream may then read after the call returns, holding the picture, in place of a copy.
+    void StreamCreate(std::shared_ptr<const cBmp> firstImage);
+    void StreamAdd(std::shared_ptr<const cBmp> image);
     // Ours: JPEG pictures taken into a Motion JPEG stream as they are, without decoding and
     // compressing them again. Whether a stream of `fourCC` at `bitsPerPixel` takes such frames
     // of width x height: the catalogue's Motion JPEG entry, where our own coder compresses its
@@ -178,8 +182,9 @@ private:
     void CreateStream();
     void MakeCompressedStream();
     platform::vfw::HRESULT SetFormat8();
-    void WriteFrame(const cBmp& cImage, int32_t lPos);
-    void WriteFrame24(const cBmp& cImage, int32_t lPos);
+    // `kept`, where given, holds cImage unchanged after the call (StreamAdd of a shared picture).
+    void WriteFrame(const cBmp& cImage, int32_t lPos, std::shared_ptr<const cBmp> kept = nullptr);
+    void WriteFrame24(const cBmp& cImage, int32_t lPos, std::shared_ptr<const cBmp> kept);
     void WriteFrame8(const cBmp& cImage, int32_t lPos);
     void WriteFrameBytes(const void* bytes, int32_t lPos);
     void CreateSoundStream();

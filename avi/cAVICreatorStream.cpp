@@ -148,6 +148,18 @@ void cAVICreator::StreamAdd(const cBmp& cImage) {
     WriteFrame(cImage, framePosition_);
 }
 
+void cAVICreator::StreamCreate(std::shared_ptr<const cBmp> firstImage) {
+    OpenStream(firstImage->Width(), firstImage->Height());
+    WriteFrame(*firstImage, 0, firstImage);
+}
+
+void cAVICreator::StreamAdd(std::shared_ptr<const cBmp> image) {
+    if (!compressedStream_)
+        RaiseError(ErrorNoOpenStream);
+    ++framePosition_;
+    WriteFrame(*image, framePosition_, image);
+}
+
 void cAVICreator::StreamClose() {
     ReleaseStream();
     switch (vfw::AVICheckAndClearLoss()) {
@@ -195,7 +207,8 @@ void cAVICreator::CreateFromCollection() {
         for (size_t i = 0; i < frames_.size(); ++i) {
             if (!frames_[i].picture)
                 RaiseRuntimeError(RuntimeError::ObjectNotSet);
-            WriteFrame(*frames_[i].picture, int32_t(i));
+            // The pictures stay as they are until the file is complete, before this returns.
+            WriteFrame(*frames_[i].picture, int32_t(i), frames_[i].picture);
         }
     } catch (...) {
         ReleaseStream();
@@ -212,18 +225,20 @@ void cAVICreator::WriteFrameBytes(const void* bytes, int32_t lPos) {
 }
 
 // Frames are written in the format the stream was made with, whatever the settings say now.
-void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos) {
+void cAVICreator::WriteFrame(const cBmp& cImage, int32_t lPos,
+                             std::shared_ptr<const cBmp> kept) {
     if (frameFormat_.biBitCount == 8)
         WriteFrame8(cImage, lPos);
     else
-        WriteFrame24(cImage, lPos);
+        WriteFrame24(cImage, lPos, std::move(kept));
 }
 
 // The picture's top-left Width x Height part as bottom-up 24-bit rows; what the picture does
 // not cover stays black, all of the frame when it holds no bitmap.
 // The stream asks for the rows a band at a time, into a buffer that holds earlier rows, so
 // whatever the picture does not cover is cleared first.
-void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
+void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos,
+                               std::shared_ptr<const cBmp> kept) {
     const gdi::BITMAP bitmap = BitmapOf(cImage);
     const bool covers = bitmap.bmWidth >= frameFormat_.biWidth && bitmap.bmHeight >= frameFormat_.biHeight;
     const size_t rowBytes = size_t(BytesPerScanLine24(frameFormat_.biWidth));
@@ -236,8 +251,10 @@ void cAVICreator::WriteFrame24(const cBmp& cImage, int32_t lPos) {
     };
     // A device bitmap that covers the frame can be read straight from its pixels.
     vfw::FramePixels pixels;
-    if (covers)
+    if (covers) {
         pixels.pixels = gdi::BitmapPixels32(cImage.hBmp(), &pixels.stride);
+        pixels.keep = std::move(kept);
+    }
     const vfw::HRESULT result = vfw::AVIStreamWriteRows(compressedStream_, lPos, rows, pixels);
     gdi::DeleteDC(screen);
     if (result < 0)

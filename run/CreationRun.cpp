@@ -164,9 +164,9 @@ void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& fram
             writer.StreamAdd(*frame.jpeg);
         ++framesCopied_;
     } else if (first) {
-        writer.StreamCreate(*frame.picture);
+        writer.StreamCreate(std::shared_ptr<const cBmp>(frame.picture));
     } else {
-        writer.StreamAdd(*frame.picture);
+        writer.StreamAdd(std::shared_ptr<const cBmp>(frame.picture));
     }
 }
 

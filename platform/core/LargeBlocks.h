@@ -10,8 +10,16 @@
 // where they are, so blocks of 4 MiB or more get pages of their own and a heap's free top
 // beyond 128 KiB goes back to the system. It costs about 0.15 s of system time on 200 frames.
 
+#include <cstddef>
+
 namespace platform {
 
 void ReturnLargeBlocksToTheSystem();
+
+// For blocks of `bytes` (below the 4 MiB threshold) that are freed and taken again frame after
+// frame, such as an encoder's packets: raises the threshold for handing a heap's free top back to
+// the system to twice their size (at most 8 MiB), where it is lower, so that each block takes
+// the pages of the one before instead of fresh ones from the system. Any thread.
+void KeepPagesForBlocksOf(size_t bytes);
 
 }  // namespace platform

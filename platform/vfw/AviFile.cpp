@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/vfw/AviFile.h"
 
+#include "platform/core/LargeBlocks.h"
+
 #include "platform/vfw/AviChunkMeasure.h"
 #include "platform/vfw/AviHeaderLayout.h"
 #include "platform/vfw/AviHeaderRecords.h"
@@ -246,6 +248,10 @@ public:
     bool EncodePixels(const FramePixels& pixels, int64_t position) {
         return encoder->EncodePixels(pixels, position, [this](AVPacket* packet) { return Send(packet); });
     }
+    // The same for a frame that the encoder's PrepareFrame gave.
+    bool EncodePrepared(AVFrame* frame, int64_t position) {
+        return encoder->EncodePrepared(frame, position, [this](AVPacket* packet) { return Send(packet); });
+    }
     // The same for a frame compressed already.
     bool EncodeCompressed(const uint8_t* bytes, size_t size, int64_t position) {
         return encoder->EncodeCompressed(bytes, size, position, [this](AVPacket* packet) { return Send(packet); });
@@ -277,6 +283,10 @@ public:
     bool SoundFailed() const { return !file->SoundReadFailure().isEmpty(); }
 
     bool Send(AVPacket* packet) {
+        // A packet that the encoder allocated is freed once written, and the next one takes
+        // its pages.
+        if (packet->buf)
+            KeepPagesForBlocksOf(size_t(packet->size));
         packet->stream_index = file->stream->index;
         Ffmpeg().av_packet_rescale_ts(packet, encoder->TimeBase(), file->stream->time_base);
         return file->Write(packet);
@@ -595,6 +605,16 @@ HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& ro
             return pixels.pixels ? stream->EncodePixels(pixels, start)
                                  : stream->EncodeBands(rows, start);
         }));
+    }
+    if (pixels.pixels && stream->encoder->TakesPrepared()) {
+        // Converted here while the worker compresses the frame before it.
+        if (!stream->worker->WaitForRoom())
+            return Handed(stream, start, false);
+        std::shared_ptr<AVFrame> prepared = stream->encoder->PrepareFrame(pixels);
+        return Handed(stream, start,
+                      prepared && stream->worker->Submit([stream, prepared, start] {
+                          return stream->EncodePrepared(prepared.get(), start);
+                      }));
     }
     std::vector<uint8_t> frame = stream->worker->TakeBuffer(size_t(size));
     rows(0, stream->encoder->FrameHeight(), frame.data());

@@ -179,6 +179,9 @@ using FrameRows = std::function<void(int32_t startLine, int32_t lines, uint8_t* 
 struct FramePixels {
     const uint32_t* pixels = nullptr;
     int32_t stride = 0;
+    // Where set, holds the pixels, unchanged, for as long as it is held: the compressor may then
+    // read them after the write returns, in place of a copy.
+    std::shared_ptr<const void> keep;
 };
 // AVIStreamWrite of a 24-bit frame whose rows `rows` gives, a band of rows at a time where the
 // compressor takes its frames in bands: no copy of the whole frame in 24 bits is then made.

@@ -28,7 +28,7 @@ extern "C" {
     F(avutil_version) F(av_version_info) F(av_log_set_callback) F(av_get_cpu_flags)           \
     F(av_cpu_count) F(av_malloc) F(av_freep) F(av_buffer_create) F(av_frame_alloc)            \
     F(av_frame_free) F(av_frame_ref) F(av_frame_unref) F(av_frame_get_buffer)                 \
-    F(av_frame_is_writable)                                                                   \
+    F(av_frame_is_writable) F(av_frame_clone) F(av_image_copy_plane)                          \
     F(av_image_fill_black) F(av_pix_fmt_desc_get) F(av_opt_set_int) F(av_dict_set)            \
     F(av_dict_parse_string) F(av_dict_free) F(av_mul_q) F(av_reduce) F(av_rescale_q)          \
     F(av_channel_layout_default) F(av_channel_layout_uninit) F(av_samples_alloc)             \

@@ -33,6 +33,15 @@ int32_t ThreadsFor(int32_t width, int32_t height) {
     return std::clamp(Ffmpeg().av_cpu_count(), 1, kMaxEncoderThreads);
 }
 
+// x264 runs frames on threads of its own and, left to choose as ffmpeg's command line leaves it,
+// takes half again as many as there are processors, so that one frame's lookahead and another's
+// motion search keep them all busy: it is given as many for our count of processors.
+int32_t EncoderThreads(const CompressorEntry& compressor, int32_t threads) {
+    if (threads > 1 && compressor.encoderName.startsWith("libx264"))
+        return threads + threads / 2;
+    return threads;
+}
+
 // Whether our own coder compresses the compressor's frames, given to its encoder in `format`.
 bool OwnCoderTakesFormat(const CompressorEntry& compressor, AVPixelFormat format) {
     return compressor.ownCoder && compressor.quantiser > 0 &&
@@ -88,8 +97,9 @@ FrameEncoder::~FrameEncoder() {
         }
         Flush(drop);
     }
-    for (AVFrame* frame : frames_)
-        Ffmpeg().av_frame_free(&frame);
+    for (std::vector<AVFrame*>* pool : {&frames_, &preparedFrames_})
+        for (AVFrame* frame : *pool)
+            Ffmpeg().av_frame_free(&frame);
     Ffmpeg().av_packet_free(&packet_);
     Ffmpeg().sws_freeContext(scaler_);
     Ffmpeg().avcodec_free_context(&context_);
@@ -142,7 +152,7 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
         return false;
     }
     if (threads == 0)
-        threads = ThreadsFor(input_.width, input_.height);
+        threads = EncoderThreads(compressor_, ThreadsFor(input_.width, input_.height));
     // Where our own coder takes the frames, libavcodec's context needs no threads.
     const bool own = OwnCoderTakesFormat(compressor_, format);
     if (!OpenContext(format, own ? 1 : threads))
@@ -153,6 +163,7 @@ bool FrameEncoder::OpenEncoder(int32_t threads, QString* refusal) {
     // them), so that an encoder that takes RGB keeps every colour exactly.
     if (input_.bitCount == 8)
         expanded_.resize(size_t(gdi::DibStride(input_.width, 24)) * size_t(input_.height));
+    OpenPixelConversion(format);
     bool fullRange = context_->color_range == AVCOL_RANGE_JPEG;
     media::ChromaLayout layout;
     if (FilledByConverter(format, &layout, &fullRange)) {

@@ -9,7 +9,8 @@
 //
 // By job: opening an encoder (FrameEncoder.cpp), the pixel format it is given
 // (EncoderFormats.h), why it refuses an input (FrameEncoderRefusal.cpp), compressing frames
-// (FrameEncoderFrames.cpp) and handing them to our own coder (FrameEncoderOwnCoder.cpp).
+// (FrameEncoderFrames.cpp), making them in the encoder's format on the caller's thread
+// (FrameEncoderPrepared.cpp) and handing them to our own coder (FrameEncoderOwnCoder.cpp).
 
 #include "media/MotionJpegThreads.h"
 #include "media/YuvFromRgb.h"
@@ -104,6 +105,18 @@ public:
     // Encode for a frame given as the pixels of a device bitmap that covers it: converted from
     // them without a pass through 24-bit rows, to the same bytes. Needs TakesBands().
     bool EncodePixels(const FramePixels& pixels, int64_t position, const PacketSink& sink);
+    // Whether EncodePrepared takes this input: 24-bit frames that PrepareFrame converts from a
+    // device bitmap's pixels into the encoder's own format on the caller's thread, to the bytes
+    // that Encode gives the same pixels, so that the thread that compresses them does only that.
+    // Not where TakesBands holds.
+    bool TakesPrepared() const;
+    // The frame of `pixels` (covering the frame) in the encoder's format, for EncodePrepared;
+    // null when none can be had. Where the encoder takes the pixels' own layout and
+    // `pixels.keep` holds them, the frame is over the pixels themselves and holds them. May run
+    // beside EncodePrepared on another thread; one at a time.
+    std::shared_ptr<AVFrame> PrepareFrame(const FramePixels& pixels);
+    // Compresses a frame that PrepareFrame gave, shown from `position` on; as Encode.
+    bool EncodePrepared(AVFrame* frame, int64_t position, const PacketSink& sink);
     // Whether EncodeCompressed takes frames: where our own Motion JPEG coder compresses the
     // frames, a Motion JPEG picture can go into the stream as it is.
     bool TakesCompressed() const { return ownJpeg_ != nullptr; }
@@ -129,6 +142,8 @@ private:
     // Opens `context_` for frames of `format` on `threads` threads: false when the encoder
     // refuses.
     bool OpenContext(AVPixelFormat format, int32_t threads);
+    // Sets up PrepareFrame's conversion from 32-bit pixels into `format`, where it has one.
+    void OpenPixelConversion(AVPixelFormat format);
     // The frames go to our own coder at the steps of the entry's quantiser, on `threads`
     // threads (CompressorEntry::ownCoder).
     void TakeOwnMotionJpeg(int32_t threads);
@@ -140,7 +155,9 @@ private:
     static QString RateRefusal(const CompressorEntry& compressor, const Input& input);
     // Fills `expanded_` with the colours of the 8-bit frame's indexes.
     void ExpandColours(const uint8_t* bottomUpRows);
-    AVFrame* FreeFrame();
+    AVFrame* FreeFrame() { return FreeFrameIn(frames_); }
+    // A frame of `pool` that no one else holds, or a new one added to it.
+    AVFrame* FreeFrameIn(std::vector<AVFrame*>& pool);
     // Makes `frame` black in the encoder's own format; false when that format has no black
     // that can be written straight.
     bool FillBlack(AVFrame* frame) const;
@@ -169,6 +186,13 @@ private:
     // Compresses the frames in place of the context, where it can (TakeOwnMotionJpeg).
     std::unique_ptr<media::mjpeg::MotionJpegThreads> ownJpeg_;
     AVPacket* packet_ = nullptr;
+    // How PrepareFrame makes the encoder's frames from 32-bit pixels: into YUV (with a
+    // converter of its own, apart from Encode's: the two may run at once), as they are (BGR0),
+    // or rearranged into packed or planar RGB.
+    enum class PixelPath { None, Yuv, AsTheyAre, RedFirst, BlueFirst, Planar };
+    PixelPath pixelPath_ = PixelPath::None;
+    std::unique_ptr<media::YuvFromRgb> pixelYuv_;
+    std::vector<AVFrame*> preparedFrames_;  // PrepareFrame's, as frames_ are Encode's
     std::vector<AVFrame*> frames_;  // as many as the encoder holds at once, reused when let go
     uint32_t palette_[256] = {};    // the colour table of 8-bit frames (0xAARRGGBB)
     std::vector<uint8_t> expanded_;  // an 8-bit frame as 24-bit rows, for the converter

@@ -22,8 +22,8 @@ void NoFree(void*, uint8_t*) {}
 
 // A frame that the encoder no longer holds, or a new one when it holds them all: a
 // frame-threaded encoder keeps a frame per thread until that thread is done with it.
-AVFrame* FrameEncoder::FreeFrame() {
-    for (AVFrame* frame : frames_)
+AVFrame* FrameEncoder::FreeFrameIn(std::vector<AVFrame*>& pool) {
+    for (AVFrame* frame : pool)
         if (Ffmpeg().av_frame_is_writable(frame))
             return frame;
     AVFrame* frame = Ffmpeg().av_frame_alloc();
@@ -34,7 +34,7 @@ AVFrame* FrameEncoder::FreeFrame() {
         Ffmpeg().av_frame_free(&frame);
         return nullptr;
     }
-    frames_.push_back(frame);
+    pool.push_back(frame);
     return frame;
 }
 

@@ -29,16 +29,41 @@ std::vector<uint8_t> FrameWorker::TakeBuffer(size_t size) {
     return buffer;
 }
 
-bool FrameWorker::Submit(std::vector<uint8_t> frame, int64_t position) {
-    std::unique_lock<std::mutex> lock(mutex_);
+bool FrameWorker::WaitForRoom(std::unique_lock<std::mutex>& lock) {
     changed_.wait(lock, [this] { return !pending_; });
-    if (failed_)
-        return false;
-    next_ = std::move(frame);
-    position_ = position;
+    return !failed_;
+}
+
+bool FrameWorker::WaitForRoom() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return WaitForRoom(lock);
+}
+
+void FrameWorker::TakeWaiting(std::unique_lock<std::mutex>& lock) {
     pending_ = true;
     lock.unlock();
     changed_.notify_all();
+}
+
+bool FrameWorker::Submit(std::vector<uint8_t> frame, int64_t position) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!WaitForRoom(lock))
+        return false;
+    next_ = std::move(frame);
+    position_ = position;
+    TakeWaiting(lock);
+    return true;
+}
+
+bool FrameWorker::Submit(Task task) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!WaitForRoom(lock)) {
+        lock.unlock();
+        task = nullptr;  // what it holds goes before the caller hears of the failure
+        return false;
+    }
+    nextTask_ = std::move(task);
+    TakeWaiting(lock);
     return true;
 }
 
@@ -77,12 +102,16 @@ void FrameWorker::Run() {
         busy_ = true;
         std::vector<uint8_t> frame;
         std::swap(frame, next_);
+        Task task = std::move(nextTask_);
+        nextTask_ = nullptr;
         const int64_t position = position_;
         const bool skip = failed_;  // frames after a failed one are not written
         lock.unlock();
-        const bool done = !skip && job_(frame, position);
+        const bool done = !skip && (task ? task() : job_(frame, position));
+        task = nullptr;  // outside the lock: what it holds may take a while to let go
         lock.lock();
-        spare_.push_back(std::move(frame));
+        if (frame.capacity() > 0)
+            spare_.push_back(std::move(frame));
         failed_ = failed_ || !done;
         busy_ = false;
         changed_.notify_all();

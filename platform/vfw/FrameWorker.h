@@ -18,6 +18,10 @@ class FrameWorker {
 public:
     // Handles one frame on the worker's thread; false when it failed.
     using Job = std::function<bool(const std::vector<uint8_t>& bytes, int64_t position)>;
+    // A frame that carries its own work (a frame prepared already), done on the worker's thread
+    // in place of the job; false when it failed. Let go on the worker's thread once done or
+    // skipped, with whatever it holds.
+    using Task = std::function<bool()>;
 
     explicit FrameWorker(Job job);
     ~FrameWorker();
@@ -32,6 +36,12 @@ public:
     bool Submit(std::vector<uint8_t> frame, int64_t position);
     // The same for a copy of `bytes`.
     bool Submit(const uint8_t* bytes, size_t size, int64_t position);
+    // The same for a frame whose work is `task`, in its turn among the frames handed over.
+    bool Submit(Task task);
+    // Waits until no frame is waiting (the one before it may still be worked on); false when an
+    // earlier frame failed. A frame prepared after it is then taken by Submit at once, and no
+    // more than two frames are in hand.
+    bool WaitForRoom();
     // Waits until every frame handed over is done; false when a frame failed.
     bool Wait();
     // Once every frame handed over is done, does `job` on the caller's thread in place of a
@@ -40,12 +50,18 @@ public:
     bool RunHere(const std::function<bool()>& job);
 
 private:
+    // WaitForRoom under `lock`.
+    bool WaitForRoom(std::unique_lock<std::mutex>& lock);
+    // Marks the frame just put in place as the waiting one and wakes the worker. Under `lock`,
+    // which it lets go.
+    void TakeWaiting(std::unique_lock<std::mutex>& lock);
     void Run();
 
     Job job_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<uint8_t> next_;                 // the frame waiting, while `pending_`
+    Task nextTask_;                             // ... or its task, where it came with one
     std::vector<std::vector<uint8_t>> spare_;  // buffers of frames done, reused
     int64_t position_ = 0;
     bool pending_ = false;

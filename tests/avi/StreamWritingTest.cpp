@@ -14,6 +14,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <numeric>
@@ -77,6 +78,52 @@ TEST(StreamWriting, LosslessFramesDecodeToTheSourcePicturesTopRowFirst) {
             for (size_t i = 0; i < 3; ++i)
                 EXPECT_EQ(frames[i], pictures::ExpectedFrame(*cards[i], width, height))
                     << handler << " frame " << i << " at " << width << "x" << height;
+        }
+    }
+}
+
+// The encoders take frames from the pictures' own pixels while the caller goes on: a picture
+// handed over by reference may be drawn into again at once, and each frame is the picture as it
+// was when it was added; a picture handed over shared may be let go of at once, and the stream
+// holds it until its frame is compressed. Large enough for the encoders' threads.
+TEST(StreamWriting, FramesAreThePicturesAsTheyWereWhenAdded) {
+    constexpr int32_t kWidth = 320, kHeight = 256, kFrames = 8;
+    for (const char* handler : {"FFV1", "HFYU", "FFVH"}) {
+        if (!avitest::Installed(handler))
+            continue;
+        for (const bool shared : {false, true}) {
+            const QString path = Scratch("drawn.avi");
+            cAVICreator writer;
+            Configure(writer, path, handler);
+            const std::shared_ptr<cBmp> canvas = pictures::TestCard(kWidth, kHeight, 0);
+            std::vector<QByteArray> expected;
+            for (int32_t i = 0; i < kFrames; ++i) {
+                std::shared_ptr<cBmp> card = pictures::TestCard(kWidth, kHeight, i);
+                expected.push_back(pictures::ExpectedFrame(*card, kWidth, kHeight));
+                if (shared) {
+                    if (i == 0)
+                        writer.StreamCreate(std::shared_ptr<const cBmp>(std::move(card)));
+                    else
+                        writer.StreamAdd(std::shared_ptr<const cBmp>(std::move(card)));
+                    continue;
+                }
+                int32_t from = 0, to = 0;
+                const uint32_t* pixels = gdi::BitmapPixels32(card->hBmp(), &from);
+                uint32_t* drawn = gdi::BitmapPixels32(canvas->hBmp(), &to);
+                for (int32_t y = 0; y < kHeight; ++y)
+                    std::copy_n(pixels + size_t(y) * size_t(from), kWidth,
+                                drawn + size_t(y) * size_t(to));
+                if (i == 0)
+                    writer.StreamCreate(*canvas);
+                else
+                    writer.StreamAdd(*canvas);
+            }
+            writer.StreamClose();
+            const std::vector<QByteArray> frames = aviprobe::DecodeFrames(path, kWidth, kHeight);
+            ASSERT_EQ(frames.size(), size_t(kFrames)) << handler;
+            for (size_t i = 0; i < frames.size(); ++i)
+                EXPECT_EQ(frames[i], expected[i])
+                    << handler << (shared ? " shared" : " drawn into") << ", frame " << i;
         }
     }
 }

@@ -440,7 +440,7 @@ TEST(AviFile, FramesGivenInRowsOrPixelsMakeTheFileThatWholeFramesMake) {
                 };
                 FramePixels framePixels;
                 if (given == Pixels)
-                    framePixels = {pixels[size_t(i)].data(), kPixelsStride};
+                    framePixels = {pixels[size_t(i)].data(), kPixelsStride, {}};
                 ASSERT_GE(AVIStreamWriteRows(writer.compressed, i, rows, framePixels), 0) << what;
                 if (given == Rows || asked.front() != 0)
                     EXPECT_EQ(asked, std::vector<int>(size_t(kSide), 1)) << what << ", frame " << i;

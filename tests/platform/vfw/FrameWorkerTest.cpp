@@ -185,6 +185,84 @@ TEST(FrameWorker, BuffersAreTakenOverAndReused) {
     EXPECT_LE(buffers.size(), 3u);
 }
 
+// A frame that carries its own work is done in its turn among the frames of bytes, on the
+// worker's thread; what it holds is let go there once it is done, and at once, on the caller's
+// thread, when an earlier frame failed and it is not taken. A failing task stops the frames
+// after it.
+TEST(FrameWorker, FramesWithTheirOwnWorkTakeTheirTurn) {
+    struct Case {
+        int64_t failAt;      // the frame of bytes that fails, -1: none
+        bool taskFails;      // the task at position 1 fails
+        std::vector<int64_t> positions;  // the frames of bytes done
+        bool taskRuns;
+    } cases[] = {
+        {-1, false, {0, 2}, true},
+        {0, false, {0}, false},
+        {-1, true, {0}, true},
+    };
+    for (const Case& c : cases) {
+        RecordingJob job;
+        job.failAt = c.failAt;
+        job.holdAt = 0;
+        FrameWorker worker(job.Job());
+        ASSERT_TRUE(worker.Submit(Frame(0), 0));
+        job.WaitUntilHeld();
+        const auto held = std::make_shared<int>(1);
+        std::weak_ptr<int> watched = held;
+        std::thread::id ranOn, letGoOn;
+        bool taskRan = false;
+        struct LetGo {
+            std::thread::id* on;
+            ~LetGo() { *on = std::this_thread::get_id(); }
+        };
+        auto letGo = std::make_shared<LetGo>(LetGo{&letGoOn});
+        std::vector<int64_t> doneBefore;
+        ASSERT_TRUE(worker.Submit([&, held, letGo] {
+            taskRan = true;
+            ranOn = std::this_thread::get_id();
+            doneBefore = job.Positions();
+            return !c.taskFails;
+        }));
+        letGo.reset();
+        job.Release();
+        const bool failed = c.failAt >= 0 || c.taskFails;
+        EXPECT_EQ(worker.Wait(), !failed);
+        EXPECT_EQ(worker.Submit(Frame(2), 2), !failed);
+        EXPECT_EQ(worker.Wait(), !failed);
+        EXPECT_EQ(job.Positions(), c.positions);
+        EXPECT_EQ(taskRan, c.taskRuns);
+        if (taskRan) {
+            EXPECT_EQ(doneBefore, (std::vector<int64_t>{0}));
+            EXPECT_NE(ranOn, std::this_thread::get_id());
+            EXPECT_EQ(letGoOn, ranOn);
+        }
+        EXPECT_EQ(watched.use_count(), 1) << "the task still holds what it was given";
+        // A task handed over after the failure is not taken, and lets go before Submit returns.
+        if (failed) {
+            const auto later = std::make_shared<int>(2);
+            std::weak_ptr<int> laterWatched = later;
+            EXPECT_FALSE(worker.Submit([later] { return true; }));
+            EXPECT_EQ(laterWatched.use_count(), 1);
+        }
+    }
+}
+
+// WaitForRoom does not wait for the frame being worked on, only for one waiting, and tells of a
+// failure before it.
+TEST(FrameWorker, WaitForRoomLetsTheCallerPrepareBesideTheFrameInWork) {
+    RecordingJob job;
+    job.holdAt = 0;
+    job.failAt = 1;
+    FrameWorker worker(job.Job());
+    ASSERT_TRUE(worker.Submit(Frame(0), 0));
+    job.WaitUntilHeld();
+    EXPECT_TRUE(worker.WaitForRoom());  // frame 0 is still held
+    ASSERT_TRUE(worker.Submit(Frame(1), 1));
+    job.Release();
+    EXPECT_FALSE(worker.Wait());
+    EXPECT_FALSE(worker.WaitForRoom());
+}
+
 // A worker destroyed while it works on one frame and another waits finishes both, and then
 // calls its job no more.
 TEST(FrameWorker, DestructionFinishesTheFramesHandedOver) {
