@@ -50,6 +50,15 @@ CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString
     } else {
         frames_.SetJpegCopy(nullptr);
     }
+    // A view that shows each frame's picture needs it as a bitmap.
+    if (!view_.ShowsFrames()) {
+        frames_.SetJpegPlanes([fourCC = settings.compressorFourCC,
+                               bits = settings.bitsPerPixel](int32_t width, int32_t height) {
+            return cAVICreator::TakesPlanarFrames(fourCC, bits, width, height);
+        });
+    } else {
+        frames_.SetJpegPlanes(nullptr);
+    }
     cancelRequested_ = false;
     stopRequested_ = false;
     framesWritten_ = 0;
@@ -163,6 +172,11 @@ void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& fram
         else
             writer.StreamAdd(*frame.jpeg);
         ++framesCopied_;
+    } else if (frame.planes) {
+        if (first)
+            writer.StreamCreate(frame.planes);
+        else
+            writer.StreamAdd(frame.planes);
     } else if (first) {
         writer.StreamCreate(*frame.picture);
     } else {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/JpegDecoder.h"
 
+#include "media/Chroma422.h"
 #include "platform/picture/FourthBytes.h"
 #include "platform/picture/PictureFailures.h"
 
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
+#include <new>
 #include <cstdio>
 #include <vector>
 
@@ -147,6 +149,89 @@ boolean ReadApp1(j_decompress_ptr cinfo) {
 }
 
 }  // extern "C"
+
+// Rows to be written a whole number of blocks wide, on 32-byte bounds.
+ptrdiff_t RowBytes(int64_t samples) { return ptrdiff_t((samples + 31) / 32 * 32); }
+
+// How a picture that DecodePlanes takes lands in its planes. libjpeg writes whole blocks: each
+// plane is a whole number of blocks wide and of rows of blocks (MCU rows) high.
+struct PlaneLayout {
+    enum class Chroma { k444, k422, k420 };
+    Chroma chroma = Chroma::k422;
+    int32_t rowsPerCall = 0;    // luma rows of one MCU row
+    int32_t chromaPerCall = 0;  // stored chroma rows of one MCU row
+    int32_t rows = 0;           // luma (and 4:2:2 chroma) rows of the frame's planes
+    ptrdiff_t lumaStride = 0, chromaStride = 0;
+    // Stored chroma that is not 4:2:2 goes through rows of its own first: the whole of its
+    // planes for 4:2:0 (each 4:2:2 row needs the stored row after its own), one MCU row for 4:4:4.
+    ptrdiff_t storedStride = 0;
+    int32_t storedRows = 0;
+
+    int64_t StoredBytes() const { return 2 * int64_t(storedStride) * storedRows; }
+};
+
+// The layout of the picture whose header `cinfo` holds, or false when it is no picture of three
+// YCbCr components sampled 4:4:4, 4:2:2 or 4:2:0.
+bool LayoutOf(const jpeg_decompress_struct& cinfo, PlaneLayout* layout) {
+    if (cinfo.num_components != 3 || cinfo.jpeg_color_space != JCS_YCbCr ||
+        cinfo.data_precision != 8)
+        return false;
+    const jpeg_component_info& luma = cinfo.comp_info[0];
+    const jpeg_component_info& blue = cinfo.comp_info[1];
+    const jpeg_component_info& red = cinfo.comp_info[2];
+    if (blue.h_samp_factor != red.h_samp_factor || blue.v_samp_factor != red.v_samp_factor ||
+        luma.h_samp_factor % blue.h_samp_factor != 0 ||
+        luma.v_samp_factor % blue.v_samp_factor != 0)
+        return false;
+    const int across = luma.h_samp_factor / blue.h_samp_factor;
+    const int down = luma.v_samp_factor / blue.v_samp_factor;
+    using Chroma = PlaneLayout::Chroma;
+    if (across == 1 && down == 1)
+        layout->chroma = Chroma::k444;
+    else if (across == 2 && down == 1)
+        layout->chroma = Chroma::k422;
+    else if (across == 2 && down == 2)
+        layout->chroma = Chroma::k420;
+    else
+        return false;
+    layout->rowsPerCall = luma.v_samp_factor * DCTSIZE;
+    layout->chromaPerCall = blue.v_samp_factor * DCTSIZE;
+    layout->rows = int32_t(cinfo.total_iMCU_rows) * layout->rowsPerCall;
+    layout->lumaStride = RowBytes(int64_t(luma.width_in_blocks) * DCTSIZE);
+    const int64_t storedWidth = int64_t(blue.width_in_blocks) * DCTSIZE;
+    layout->chromaStride = RowBytes(std::max<int64_t>(storedWidth, (cinfo.image_width + 1) / 2));
+    layout->storedStride = RowBytes(storedWidth);
+    switch (layout->chroma) {
+    case Chroma::k444: layout->storedRows = layout->chromaPerCall; break;
+    case Chroma::k420:
+        layout->storedRows = int32_t(cinfo.total_iMCU_rows) * layout->chromaPerCall;
+        break;
+    case Chroma::k422: layout->storedRows = 0; layout->storedStride = 0; break;
+    }
+    return true;
+}
+
+// The rows that 4:2:0 and 4:4:4 chroma are stored into, kept by each thread from picture to
+// picture.
+std::vector<uint8_t>& StoredChroma() {
+    thread_local std::vector<uint8_t> rows;
+    return rows;
+}
+
+// 4:2:2 chroma rows of plane `c` of `frame` from stored 4:2:0 rows `from` to `to` - 1 of
+// `stored`, a plane of `storedRows` rows (its last ones repeated below it).
+void UpsampleDown(const uint8_t* stored, ptrdiff_t storedStride, int32_t storedRows,
+                  int32_t from, int32_t to, int32_t width, int32_t height, uint8_t* out,
+                  ptrdiff_t outStride) {
+    for (int32_t i = from; i < to; ++i) {
+        const uint8_t* here = stored + i * storedStride;
+        const uint8_t* above = stored + std::max(i - 1, 0) * storedStride;
+        const uint8_t* below = stored + std::min(i + 1, storedRows - 1) * storedStride;
+        media::Chroma422Between(here, above, width, 1, out + 2 * i * outStride);
+        if (2 * i + 1 < height)
+            media::Chroma422Between(here, below, width, 2, out + (2 * i + 1) * outStride);
+    }
+}
 
 }  // namespace
 
@@ -299,6 +384,95 @@ bool JpegDecoder::Decode(const RowAddress& row, QString* reason) {
         }
         // The fourth byte, while the row is still in the cache.
         ClearFourthBytes(out, width_);
+    }
+    jpeg_abort_decompress(&s.cinfo);
+    return true;
+}
+
+}  // namespace platform::picture
+
+namespace platform::picture {
+
+bool JpegDecoder::TakesPlanes() const {
+    PlaneLayout layout;
+    return LayoutOf(state_->cinfo, &layout);
+}
+
+int64_t JpegDecoder::PlanesBytes() const {
+    PlaneLayout layout;
+    if (!LayoutOf(state_->cinfo, &layout)) return 0;
+    return media::PlanarFrame::BytesFor(layout.lumaStride, layout.chromaStride, layout.rows) +
+           layout.StoredBytes() + WorkingBytes();
+}
+
+bool JpegDecoder::DecodePlanes(media::PlanarFrame* frame, QString* reason) {
+    State& s = *state_;
+    PlaneLayout layout;
+    if (!LayoutOf(s.cinfo, &layout)) {
+        *reason = QStringLiteral("its colours are not stored as YCbCr at a sampling taken here");
+        return false;
+    }
+    // Every allocation before the jump point: nothing may be made between it and a jump.
+    std::vector<uint8_t>& stored = StoredChroma();
+    bool allocated = frame->Allocate(width_, height_, layout.lumaStride, layout.chromaStride,
+                                     layout.rows);
+    try {
+        stored.resize(size_t(layout.StoredBytes()));
+    } catch (const std::bad_alloc&) {
+        allocated = false;
+    }
+    if (!allocated) {
+        *reason = NoMemoryFor(width_, height_);
+        return false;
+    }
+    const media::WritableYuvPlanes& planes = frame->Planes();
+    uint8_t* const storedPlane[2] = {stored.data(),
+                                     stored.data() + layout.storedStride * layout.storedRows};
+    const int32_t chromaWidth = (width_ + 1) / 2;
+    const int32_t storedHeight = int32_t(s.cinfo.comp_info[1].downsampled_height);
+    if (setjmp(s.errors.jump)) {
+        *reason = s.Reason();
+        return false;
+    }
+    s.cinfo.raw_data_out = TRUE;
+    OnProgress(reinterpret_cast<j_common_ptr>(&s.cinfo));
+    jpeg_start_decompress(&s.cinfo);
+    // A component has at most 4 rows of blocks in an MCU row.
+    JSAMPROW rows[3][4 * DCTSIZE];
+    JSAMPARRAY components[3] = {rows[0], rows[1], rows[2]};
+    using Chroma = PlaneLayout::Chroma;
+    int32_t upsampled = 0;  // stored 4:2:0 rows made into 4:2:2 rows so far
+    for (int32_t top = 0; s.cinfo.output_scanline < s.cinfo.output_height;
+         top += layout.rowsPerCall) {
+        for (int32_t y = 0; y < layout.rowsPerCall; ++y)
+            rows[0][y] = planes.plane[0] + (top + y) * planes.stride[0];
+        const int32_t storedTop = layout.chroma == Chroma::k420 ? top / 2 : 0;
+        for (int c = 1; c <= 2; ++c)
+            for (int32_t y = 0; y < layout.chromaPerCall; ++y)
+                rows[c][y] = layout.chroma == Chroma::k422
+                                 ? planes.plane[c] + (top + y) * planes.stride[c]
+                                 : storedPlane[c - 1] + (storedTop + y) * layout.storedStride;
+        jpeg_read_raw_data(&s.cinfo, components, JDIMENSION(layout.rowsPerCall));
+        const bool last = s.cinfo.output_scanline >= s.cinfo.output_height;
+        for (int c = 1; c <= 2; ++c) {
+            if (layout.chroma == Chroma::k444) {
+                const int32_t end = std::min(top + layout.rowsPerCall, height_);
+                for (int32_t y = top; y < end; ++y)
+                    media::Chroma422Halved(storedPlane[c - 1] + (y - top) * layout.storedStride,
+                                           width_, y % 2, planes.plane[c] + y * planes.stride[c]);
+            } else if (layout.chroma == Chroma::k420) {
+                // Each row needs the stored row below it: the last of this MCU row waits for
+                // the next one, unless there is none.
+                const int32_t ready =
+                    last ? storedHeight
+                         : std::min(storedHeight, storedTop + layout.chromaPerCall - 1);
+                UpsampleDown(storedPlane[c - 1], layout.storedStride, storedHeight, upsampled,
+                             ready, chromaWidth, height_, planes.plane[c], planes.stride[c]);
+            }
+        }
+        if (layout.chroma == Chroma::k420)
+            upsampled = last ? storedHeight
+                             : std::min(storedHeight, storedTop + layout.chromaPerCall - 1);
     }
     jpeg_abort_decompress(&s.cinfo);
     return true;

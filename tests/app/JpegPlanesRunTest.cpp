@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A creation run to Motion JPEG whose view shows no pictures (the command line's) decodes each
+// JPEG picture that fills the frame as it is straight into 4:2:2 planes for our coder, in its
+// place among pictures that go the usual way: those keep their bytes exactly, the others decode
+// near the pictures, at any number of the coder's threads; a damaged picture fails as ever.
+#include "avi/cAVICreator.h"
+#include "imaging/cBmp.h"
+#include "platform/vfw/CompressorTable.h"
+#include "platform/vfw/FrameEncoder.h"
+#include "run/CreationRun.h"
+#include "tests/app/CreationRunFixtures.h"
+#include "tests/platform/picture/JpegFixtures.h"
+#include "tests/platform/vfw/support/RiffWalk.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+// An odd height: 4:2:2 frames halve only the width.
+constexpr int kWidth = 48, kHeight = 33;
+
+class QuietView final : public RunView {
+public:
+    explicit QuietView(bool showsFrames, UnreadableAnswer answer = UnreadableAnswer::Stop)
+        : showsFrames_(showsFrames), answer_(answer) {}
+    QStringList unreadable;
+    QString finishedDetail;
+
+    void RunStarted() override {}
+    void PreparingStarted(int32_t) override {}
+    void PicturePrepared(int32_t) override {}
+    void WritingStarted(int32_t) override {}
+    void ShowFrame(const std::shared_ptr<cBmp>&) override {}
+    bool ShowsFrames() const override { return showsFrames_; }
+    void FrameWritten(int32_t) override {}
+    void CancelTaken() override {}
+    void Finished(RunOutcome, const QString& detail) override { finishedDetail = detail; }
+    UnreadableAnswer PictureUnreadable(const QString& description) override {
+        unreadable << description;
+        return answer_;
+    }
+    void Yield() override {}
+    void WhileWaiting() override {}
+
+private:
+    bool showsFrames_;
+    UnreadableAnswer answer_;
+};
+
+RunSettings MotionJpegTo(const QString& output) {
+    RunSettings settings;
+    settings.outputFile = output;
+    settings.replaceExisting = true;
+    settings.compressorFourCC = platform::vfw::kMotionJpegFourCC;
+    return settings;
+}
+
+// Smooth colours of picture `number`, its own, so that a frame out of place shows.
+jpegfixture::Sample SampleOf(int number) {
+    return [number](int x, int y, int c) {
+        const double values[3] = {120 + 90 * std::sin(x * 0.13 + number), 40 + y * 4.0 + number * 9,
+                                  200 - number * 14 + 20 * std::cos(x * 0.2 + y * 0.1)};
+        return uint8_t(std::clamp(values[c], 0.0, 255.0));
+    };
+}
+
+QByteArray Jpeg(int number, const std::function<void(jpegfixture::Options&)>& change) {
+    jpegfixture::Options options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.quality = 95;
+    change(options);
+    return jpegfixture::Encode(options, SampleOf(number));
+}
+
+struct Picture {
+    const char* name;
+    bool inPlanes;
+    std::function<void(jpegfixture::Options&)> change;  // null: a PNG picture
+};
+
+// In natural name order.
+const Picture kPictures[] = {
+    {"01-420.jpg", true, [](auto&) {}},
+    {"02-422.jpg", true, [](auto& o) { o.lumaH = 2, o.lumaV = 1; }},
+    {"03-444.jpg", true, [](auto& o) { o.lumaH = 1, o.lumaV = 1; }},
+    {"04-grey.jpg", false, [](auto& o) { o.components = 1; }},
+    {"05-larger.jpg", false, [](auto& o) { o.width = kWidth + 16, o.height = kHeight + 6; }},
+    {"06-progressive.jpg", true, [](auto& o) { o.progressive = true; }},
+    {"07-picture.png", false, nullptr},
+    {"08-411.jpg", false, [](auto& o) { o.lumaH = 4, o.lumaV = 1; }},
+    {"09-cmyk.jpg", false, [](auto& o) { o.components = 4; }},
+    {"10-smaller.jpg", false, [](auto& o) { o.width = kWidth - 8; }},
+    {"11-420.jpg", true, [](auto& o) { o.restartRows = 1; }},
+};
+
+// The pictures, each changed by `all` too.
+QString MixedFolder(const std::function<void(jpegfixture::Options&)>& all = [](auto&) {}) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("jpeg-planes"));
+    for (int k = 0; k < int(std::size(kPictures)); ++k) {
+        const QString path = QDir(folder).filePath(kPictures[k].name);
+        if (kPictures[k].change) {
+            runfixtures::WriteFile(path, Jpeg(k, [&](jpegfixture::Options& options) {
+                                       kPictures[k].change(options);
+                                       all(options);
+                                   }));
+        } else {
+            QImage image(kWidth, kHeight, QImage::Format_RGB32);
+            const jpegfixture::Sample sample = SampleOf(k);
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    image.setPixel(x, y, qRgb(sample(x, y, 0), sample(x, y, 1), sample(x, y, 2)));
+            EXPECT_TRUE(image.save(path));
+        }
+    }
+    return folder;
+}
+
+QList<QByteArray> Chunks(const QString& file) {
+    const riffwalk::AviFileChunks chunks = riffwalk::Walk(file);
+    EXPECT_TRUE(chunks.walked);
+    QList<QByteArray> data;
+    QFile avi(file);
+    EXPECT_TRUE(avi.open(QIODevice::ReadOnly));
+    for (size_t k = 0; k < chunks.frameChunks.size(); ++k) {
+        avi.seek(chunks.frameOffsets[k]);
+        data << avi.read(chunks.frameChunks[k]);
+    }
+    return data;
+}
+
+// The file of a run over `folder` whose view shows its frames or not.
+QString RunOver(const QString& folder, bool showsFrames, const QString& name) {
+    const QString output = testenv::Sandbox() + QStringLiteral("/out/") + name;
+    QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
+    QuietView view(showsFrames);
+    CreationRun run(view);
+    EXPECT_EQ(run.Run(MotionJpegTo(output), folder), RunOutcome::Created)
+        << view.finishedDetail.toStdString() << view.unreadable.join("; ").toStdString();
+    return output;
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+class JpegPlanesRun : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override { platform::vfw::SetEncoderThreads(GetParam()); }
+    void TearDown() override { platform::vfw::SetEncoderThreads(0); }
+};
+
+TEST_P(JpegPlanesRun, TakesThePicturesThatFitInPlanesAndTheOthersAsEver) {
+    const QString folder = MixedFolder();
+    const QString planar = RunOver(folder, false, QStringLiteral("planes.avi"));
+    const QString usual = RunOver(folder, true, QStringLiteral("usual.avi"));
+
+    const QList<QByteArray> planarChunks = Chunks(planar), usualChunks = Chunks(usual);
+    ASSERT_EQ(planarChunks.size(), qsizetype(std::size(kPictures)));
+    ASSERT_EQ(usualChunks.size(), qsizetype(std::size(kPictures)));
+    for (size_t k = 0; k < std::size(kPictures); ++k)
+        EXPECT_EQ(planarChunks[qsizetype(k)] == usualChunks[qsizetype(k)], !kPictures[k].inPlanes)
+            << kPictures[k].name;
+
+    // Frame by frame, ffmpeg's decoder gives each picture in its place, as Qt's reader decodes
+    // it within our coder's loss (the larger one cut to the frame, the smaller one on black).
+    const QList<QImage> frames = runfixtures::DecodedFrames(planar);
+    ASSERT_EQ(frames.size(), qsizetype(std::size(kPictures)));
+    for (size_t k = 0; k < std::size(kPictures); ++k) {
+        const QImage picture(QDir(folder).filePath(kPictures[k].name));
+        ASSERT_FALSE(picture.isNull()) << kPictures[k].name;
+        QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+        expected.fill(Qt::black);
+        for (int y = 0; y < std::min(kHeight, picture.height()); ++y)
+            for (int x = 0; x < std::min(kWidth, picture.width()); ++x)
+                expected.setPixel(x, y, picture.pixel(x, y));
+        EXPECT_LT(MeanDifference(frames[qsizetype(k)], expected), 3.0) << kPictures[k].name;
+    }
+}
+
+TEST_P(JpegPlanesRun, GivesTheSameFileAtAnyNumberOfTheCodersThreads) {
+    const QString folder = MixedFolder();
+    const QString here = RunOver(folder, false, QStringLiteral("here.avi"));
+    platform::vfw::SetEncoderThreads(1);
+    const QString alone = RunOver(folder, false, QStringLiteral("alone.avi"));
+    EXPECT_TRUE(Chunks(here) == Chunks(alone));
+}
+
+// At an odd width the catalogue's Motion JPEG entry is compressed by libavcodec in 4:4:4, not by
+// our coder: every picture goes the usual way.
+TEST(JpegPlanesRunOddWidth, TakesNoPlanes) {
+    const QString folder = MixedFolder([](jpegfixture::Options& options) { ++options.width; });
+    EXPECT_TRUE(Chunks(RunOver(folder, false, QStringLiteral("planes.avi"))) ==
+                Chunks(RunOver(folder, true, QStringLiteral("usual.avi"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodersThreads, JpegPlanesRun, ::testing::Values(1, 2, 16, 64));
+
+// A picture of the frame's size whose data ends part way, among pictures that go into planes:
+// the run meets it in its place and says the same of it as the usual loading says, and leaving
+// it out gives the same frames.
+TEST(JpegPlanesRunDamaged, FailsAsTheUsualLoadingFails) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("jpeg-planes-damaged"));
+    QStringList names;
+    for (int k = 1; k <= 4; ++k) {
+        QByteArray jpeg = Jpeg(k, [](auto& o) { o.width = 96, o.height = 64; });
+        if (k == 3) jpeg = jpeg.left(jpegfixture::FirstScanData(jpeg) + 40);
+        runfixtures::WriteFile(QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(k)), jpeg);
+    }
+    for (const UnreadableAnswer answer : {UnreadableAnswer::Stop, UnreadableAnswer::Skip}) {
+        SCOPED_TRACE(int(answer));
+        QStringList said[2];
+        QString detail[2];
+        int frames[2] = {};
+        for (const bool showsFrames : {false, true}) {
+            const QString output = testenv::Sandbox() + QStringLiteral("/out/") +
+                                   (showsFrames ? QStringLiteral("usual.avi") : QStringLiteral("planes.avi"));
+            QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
+            QFile::remove(output);
+            QuietView view(showsFrames, answer);
+            CreationRun run(view);
+            const RunOutcome outcome = run.Run(MotionJpegTo(output), folder);
+            EXPECT_EQ(outcome, answer == UnreadableAnswer::Stop ? RunOutcome::Failed : RunOutcome::Created);
+            said[showsFrames] = view.unreadable;
+            detail[showsFrames] = view.finishedDetail;
+            frames[showsFrames] = QFile::exists(output) ? runfixtures::FrameCount(output) : 0;
+        }
+        ASSERT_EQ(said[0].size(), 1);
+        EXPECT_TRUE(said[0].front().contains(QStringLiteral("p3.jpg"))) << said[0].front().toStdString();
+        EXPECT_EQ(said[0], said[1]);
+        EXPECT_EQ(detail[0], detail[1]);
+        EXPECT_EQ(frames[0], frames[1]);
+        EXPECT_EQ(frames[0], answer == UnreadableAnswer::Stop ? 0 : 3);
+    }
+}
+
+}  // namespace
