@@ -11,7 +11,12 @@ int64_t PlanarFrame::BytesFor(ptrdiff_t lumaStride, ptrdiff_t chromaStride, int3
 
 bool PlanarFrame::Allocate(int32_t width, int32_t height, ptrdiff_t lumaStride,
                            ptrdiff_t chromaStride, int32_t rows) {
-    memory_.reset(new (std::nothrow) uint8_t[size_t(BytesFor(lumaStride, chromaStride, rows))]);
+    const size_t bytes = size_t(BytesFor(lumaStride, chromaStride, rows));
+    memory_.reset();
+    if (source_)
+        memory_ = source_->Take(bytes);
+    else
+        memory_ = std::shared_ptr<uint8_t>(new (std::nothrow) uint8_t[bytes], std::default_delete<uint8_t[]>());
     if (!memory_) return false;
     width_ = width;
     height_ = height;

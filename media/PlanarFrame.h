@@ -6,6 +6,7 @@
 // and all of its height. A decoder that writes whole blocks may ask for longer and more rows
 // than the frame's; only the frame's part is read.
 
+#include "media/FrameMemory.h"
 #include "media/YuvPlanes.h"
 
 #include <cstddef>
@@ -16,6 +17,9 @@ namespace media {
 
 class PlanarFrame {
 public:
+    // A frame whose memory comes from `memory` (where given) and goes back to it.
+    explicit PlanarFrame(std::shared_ptr<FrameMemory> memory = nullptr) : source_(std::move(memory)) {}
+
     // Room for a frame of `width` x `height` whose planes hold `rows` rows (at least `height`),
     // luma rows `lumaStride` bytes apart and chroma rows `chromaStride` apart (at least the
     // planes' widths); its bytes are left as they were. False for want of memory.
@@ -34,7 +38,8 @@ public:
     }
 
 private:
-    std::unique_ptr<uint8_t[]> memory_;
+    std::shared_ptr<FrameMemory> source_;
+    std::shared_ptr<uint8_t> memory_;
     WritableYuvPlanes planes_{};
     int32_t width_ = 0, height_ = 0, rows_ = 0;
 };

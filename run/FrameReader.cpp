@@ -39,25 +39,25 @@ std::shared_ptr<const platform::picture::JpegFrame> CopyPicture(
 }
 
 // The picture decoded into planes where it can go so; null where it is to be loaded.
-std::shared_ptr<const media::PlanarFrame> PlanarPicture(const FrameReader::Picture& wanted,
-                                                        FrameFit& fit,
-                                                        const FrameReader::JpegTaker& taker,
-                                                        const std::atomic<bool>& abandon) {
+std::shared_ptr<const media::PlanarFrame> PlanarPicture(
+    const FrameReader::Picture& wanted, FrameFit& fit, const FrameReader::JpegTaker& taker,
+    const std::atomic<bool>& abandon, const std::shared_ptr<media::FrameMemory>& memory) {
     if (!wanted.jpg || !taker) return nullptr;
     return platform::picture::LoadJpegPlanes(
         wanted.path,
         [&](int32_t width, int32_t height) {
             return taker(width, height) && fit.KeepsAsItIs(QSize(width, height), wanted.path);
         },
-        &abandon);
+        &abandon, memory);
 }
 
 FrameReader::Frame LoadFrame(const FrameReader::Picture& wanted, FrameFit& fit,
                              const FrameReader::JpegTaker& copyTaker,
                              const FrameReader::JpegTaker& planesTaker,
-                             const std::atomic<bool>& abandon) {
+                             const std::atomic<bool>& abandon,
+                             const std::shared_ptr<media::FrameMemory>& planesMemory) {
     if (auto jpeg = CopyPicture(wanted, fit, copyTaker)) return {nullptr, std::move(jpeg), nullptr};
-    if (auto planes = PlanarPicture(wanted, fit, planesTaker, abandon))
+    if (auto planes = PlanarPicture(wanted, fit, planesTaker, abandon, planesMemory))
         return {nullptr, nullptr, std::move(planes)};
     return {LoadPicture(wanted, fit, abandon), nullptr, nullptr};
 }
@@ -181,7 +181,7 @@ void FrameReader::Run() {
         Frame frame;
         std::exception_ptr failure;
         try {
-            frame = LoadFrame(slot->wanted, fit_, jpegTaker_, planesTaker_, abandon_);
+            frame = LoadFrame(slot->wanted, fit_, jpegTaker_, planesTaker_, abandon_, planesMemory_);
         } catch (...) {
             failure = std::current_exception();
         }

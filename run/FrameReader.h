@@ -115,6 +115,9 @@ private:
     FrameFit fit_;  // used by the loading threads while pictures are asked for
     JpegTaker jpegTaker_;  // likewise
     JpegTaker planesTaker_;  // likewise
+    // The memory of the frames in planes, kept for the next ones as they are let go: as many
+    // blocks as may be in hand at once where our coder has a frame a thread.
+    std::shared_ptr<media::FrameMemory> planesMemory_ = media::FrameMemory::Make(16);
     size_t position_ = 0;
     int32_t loaders_ = 1;   // pictures loaded at once once the frame size is known
     int32_t asked_ = 0;     // SetLoaders' count

@@ -162,10 +162,16 @@ struct PlaneLayout {
     int32_t chromaPerCall = 0;  // stored chroma rows of one MCU row
     int32_t rows = 0;           // luma (and 4:2:2 chroma) rows of the frame's planes
     ptrdiff_t lumaStride = 0, chromaStride = 0;
-    // Stored chroma that is not 4:2:2 goes through rows of its own first: the whole of its
-    // planes for 4:2:0 (each 4:2:2 row needs the stored row after its own), one MCU row for 4:4:4.
+    // Stored chroma that is not 4:2:2 goes through rows of its own first: those of one MCU row
+    // for 4:4:4, of two for 4:2:0 (the MCU row before stays while the next is decoded, since
+    // the 4:2:2 rows of its last stored row need the stored row after it).
     ptrdiff_t storedStride = 0;
     int32_t storedRows = 0;
+
+    // Stored row `i` of a chroma plane of `storedRows` rows kept in turns of two MCU rows.
+    int32_t StoredRow(int32_t i) const {
+        return chroma == Chroma::k420 ? (i / chromaPerCall) % 2 * chromaPerCall + i % chromaPerCall : i;
+    }
 
     int64_t StoredBytes() const { return 2 * int64_t(storedStride) * storedRows; }
 };
@@ -196,39 +202,37 @@ bool LayoutOf(const jpeg_decompress_struct& cinfo, PlaneLayout* layout) {
         return false;
     layout->rowsPerCall = luma.v_samp_factor * DCTSIZE;
     layout->chromaPerCall = blue.v_samp_factor * DCTSIZE;
-    layout->rows = int32_t(cinfo.total_iMCU_rows) * layout->rowsPerCall;
-    layout->lumaStride = RowBytes(int64_t(luma.width_in_blocks) * DCTSIZE);
-    const int64_t storedWidth = int64_t(blue.width_in_blocks) * DCTSIZE;
-    layout->chromaStride = RowBytes(std::max<int64_t>(storedWidth, (cinfo.image_width + 1) / 2));
-    layout->storedStride = RowBytes(storedWidth);
+    // The frame's planes depend on its size alone where they can, so that frames of every
+    // sampling take blocks of one size: whole MCU rows, most often 8 or 16 rows high.
+    const int64_t width = (int64_t(cinfo.image_width) + 31) / 32 * 32;
+    layout->rows = std::max(int32_t((cinfo.image_height + 31) / 32 * 32),
+                            int32_t(cinfo.total_iMCU_rows) * layout->rowsPerCall);
+    layout->lumaStride = RowBytes(width);
+    layout->chromaStride = RowBytes(width / 2);
+    layout->storedStride = RowBytes(int64_t(blue.width_in_blocks) * DCTSIZE);
     switch (layout->chroma) {
     case Chroma::k444: layout->storedRows = layout->chromaPerCall; break;
-    case Chroma::k420:
-        layout->storedRows = int32_t(cinfo.total_iMCU_rows) * layout->chromaPerCall;
-        break;
+    case Chroma::k420: layout->storedRows = 2 * layout->chromaPerCall; break;
     case Chroma::k422: layout->storedRows = 0; layout->storedStride = 0; break;
     }
     return true;
 }
 
-// The rows that 4:2:0 and 4:4:4 chroma are stored into, kept by each thread from picture to
-// picture.
-std::vector<uint8_t>& StoredChroma() {
-    thread_local std::vector<uint8_t> rows;
-    return rows;
-}
-
-// 4:2:2 chroma rows of plane `c` of `frame` from stored 4:2:0 rows `from` to `to` - 1 of
-// `stored`, a plane of `storedRows` rows (its last ones repeated below it).
-void UpsampleDown(const uint8_t* stored, ptrdiff_t storedStride, int32_t storedRows,
-                  int32_t from, int32_t to, int32_t width, int32_t height, uint8_t* out,
+// The 4:2:2 chroma rows of stored 4:2:0 rows `from` to `to` - 1 of `stored` (rows as `layout`
+// keeps them), a plane `height` rows high whose first and last rows are repeated beyond it, into
+// `out`, a plane of a frame `frameHeight` rows high.
+void UpsampleDown(const PlaneLayout& layout, const uint8_t* stored, int32_t height, int32_t from,
+                  int32_t to, int32_t width, int32_t frameHeight, uint8_t* out,
                   ptrdiff_t outStride) {
+    const auto row = [&](int32_t i) {
+        return stored + layout.StoredRow(std::clamp(i, 0, height - 1)) * layout.storedStride;
+    };
     for (int32_t i = from; i < to; ++i) {
-        const uint8_t* here = stored + i * storedStride;
-        const uint8_t* above = stored + std::max(i - 1, 0) * storedStride;
-        const uint8_t* below = stored + std::min(i + 1, storedRows - 1) * storedStride;
+        const uint8_t* here = row(i);
+        const uint8_t* above = row(i - 1);
+        const uint8_t* below = row(i + 1);
         media::Chroma422Between(here, above, width, 1, out + 2 * i * outStride);
-        if (2 * i + 1 < height)
+        if (2 * i + 1 < frameHeight)
             media::Chroma422Between(here, below, width, 2, out + (2 * i + 1) * outStride);
     }
 }
@@ -413,15 +417,8 @@ bool JpegDecoder::DecodePlanes(media::PlanarFrame* frame, QString* reason) {
         return false;
     }
     // Every allocation before the jump point: nothing may be made between it and a jump.
-    std::vector<uint8_t>& stored = StoredChroma();
-    bool allocated = frame->Allocate(width_, height_, layout.lumaStride, layout.chromaStride,
-                                     layout.rows);
-    try {
-        stored.resize(size_t(layout.StoredBytes()));
-    } catch (const std::bad_alloc&) {
-        allocated = false;
-    }
-    if (!allocated) {
+    std::vector<uint8_t> stored(size_t(layout.StoredBytes()));
+    if (!frame->Allocate(width_, height_, layout.lumaStride, layout.chromaStride, layout.rows)) {
         *reason = NoMemoryFor(width_, height_);
         return false;
     }
@@ -451,7 +448,8 @@ bool JpegDecoder::DecodePlanes(media::PlanarFrame* frame, QString* reason) {
             for (int32_t y = 0; y < layout.chromaPerCall; ++y)
                 rows[c][y] = layout.chroma == Chroma::k422
                                  ? planes.plane[c] + (top + y) * planes.stride[c]
-                                 : storedPlane[c - 1] + (storedTop + y) * layout.storedStride;
+                                 : storedPlane[c - 1] +
+                                       layout.StoredRow(storedTop + y) * layout.storedStride;
         jpeg_read_raw_data(&s.cinfo, components, JDIMENSION(layout.rowsPerCall));
         const bool last = s.cinfo.output_scanline >= s.cinfo.output_height;
         for (int c = 1; c <= 2; ++c) {
@@ -466,8 +464,8 @@ bool JpegDecoder::DecodePlanes(media::PlanarFrame* frame, QString* reason) {
                 const int32_t ready =
                     last ? storedHeight
                          : std::min(storedHeight, storedTop + layout.chromaPerCall - 1);
-                UpsampleDown(storedPlane[c - 1], layout.storedStride, storedHeight, upsampled,
-                             ready, chromaWidth, height_, planes.plane[c], planes.stride[c]);
+                UpsampleDown(layout, storedPlane[c - 1], storedHeight, upsampled, ready,
+                             chromaWidth, height_, planes.plane[c], planes.stride[c]);
             }
         }
         if (layout.chroma == Chroma::k420)

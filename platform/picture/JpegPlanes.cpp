@@ -10,7 +10,8 @@ namespace platform::picture {
 
 std::shared_ptr<media::PlanarFrame> DecodeJpegPlanes(PictureSource& source,
                                                      const PlanesWanted& wanted,
-                                                     const std::atomic<bool>* abandon) {
+                                                     const std::atomic<bool>* abandon,
+                                                     std::shared_ptr<media::FrameMemory> memory) {
     if (!JpegDecoder::LooksLikeJpeg(source)) return nullptr;
     try {
         PictureMemoryBudget::Share share;  // outlives the decoder's memory
@@ -21,7 +22,7 @@ std::shared_ptr<media::PlanarFrame> DecodeJpegPlanes(PictureSource& source,
             !wanted(decoder.Width(), decoder.Height()))
             return nullptr;
         share.Hold(decoder.PlanesBytes());
-        auto frame = std::make_shared<media::PlanarFrame>();
+        auto frame = std::make_shared<media::PlanarFrame>(std::move(memory));
         if (!decoder.DecodePlanes(frame.get(), &reason)) return nullptr;
         return frame;
     } catch (const std::bad_alloc&) {
@@ -31,10 +32,11 @@ std::shared_ptr<media::PlanarFrame> DecodeJpegPlanes(PictureSource& source,
 
 std::shared_ptr<media::PlanarFrame> LoadJpegPlanes(const QString& path,
                                                    const PlanesWanted& wanted,
-                                                   const std::atomic<bool>* abandon) {
+                                                   const std::atomic<bool>* abandon,
+                                                   std::shared_ptr<media::FrameMemory> memory) {
     QString reason;
     const auto source = PictureSource::OpenFile(path, &reason);
-    return source ? DecodeJpegPlanes(*source, wanted, abandon) : nullptr;
+    return source ? DecodeJpegPlanes(*source, wanted, abandon, std::move(memory)) : nullptr;
 }
 
 }  // namespace platform::picture

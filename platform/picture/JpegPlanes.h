@@ -23,14 +23,15 @@ namespace platform::picture {
 using PlanesWanted = std::function<bool(int32_t width, int32_t height)>;
 
 // The picture of `source` in planes, or null. Given up, null, once `*abandon` (when given)
-// turns true. Decoded pictures share the picture memory budget (PictureMemoryBudget.h).
-std::shared_ptr<media::PlanarFrame> DecodeJpegPlanes(PictureSource& source,
-                                                     const PlanesWanted& wanted,
-                                                     const std::atomic<bool>* abandon = nullptr);
+// turns true. Decoded pictures share the picture memory budget (PictureMemoryBudget.h). The
+// planes' memory comes from `memory` where it is given.
+std::shared_ptr<media::PlanarFrame> DecodeJpegPlanes(
+    PictureSource& source, const PlanesWanted& wanted, const std::atomic<bool>* abandon = nullptr,
+    std::shared_ptr<media::FrameMemory> memory = nullptr);
 
 // The same for the picture file at `path` (a regular file only).
-std::shared_ptr<media::PlanarFrame> LoadJpegPlanes(const QString& path,
-                                                   const PlanesWanted& wanted,
-                                                   const std::atomic<bool>* abandon = nullptr);
+std::shared_ptr<media::PlanarFrame> LoadJpegPlanes(
+    const QString& path, const PlanesWanted& wanted, const std::atomic<bool>* abandon = nullptr,
+    std::shared_ptr<media::FrameMemory> memory = nullptr);
 
 }  // namespace platform::picture
