@@ -3,7 +3,8 @@
 
 // Motion JPEG frames compressed on threads of their own, a frame a thread, and handed on in the
 // order they came. The caller goes on with the next frame while the last ones are compressed;
-// it waits only when every thread has a frame.
+// it waits only when every thread has a frame and kWaiting more wait for one, so that a thread
+// that is done finds its next frame at once while the caller fetches the one after.
 
 #include "media/MotionJpegCoder.h"
 
@@ -40,6 +41,8 @@ public:
     bool Flush(const Sink& sink);
     // Whether Send returns before the frame's picture is made.
     bool Queues() const { return !callerCoder_; }
+    // Frames that may wait for a thread besides those being compressed.
+    static constexpr int32_t kWaiting = 1;
 
 private:
     struct Slot;
