@@ -4,7 +4,9 @@
 // Motion JPEG frames compressed on threads of their own, a frame a thread, and handed on in the
 // order they came. The caller goes on with the next frame while the last ones are compressed;
 // it waits only when every thread has a frame and kWaiting more wait for one, so that a thread
-// that is done finds its next frame at once while the caller fetches the one after.
+// that is done finds its next frame at once while the caller fetches the one after. A picture
+// made before an older one is done waits for its turn without its frame (the frame is let go
+// as soon as its picture is made), so a slow frame holds up no thread.
 
 #include "media/MotionJpegCoder.h"
 
@@ -43,6 +45,8 @@ public:
     bool Queues() const { return !callerCoder_; }
     // Frames that may wait for a thread besides those being compressed.
     static constexpr int32_t kWaiting = 1;
+    // Pictures made that may wait for an older one, beside the frames held, per thread.
+    static constexpr int32_t kDoneAheadPerThread = 1;
 
 private:
     struct Slot;
@@ -60,6 +64,8 @@ private:
     std::condition_variable changed_;
     uint64_t sent_ = 0;      // frames given so far
     uint64_t handedOn_ = 0;  // pictures handed on so far
+    uint64_t made_ = 0;      // pictures made so far (in any order)
+    int32_t holding_ = 0;    // slots whose frame is held (waiting or being compressed)
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };
