@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The frames of a creation run: a list of pictures, each loaded as a cBmp in turn. While the
+// The frames of a creation run: a list of pictures, each loaded as a cBmp in turn (or, where the
+// writer takes them so, a JPEG picture as its own data or in 4:2:2 planes). While the
 // caller works on one frame, the next ones are loaded on the reader's own threads, one picture
 // a thread and at most as many ahead as there are threads, so that decoding keeps pace with
 // encoders of several threads while only a few pictures are in memory at a time. Until the

@@ -149,16 +149,7 @@ QString RunOver(const QString& folder, bool showsFrames, const QString& name) {
     return output;
 }
 
-double MeanDifference(const QImage& a, const QImage& b) {
-    double sum = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
-                   std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * a.width() * a.height());
-}
+using runfixtures::MeanDifference;
 
 class JpegPlanesRun : public ::testing::TestWithParam<int32_t> {
 protected:
@@ -200,6 +191,44 @@ TEST_P(JpegPlanesRun, GivesTheSameFileAtAnyNumberOfTheCodersThreads) {
     platform::vfw::SetEncoderThreads(1);
     const QString alone = RunOver(folder, false, QStringLiteral("alone.avi"));
     EXPECT_TRUE(Chunks(here) == Chunks(alone));
+}
+
+// Where the fit stands pictures upright, one that its camera recorded turned is turned by the
+// usual path, whatever its stored size; the upright ones go into planes.
+TEST(JpegPlanesRunFit, TurnedPicturesGoTheUsualWay) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("jpeg-planes-turned"));
+    const struct {
+        const char* name;
+        int width, height, orientation;
+        bool inPlanes;
+    } pictures[] = {{"1.jpg", kWidth, kHeight, 1, true},
+                    {"2.jpg", kHeight, kWidth, 6, false},
+                    {"3.jpg", kWidth, kHeight, 3, false},
+                    {"4.jpg", kWidth, kHeight, 1, true}};
+    for (int k = 0; k < int(std::size(pictures)); ++k) {
+        const QByteArray jpeg = Jpeg(k, [&](jpegfixture::Options& o) {
+            o.width = pictures[k].width, o.height = pictures[k].height;
+        });
+        runfixtures::WriteFile(QDir(folder).filePath(pictures[k].name),
+                               jpegfixture::WithApp1(jpeg, jpegfixture::ExifPayload(pictures[k].orientation)));
+    }
+    QList<QByteArray> chunks[2];
+    for (const bool showsFrames : {false, true}) {
+        const QString output = testenv::Sandbox() + QStringLiteral("/out/") +
+                               (showsFrames ? QStringLiteral("usual.avi") : QStringLiteral("planes.avi"));
+        QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
+        QuietView view(showsFrames);
+        CreationRun run(view);
+        RunSettings settings = MotionJpegTo(output);
+        settings.fit = FrameFit::Mode::Cover;
+        ASSERT_EQ(run.Run(settings, folder), RunOutcome::Created) << view.finishedDetail.toStdString();
+        chunks[showsFrames] = Chunks(output);
+    }
+    ASSERT_EQ(chunks[0].size(), qsizetype(std::size(pictures)));
+    ASSERT_EQ(chunks[1].size(), qsizetype(std::size(pictures)));
+    for (size_t k = 0; k < std::size(pictures); ++k)
+        EXPECT_EQ(chunks[0][qsizetype(k)] == chunks[1][qsizetype(k)], !pictures[k].inPlanes)
+            << pictures[k].name;
 }
 
 // At an odd width the catalogue's Motion JPEG entry is compressed by libavcodec in 4:4:4, not by

@@ -216,9 +216,7 @@ TEST(JpegPlanes, OtherPicturesAreLeftToTheUsualLoading) {
 
 QString Write(const QString& name, const QByteArray& bytes) {
     const QString path = testenv::MakeFolder(QStringLiteral("jpeg-planes")) + QLatin1Char('/') + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    picturewriter::WriteFile(path, bytes);
     return path;
 }
 
