@@ -67,8 +67,9 @@ RunSettings MotionJpegTo(const QString& output) {
 // Smooth colours of picture `number`, its own, so that a frame out of place shows.
 jpegfixture::Sample SampleOf(int number) {
     return [number](int x, int y, int c) {
-        const double values[3] = {120 + 90 * std::sin(x * 0.13 + number), 40 + y * 4.0 + number * 9,
-                                  200 - number * 14 + 20 * std::cos(x * 0.2 + y * 0.1)};
+        // The fourth is black, for CMYK pictures.
+        const double values[4] = {120 + 90 * std::sin(x * 0.13 + number), 40 + y * 4.0 + number * 9,
+                                  200 - number * 14 + 20 * std::cos(x * 0.2 + y * 0.1), 30};
         return uint8_t(std::clamp(values[c], 0.0, 255.0));
     };
 }

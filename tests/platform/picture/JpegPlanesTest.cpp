@@ -26,11 +26,12 @@ using platform::picture::PictureSource;
 
 namespace {
 
-// Smooth colours that change in both directions, as photographs do.
+// Smooth colours that change in both directions, as photographs do (component c of 4).
 uint8_t Smooth(int x, int y, int c) {
-    const double values[3] = {128 + 100 * std::sin(x * 0.11 + y * 0.05),
+    // The fourth is black, for CMYK pictures.
+    const double values[4] = {128 + 100 * std::sin(x * 0.11 + y * 0.05),
                               128 + 90 * std::cos(y * 0.17 - x * 0.03),
-                              60 + 3.0 * x + 2.0 * y};
+                              60 + 3.0 * x + 2.0 * y, 30};
     return uint8_t(std::clamp(values[c], 0.0, 255.0));
 }
 
