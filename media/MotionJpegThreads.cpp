@@ -22,7 +22,7 @@ MotionJpegThreads::MotionJpegThreads(int32_t width, int32_t height, const uint8_
     : width_(width), height_(height) {
     std::copy(steps, steps + 64, steps_);
     if (threads > 1) {
-        for (int32_t i = 0; i < threads * (1 + kDoneAheadPerThread) + kWaiting; ++i)
+        for (int32_t i = 0; i < threads + kWaiting + kDoneAhead; ++i)
             slots_.push_back(std::make_unique<Slot>());
         // Where the system gives fewer threads than asked, those that started take the frames;
         // where it gives none, the caller's thread does.

@@ -6,7 +6,8 @@
 // it waits only when every thread has a frame and kWaiting more wait for one, so that a thread
 // that is done finds its next frame at once while the caller fetches the one after. A picture
 // made before an older one is done waits for its turn without its frame (the frame is let go
-// as soon as its picture is made), so a slow frame holds up no thread.
+// as soon as its picture is made; up to kDoneAhead such pictures), so a slow frame holds up no
+// thread.
 
 #include "media/MotionJpegCoder.h"
 
@@ -45,8 +46,8 @@ public:
     bool Queues() const { return !callerCoder_; }
     // Frames that may wait for a thread besides those being compressed.
     static constexpr int32_t kWaiting = 1;
-    // Pictures made that may wait for an older one, beside the frames held, per thread.
-    static constexpr int32_t kDoneAheadPerThread = 1;
+    // Pictures made that may wait for an older one, beside the frames held.
+    static constexpr int32_t kDoneAhead = 2;
 
 private:
     struct Slot;
