@@ -22,7 +22,7 @@ MotionJpegThreads::MotionJpegThreads(int32_t width, int32_t height, const uint8_
     : width_(width), height_(height) {
     std::copy(steps, steps + 64, steps_);
     if (threads > 1) {
-        for (int32_t i = 0; i < threads + kWaiting + kDoneAhead; ++i)
+        for (int32_t i = 0; i < threads + kMostWaiting + kDoneAhead; ++i)
             slots_.push_back(std::make_unique<Slot>());
         // Where the system gives fewer threads than asked, those that started take the frames;
         // where it gives none, the caller's thread does.
@@ -78,12 +78,12 @@ void MotionJpegThreads::Run() {
 }
 
 bool MotionJpegThreads::Send(const YuvPlanes& frame, std::shared_ptr<const void> owner,
-                             int64_t position, const Sink& sink) {
+                             int64_t position, const Sink& sink, bool mayWait) {
     if (callerCoder_) {
         return callerCoder_->Compress(frame, &callerPicture_) &&
                sink(callerPicture_, position);
     }
-    const int32_t mostHeld = int32_t(threads_.size()) + kWaiting;
+    const int32_t mostHeld = int32_t(threads_.size()) + (mayWait ? kMostWaiting : 0);
     Slot* slot = nullptr;
     uint64_t made;  // the pictures made before those handed on below were looked for
     {
