@@ -50,11 +50,16 @@ CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString
     } else {
         frames_.SetJpegCopy(nullptr);
     }
-    // A view that shows each frame's picture needs it as a bitmap.
+    // A view that shows each frame's picture needs it as a bitmap. Pictures are taken into
+    // planes only at the size of the stream, once its first frame has made it: until then the
+    // frame size is not known for sure (a first picture may yet fail, and pictures load side by
+    // side), and the pictures go the usual way.
+    streamSize_ = 0;
     if (!view_.ShowsFrames()) {
-        frames_.SetJpegPlanes([fourCC = settings.compressorFourCC,
+        frames_.SetJpegPlanes([this, fourCC = settings.compressorFourCC,
                                bits = settings.bitsPerPixel](int32_t width, int32_t height) {
-            return cAVICreator::TakesPlanarFrames(fourCC, bits, width, height);
+            return streamSize_.load() == (int64_t(width) << 32 | height) &&
+                   cAVICreator::TakesPlanarFrames(fourCC, bits, width, height);
         });
     } else {
         frames_.SetJpegPlanes(nullptr);
@@ -181,6 +186,10 @@ void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& fram
         writer.StreamCreate(*frame.picture);
     } else {
         writer.StreamAdd(*frame.picture);
+    }
+    if (first) {
+        const platform::gdi::BITMAPINFOHEADER& format = writer.FrameFormat();
+        streamSize_ = int64_t(format.biWidth) << 32 | format.biHeight;
     }
 }
 

@@ -116,6 +116,9 @@ private:
     int32_t leftOut_ = 0;
     int32_t framesCopied_ = 0;
     bool copyJpeg_ = false;  // the run under way copies .jpg pictures where it can
+    // The size of the stream once its first frame is written (width << 32 | height), 0 until
+    // then: read by the loading threads, which take a picture into planes only at that size.
+    std::atomic<int64_t> streamSize_{0};
     bool leaveOutUnreadable_ = false;  // the view answered SkipAll
     QString folder_;
     // The folder as the run under way listed it, once, while it prepared.

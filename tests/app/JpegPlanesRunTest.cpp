@@ -5,6 +5,7 @@
 // near the pictures, at any number of the coder's threads; a damaged picture fails as ever.
 #include "avi/cAVICreator.h"
 #include "imaging/cBmp.h"
+#include "platform/core/ScopeExit.h"
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FrameEncoder.h"
 #include "run/CreationRun.h"
@@ -18,6 +19,8 @@
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -104,9 +107,21 @@ const Picture kPictures[] = {
     {"11-420.jpg", true, [](auto& o) { o.restartRows = 1; }},
 };
 
-// The pictures, each changed by `all` too.
+// The pictures loaded before the stream's first frame is written, and those loaded beside them,
+// go the usual way (the frame size is not known for sure until then): a folder begins with as
+// many pictures of the frame's size as may be loaded at once, named before the others.
+constexpr int kLeads = FrameReader::kMostLoaders;
+
+void WriteLeads(const QString& folder) {
+    for (int k = 0; k < kLeads; ++k)
+        runfixtures::WriteFile(QDir(folder).filePath(QStringLiteral("0-lead-%1.jpg").arg(k)),
+                               Jpeg(20 + k, [](auto&) {}));
+}
+
+// The leads and the pictures, each picture changed by `all` too.
 QString MixedFolder(const std::function<void(jpegfixture::Options&)>& all = [](auto&) {}) {
     const QString folder = testenv::MakeFolder(QStringLiteral("jpeg-planes"));
+    WriteLeads(folder);
     for (int k = 0; k < int(std::size(kPictures)); ++k) {
         const QString path = QDir(folder).filePath(kPictures[k].name);
         if (kPictures[k].change) {
@@ -126,13 +141,14 @@ QString MixedFolder(const std::function<void(jpegfixture::Options&)>& all = [](a
     return folder;
 }
 
-QList<QByteArray> Chunks(const QString& file) {
+// The frames' data of `file`, from frame `from` on.
+QList<QByteArray> Chunks(const QString& file, size_t from = 0) {
     const riffwalk::AviFileChunks chunks = riffwalk::Walk(file);
     EXPECT_TRUE(chunks.walked);
     QList<QByteArray> data;
     QFile avi(file);
     EXPECT_TRUE(avi.open(QIODevice::ReadOnly));
-    for (size_t k = 0; k < chunks.frameChunks.size(); ++k) {
+    for (size_t k = from; k < chunks.frameChunks.size(); ++k) {
         avi.seek(chunks.frameOffsets[k]);
         data << avi.read(chunks.frameChunks[k]);
     }
@@ -163,7 +179,7 @@ TEST_P(JpegPlanesRun, TakesThePicturesThatFitInPlanesAndTheOthersAsEver) {
     const QString planar = RunOver(folder, false, QStringLiteral("planes.avi"));
     const QString usual = RunOver(folder, true, QStringLiteral("usual.avi"));
 
-    const QList<QByteArray> planarChunks = Chunks(planar), usualChunks = Chunks(usual);
+    const QList<QByteArray> planarChunks = Chunks(planar, kLeads), usualChunks = Chunks(usual, kLeads);
     ASSERT_EQ(planarChunks.size(), qsizetype(std::size(kPictures)));
     ASSERT_EQ(usualChunks.size(), qsizetype(std::size(kPictures)));
     for (size_t k = 0; k < std::size(kPictures); ++k)
@@ -172,8 +188,9 @@ TEST_P(JpegPlanesRun, TakesThePicturesThatFitInPlanesAndTheOthersAsEver) {
 
     // Frame by frame, ffmpeg's decoder gives each picture in its place, as Qt's reader decodes
     // it within our coder's loss (the larger one cut to the frame, the smaller one on black).
-    const QList<QImage> frames = runfixtures::DecodedFrames(planar);
-    ASSERT_EQ(frames.size(), qsizetype(std::size(kPictures)));
+    QList<QImage> frames = runfixtures::DecodedFrames(planar);
+    ASSERT_EQ(frames.size(), qsizetype(kLeads + std::size(kPictures)));
+    frames.remove(0, kLeads);
     for (size_t k = 0; k < std::size(kPictures); ++k) {
         const QImage picture(QDir(folder).filePath(kPictures[k].name));
         ASSERT_FALSE(picture.isNull()) << kPictures[k].name;
@@ -191,7 +208,52 @@ TEST_P(JpegPlanesRun, GivesTheSameFileAtAnyNumberOfTheCodersThreads) {
     const QString here = RunOver(folder, false, QStringLiteral("here.avi"));
     platform::vfw::SetEncoderThreads(1);
     const QString alone = RunOver(folder, false, QStringLiteral("alone.avi"));
-    EXPECT_TRUE(Chunks(here) == Chunks(alone));
+    EXPECT_TRUE(Chunks(here, kLeads) == Chunks(alone, kLeads));
+}
+
+// A first picture that fails part way, left out: the next picture, of another size, decides the
+// frame size as ever, and the later ones of the failed one's size are fitted to it the usual way,
+// as the view that shows its frames has them.
+TEST(JpegPlanesRunDamaged, AFailedFirstPictureDecidesNoFrameSize) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("jpeg-planes-first-damaged"));
+    const auto sized = [](int width, int height) {
+        return [=](jpegfixture::Options& o) { o.width = width, o.height = height; };
+    };
+    QByteArray first = Jpeg(1, sized(96, 64));
+    first = first.left(jpegfixture::FirstScanData(first) + 40);
+    runfixtures::WriteFile(QDir(folder).filePath(QStringLiteral("p1.jpg")), first);
+    runfixtures::WriteFile(QDir(folder).filePath(QStringLiteral("p2.jpg")), Jpeg(2, sized(64, 48)));
+    runfixtures::WriteFile(QDir(folder).filePath(QStringLiteral("p3.jpg")), Jpeg(3, sized(96, 64)));
+    runfixtures::WriteFile(QDir(folder).filePath(QStringLiteral("p4.jpg")), Jpeg(4, sized(64, 48)));
+    // On one processor the reader loads one picture at a time, in order: the failed one first.
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    platform::OnScopeExit restore{[&] { sched_setaffinity(0, sizeof all, &all); }};
+    QList<QByteArray> chunks[2];
+    for (const bool showsFrames : {false, true}) {
+        const QString output = testenv::Sandbox() + QStringLiteral("/out/") +
+                               (showsFrames ? QStringLiteral("usual.avi") : QStringLiteral("planes.avi"));
+        QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
+        QuietView view(showsFrames, UnreadableAnswer::Skip);
+        CreationRun run(view);
+        ASSERT_EQ(run.Run(MotionJpegTo(output), folder), RunOutcome::Created)
+            << view.finishedDetail.toStdString();
+        EXPECT_EQ(runfixtures::ProbeStream(output, QStringLiteral("width,height")),
+                  QStringLiteral("64,48"));
+        chunks[showsFrames] = Chunks(output);
+    }
+    ASSERT_EQ(chunks[0].size(), 3);
+    ASSERT_EQ(chunks[1].size(), 3);
+    // p3 is cut to the frame as ever; p4 fills it as it is.
+    EXPECT_EQ(chunks[0][1], chunks[1][1]);
+    EXPECT_NE(chunks[0][2], chunks[1][2]);
 }
 
 // Where the fit stands pictures upright, one that its camera recorded turned is turned by the
@@ -206,6 +268,7 @@ TEST(JpegPlanesRunFit, TurnedPicturesGoTheUsualWay) {
                     {"2.jpg", kHeight, kWidth, 6, false},
                     {"3.jpg", kWidth, kHeight, 3, false},
                     {"4.jpg", kWidth, kHeight, 1, true}};
+    WriteLeads(folder);
     for (int k = 0; k < int(std::size(pictures)); ++k) {
         const QByteArray jpeg = Jpeg(k, [&](jpegfixture::Options& o) {
             o.width = pictures[k].width, o.height = pictures[k].height;
@@ -223,7 +286,7 @@ TEST(JpegPlanesRunFit, TurnedPicturesGoTheUsualWay) {
         RunSettings settings = MotionJpegTo(output);
         settings.fit = FrameFit::Mode::Cover;
         ASSERT_EQ(run.Run(settings, folder), RunOutcome::Created) << view.finishedDetail.toStdString();
-        chunks[showsFrames] = Chunks(output);
+        chunks[showsFrames] = Chunks(output, kLeads);
     }
     ASSERT_EQ(chunks[0].size(), qsizetype(std::size(pictures)));
     ASSERT_EQ(chunks[1].size(), qsizetype(std::size(pictures)));
