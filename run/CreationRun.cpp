@@ -50,16 +50,11 @@ CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString
     } else {
         frames_.SetJpegCopy(nullptr);
     }
-    // A view that shows each frame's picture needs it as a bitmap. Pictures are taken into
-    // planes only at the size of the stream, once its first frame has made it: until then the
-    // frame size is not known for sure (a first picture may yet fail, and pictures load side by
-    // side), and the pictures go the usual way.
-    streamSize_ = 0;
+    // A view that shows each frame's picture needs it as a bitmap.
     if (!view_.ShowsFrames()) {
-        frames_.SetJpegPlanes([this, fourCC = settings.compressorFourCC,
+        frames_.SetJpegPlanes([fourCC = settings.compressorFourCC,
                                bits = settings.bitsPerPixel](int32_t width, int32_t height) {
-            return streamSize_.load() == (int64_t(width) << 32 | height) &&
-                   cAVICreator::TakesPlanarFrames(fourCC, bits, width, height);
+            return cAVICreator::TakesPlanarFrames(fourCC, bits, width, height);
         });
     } else {
         frames_.SetJpegPlanes(nullptr);
@@ -177,6 +172,11 @@ void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& fram
         else
             writer.StreamAdd(*frame.jpeg);
         ++framesCopied_;
+    } else if (frame.planes && !first &&
+               QSize(frame.planes->Width(), frame.planes->Height()) != streamSize_) {
+        // Loaded beside the first frame, it found a frame size that the first picture to load
+        // did not keep: the writer fits the picture as loaded, as ever.
+        writer.StreamAdd(*FrameReader::LoadAsStored({frame.path, true, false}));
     } else if (frame.planes) {
         if (first)
             writer.StreamCreate(frame.planes);
@@ -187,10 +187,7 @@ void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& fram
     } else {
         writer.StreamAdd(*frame.picture);
     }
-    if (first) {
-        const platform::gdi::BITMAPINFOHEADER& format = writer.FrameFormat();
-        streamSize_ = int64_t(format.biWidth) << 32 | format.biHeight;
-    }
+    if (first) streamSize_ = QSize(writer.FrameFormat().biWidth, writer.FrameFormat().biHeight);
 }
 
 bool CreationRun::ReadSoundtrack(cAVICreator& writer) {

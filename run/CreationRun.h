@@ -23,6 +23,7 @@
 #include "run/RunSettings.h"
 #include "run/RunView.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -116,9 +117,7 @@ private:
     int32_t leftOut_ = 0;
     int32_t framesCopied_ = 0;
     bool copyJpeg_ = false;  // the run under way copies .jpg pictures where it can
-    // The size of the stream once its first frame is written (width << 32 | height), 0 until
-    // then: read by the loading threads, which take a picture into planes only at that size.
-    std::atomic<int64_t> streamSize_{0};
+    QSize streamSize_;  // of the frames, once the first one is written
     bool leaveOutUnreadable_ = false;  // the view answered SkipAll
     QString folder_;
     // The folder as the run under way listed it, once, while it prepared.

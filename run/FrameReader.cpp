@@ -43,12 +43,17 @@ std::shared_ptr<const media::PlanarFrame> PlanarPicture(
     const FrameReader::Picture& wanted, FrameFit& fit, const FrameReader::JpegTaker& taker,
     const std::atomic<bool>& abandon, const std::shared_ptr<media::FrameMemory>& memory) {
     if (!wanted.jpg || !taker) return nullptr;
-    return platform::picture::LoadJpegPlanes(
+    auto planes = platform::picture::LoadJpegPlanes(
         wanted.path,
         [&](int32_t width, int32_t height) {
-            return taker(width, height) && fit.KeepsAsItIs(QSize(width, height), wanted.path);
+            return taker(width, height) && fit.WouldKeepAsItIs(QSize(width, height), wanted.path);
         },
         &abandon, memory);
+    // Decoded, the picture takes its part in the series' frame size as a loaded one does; where
+    // another picture decided a size of its own meanwhile, it is loaded as ever.
+    if (planes && !fit.KeepsAsItIs(QSize(planes->Width(), planes->Height()), wanted.path))
+        return nullptr;
+    return planes;
 }
 
 FrameReader::Frame LoadFrame(const FrameReader::Picture& wanted, FrameFit& fit,
@@ -56,10 +61,10 @@ FrameReader::Frame LoadFrame(const FrameReader::Picture& wanted, FrameFit& fit,
                              const FrameReader::JpegTaker& planesTaker,
                              const std::atomic<bool>& abandon,
                              const std::shared_ptr<media::FrameMemory>& planesMemory) {
-    if (auto jpeg = CopyPicture(wanted, fit, copyTaker)) return {nullptr, std::move(jpeg), nullptr};
+    if (auto jpeg = CopyPicture(wanted, fit, copyTaker)) return {nullptr, std::move(jpeg), nullptr, {}};
     if (auto planes = PlanarPicture(wanted, fit, planesTaker, abandon, planesMemory))
-        return {nullptr, nullptr, std::move(planes)};
-    return {LoadPicture(wanted, fit, abandon), nullptr, nullptr};
+        return {nullptr, nullptr, std::move(planes), wanted.path};
+    return {LoadPicture(wanted, fit, abandon), nullptr, nullptr, {}};
 }
 
 // The processors this process may run on (as `taskset` or a container limits them).

@@ -107,21 +107,22 @@ const Picture kPictures[] = {
     {"11-420.jpg", true, [](auto& o) { o.restartRows = 1; }},
 };
 
-// The pictures loaded before the stream's first frame is written, and those loaded beside them,
-// go the usual way (the frame size is not known for sure until then): a folder begins with as
-// many pictures of the frame's size as may be loaded at once, named before the others.
+// Pictures load side by side, up to this many at once: a folder begins with as many of the
+// frame's size, named before the others, so that the frame size is decided by the time the
+// pictures under test load.
 constexpr int kLeads = FrameReader::kMostLoaders;
 
-void WriteLeads(const QString& folder) {
+void WriteLeads(const QString& folder,
+                const std::function<void(jpegfixture::Options&)>& change = [](auto&) {}) {
     for (int k = 0; k < kLeads; ++k)
         runfixtures::WriteFile(QDir(folder).filePath(QStringLiteral("0-lead-%1.jpg").arg(k)),
-                               Jpeg(20 + k, [](auto&) {}));
+                               Jpeg(20 + k, change));
 }
 
 // The leads and the pictures, each picture changed by `all` too.
 QString MixedFolder(const std::function<void(jpegfixture::Options&)>& all = [](auto&) {}) {
     const QString folder = testenv::MakeFolder(QStringLiteral("jpeg-planes"));
-    WriteLeads(folder);
+    WriteLeads(folder, all);
     for (int k = 0; k < int(std::size(kPictures)); ++k) {
         const QString path = QDir(folder).filePath(kPictures[k].name);
         if (kPictures[k].change) {
