@@ -166,17 +166,20 @@ CreationRun::Outcome CreationRun::WriteFrames(cAVICreator& writer) {
 }
 
 void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& frame, bool first) {
-    if (frame.jpeg) {
+    // The size of a frame given as it is (JPEG data or planes); none for a picture loaded.
+    const QSize given = frame.jpeg     ? QSize(frame.jpeg->width, frame.jpeg->height)
+                        : frame.planes ? QSize(frame.planes->Width(), frame.planes->Height())
+                                       : QSize();
+    if (!first && given.isValid() && given != streamSize_) {
+        // Loaded beside the first frame, it found a frame size of its own that the first
+        // picture to load did not keep: the writer fits the picture as loaded, as ever.
+        writer.StreamAdd(*FrameReader::LoadAsStored({frame.path, true, false}));
+    } else if (frame.jpeg) {
         if (first)
             writer.StreamCreate(*frame.jpeg);
         else
             writer.StreamAdd(*frame.jpeg);
         ++framesCopied_;
-    } else if (frame.planes && !first &&
-               QSize(frame.planes->Width(), frame.planes->Height()) != streamSize_) {
-        // Loaded beside the first frame, it found a frame size that the first picture to load
-        // did not keep: the writer fits the picture as loaded, as ever.
-        writer.StreamAdd(*FrameReader::LoadAsStored({frame.path, true, false}));
     } else if (frame.planes) {
         if (first)
             writer.StreamCreate(frame.planes);

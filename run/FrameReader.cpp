@@ -61,7 +61,8 @@ FrameReader::Frame LoadFrame(const FrameReader::Picture& wanted, FrameFit& fit,
                              const FrameReader::JpegTaker& planesTaker,
                              const std::atomic<bool>& abandon,
                              const std::shared_ptr<media::FrameMemory>& planesMemory) {
-    if (auto jpeg = CopyPicture(wanted, fit, copyTaker)) return {nullptr, std::move(jpeg), nullptr, {}};
+    if (auto jpeg = CopyPicture(wanted, fit, copyTaker))
+        return {nullptr, std::move(jpeg), nullptr, wanted.path};
     if (auto planes = PlanarPicture(wanted, fit, planesTaker, abandon, planesMemory))
         return {nullptr, nullptr, std::move(planes), wanted.path};
     return {LoadPicture(wanted, fit, abandon), nullptr, nullptr, {}};

@@ -46,7 +46,7 @@ public:
         std::shared_ptr<cBmp> picture;
         std::shared_ptr<const platform::picture::JpegFrame> jpeg;
         std::shared_ptr<const media::PlanarFrame> planes;
-        QString path;  // of the picture of a frame in planes
+        QString path;  // of the picture of a frame given as it is (JPEG data or planes)
         explicit operator bool() const { return picture || jpeg || planes; }
     };
     // Whether the writer takes JPEG pictures of width x height as they are (or in planes).

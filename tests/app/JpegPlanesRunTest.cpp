@@ -257,6 +257,41 @@ TEST(JpegPlanesRunDamaged, AFailedFirstPictureDecidesNoFrameSize) {
     EXPECT_NE(chunks[0][2], chunks[1][2]);
 }
 
+// A first picture that takes long to load (a large PNG) while the small JPEG pictures after it,
+// loaded beside it, are decoded into planes or taken as they are: the frame size stays the first
+// picture's, and the others are fitted to it as ever, whether the view shows its frames or not.
+TEST(JpegPlanesRunBeside, ASlowFirstPictureKeepsTheFrameSize) {
+    const QString folder = testenv::MakeFolder(QStringLiteral("jpeg-planes-slow-first"));
+    QImage large(1600, 1000, QImage::Format_RGB32);
+    uint32_t noise = 12345;
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x) large.setPixel(x, y, (noise = noise * 1664525u + 1013904223u) >> 8);
+    ASSERT_TRUE(large.save(QDir(folder).filePath(QStringLiteral("1.png"))));
+    for (int k = 2; k <= 6; ++k)
+        runfixtures::WriteFile(QDir(folder).filePath(QStringLiteral("%1.jpg").arg(k)),
+                               Jpeg(k, [](auto&) {}));
+    for (const bool copyJpeg : {false, true}) {
+        SCOPED_TRACE(copyJpeg ? "copying JPEG pictures" : "without copying");
+        QList<QByteArray> chunks[2];
+        for (const bool showsFrames : {false, true}) {
+            const QString output = testenv::Sandbox() + QStringLiteral("/out/") +
+                                   (showsFrames ? QStringLiteral("usual.avi") : QStringLiteral("planes.avi"));
+            QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
+            QuietView view(showsFrames);
+            CreationRun run(view);
+            RunSettings settings = MotionJpegTo(output);
+            settings.copyJpeg = copyJpeg;
+            ASSERT_EQ(run.Run(settings, folder), RunOutcome::Created) << view.finishedDetail.toStdString();
+            EXPECT_EQ(run.FramesCopied(), 0);
+            EXPECT_EQ(runfixtures::ProbeStream(output, QStringLiteral("width,height")),
+                      QStringLiteral("1600,1000"));
+            chunks[showsFrames] = Chunks(output);
+        }
+        ASSERT_EQ(chunks[0].size(), 6);
+        EXPECT_TRUE(chunks[0] == chunks[1]);
+    }
+}
+
 // Where the fit stands pictures upright, one that its camera recorded turned is turned by the
 // usual path, whatever its stored size; the upright ones go into planes.
 TEST(JpegPlanesRunFit, TurnedPicturesGoTheUsualWay) {
