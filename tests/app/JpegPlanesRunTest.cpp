@@ -167,6 +167,33 @@ QString RunOver(const QString& folder, bool showsFrames, const QString& name) {
     return output;
 }
 
+// The file of a run whose view shows its frames or not, in the sandbox.
+QString OutputFor(bool showsFrames) {
+    QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
+    return testenv::Sandbox() + (showsFrames ? QStringLiteral("/out/usual.avi") : QStringLiteral("/out/planes.avi"));
+}
+
+// A run over `folder` whose view shows its frames or not and answers `answer` about pictures that
+// cannot be loaded, its settings changed by `change`: the frames' data of its file from frame
+// `from` on, the file's size as ffprobe reads it, and the frames copied. It must make its file.
+struct ViewRun {
+    QList<QByteArray> chunks;
+    QString size;
+    int32_t copied = 0;
+};
+ViewRun RunInView(const QString& folder, bool showsFrames,
+                  const std::function<void(RunSettings&)>& change = {},
+                  UnreadableAnswer answer = UnreadableAnswer::Stop, size_t from = 0) {
+    const QString output = OutputFor(showsFrames);
+    QuietView view(showsFrames, answer);
+    CreationRun run(view);
+    RunSettings settings = MotionJpegTo(output);
+    if (change) change(settings);
+    EXPECT_EQ(run.Run(settings, folder), RunOutcome::Created) << view.finishedDetail.toStdString();
+    return {Chunks(output, from), runfixtures::ProbeStream(output, QStringLiteral("width,height")),
+            run.FramesCopied()};
+}
+
 using runfixtures::MeanDifference;
 
 class JpegPlanesRun : public ::testing::TestWithParam<int32_t> {
@@ -239,16 +266,9 @@ TEST(JpegPlanesRunDamaged, AFailedFirstPictureDecidesNoFrameSize) {
     platform::OnScopeExit restore{[&] { sched_setaffinity(0, sizeof all, &all); }};
     QList<QByteArray> chunks[2];
     for (const bool showsFrames : {false, true}) {
-        const QString output = testenv::Sandbox() + QStringLiteral("/out/") +
-                               (showsFrames ? QStringLiteral("usual.avi") : QStringLiteral("planes.avi"));
-        QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
-        QuietView view(showsFrames, UnreadableAnswer::Skip);
-        CreationRun run(view);
-        ASSERT_EQ(run.Run(MotionJpegTo(output), folder), RunOutcome::Created)
-            << view.finishedDetail.toStdString();
-        EXPECT_EQ(runfixtures::ProbeStream(output, QStringLiteral("width,height")),
-                  QStringLiteral("64,48"));
-        chunks[showsFrames] = Chunks(output);
+        const ViewRun run = RunInView(folder, showsFrames, {}, UnreadableAnswer::Skip);
+        EXPECT_EQ(run.size, QStringLiteral("64,48"));
+        chunks[showsFrames] = run.chunks;
     }
     ASSERT_EQ(chunks[0].size(), 3);
     ASSERT_EQ(chunks[1].size(), 3);
@@ -274,18 +294,11 @@ TEST(JpegPlanesRunBeside, ASlowFirstPictureKeepsTheFrameSize) {
         SCOPED_TRACE(copyJpeg ? "copying JPEG pictures" : "without copying");
         QList<QByteArray> chunks[2];
         for (const bool showsFrames : {false, true}) {
-            const QString output = testenv::Sandbox() + QStringLiteral("/out/") +
-                                   (showsFrames ? QStringLiteral("usual.avi") : QStringLiteral("planes.avi"));
-            QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
-            QuietView view(showsFrames);
-            CreationRun run(view);
-            RunSettings settings = MotionJpegTo(output);
-            settings.copyJpeg = copyJpeg;
-            ASSERT_EQ(run.Run(settings, folder), RunOutcome::Created) << view.finishedDetail.toStdString();
-            EXPECT_EQ(run.FramesCopied(), 0);
-            EXPECT_EQ(runfixtures::ProbeStream(output, QStringLiteral("width,height")),
-                      QStringLiteral("1600,1000"));
-            chunks[showsFrames] = Chunks(output);
+            const ViewRun run = RunInView(folder, showsFrames,
+                                          [&](RunSettings& settings) { settings.copyJpeg = copyJpeg; });
+            EXPECT_EQ(run.copied, 0);
+            EXPECT_EQ(run.size, QStringLiteral("1600,1000"));
+            chunks[showsFrames] = run.chunks;
         }
         ASSERT_EQ(chunks[0].size(), 6);
         EXPECT_TRUE(chunks[0] == chunks[1]);
@@ -314,15 +327,11 @@ TEST(JpegPlanesRunFit, TurnedPicturesGoTheUsualWay) {
     }
     QList<QByteArray> chunks[2];
     for (const bool showsFrames : {false, true}) {
-        const QString output = testenv::Sandbox() + QStringLiteral("/out/") +
-                               (showsFrames ? QStringLiteral("usual.avi") : QStringLiteral("planes.avi"));
-        QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
-        QuietView view(showsFrames);
-        CreationRun run(view);
-        RunSettings settings = MotionJpegTo(output);
-        settings.fit = FrameFit::Mode::Cover;
-        ASSERT_EQ(run.Run(settings, folder), RunOutcome::Created) << view.finishedDetail.toStdString();
-        chunks[showsFrames] = Chunks(output, kLeads);
+        chunks[showsFrames] =
+            RunInView(folder, showsFrames,
+                      [](RunSettings& settings) { settings.fit = FrameFit::Mode::Cover; },
+                      UnreadableAnswer::Stop, kLeads)
+                .chunks;
     }
     ASSERT_EQ(chunks[0].size(), qsizetype(std::size(pictures)));
     ASSERT_EQ(chunks[1].size(), qsizetype(std::size(pictures)));
@@ -358,9 +367,7 @@ TEST(JpegPlanesRunDamaged, FailsAsTheUsualLoadingFails) {
         QString detail[2];
         int frames[2] = {};
         for (const bool showsFrames : {false, true}) {
-            const QString output = testenv::Sandbox() + QStringLiteral("/out/") +
-                                   (showsFrames ? QStringLiteral("usual.avi") : QStringLiteral("planes.avi"));
-            QDir().mkpath(testenv::Sandbox() + QStringLiteral("/out"));
+            const QString output = OutputFor(showsFrames);
             QFile::remove(output);
             QuietView view(showsFrames, answer);
             CreationRun run(view);
