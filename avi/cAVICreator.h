@@ -2,6 +2,7 @@
 #pragma once
 
 #include "imaging/cBmp.h"
+#include "media/PlanarFrame.h"
 #include "palette/cPalette.h"
 #include "platform/core/ReelkinError.h"
 #include "platform/gdi/Gdi.h"
@@ -149,6 +150,15 @@ public:
     // StreamAdd of `frame` as it is (ErrorAddingImage when it is not of the stream's size, or
     // the stream does not take it).
     void StreamAdd(const platform::picture::JpegFrame& frame);
+    // Ours: frames given as 4:2:2 planes (a JPEG picture decoded as it is stored), which our
+    // own Motion JPEG coder compresses without a pass through RGB. Whether a stream of `fourCC`
+    // at `bitsPerPixel` takes them at width x height: where it takes JPEG frames as they are.
+    static bool TakesPlanarFrames(int32_t fourCC, int32_t bitsPerPixel, int32_t width,
+                                  int32_t height);
+    // StreamCreate and StreamAdd of such a frame, kept until it is compressed
+    // (ErrorAddingImage when the stream does not take it at its size).
+    void StreamCreate(std::shared_ptr<const media::PlanarFrame> frame);
+    void StreamAdd(std::shared_ptr<const media::PlanarFrame> frame);
     // Completes the file and releases the streams and the file; harmless when nothing is open.
     // Once everything is released it raises ErrorCompletingFile when the file could not be
     // completed or put in place, else ErrorAddingImage when frames handed over could not be
@@ -179,6 +189,10 @@ private:
     // Opens Filename with a stream of width x height, no frame written yet.
     void OpenStream(int32_t width, int32_t height);
     void WriteJpegFrame(const platform::picture::JpegFrame& frame, int32_t lPos);
+    void WritePlanarFrame(std::shared_ptr<const media::PlanarFrame> frame, int32_t lPos);
+    // Raises ErrorAddingImage unless the open stream takes frames other than rows (JPEG
+    // pictures, planes) of width x height.
+    void CheckTakes(int32_t width, int32_t height, const char* what) const;
     void CreateStream();
     void MakeCompressedStream();
     platform::vfw::HRESULT SetFormat8();

@@ -21,13 +21,17 @@ void cAVICreator::StreamAdd(const platform::picture::JpegFrame& frame) {
     WriteJpegFrame(frame, framePosition_);
 }
 
-void cAVICreator::WriteJpegFrame(const platform::picture::JpegFrame& frame, int32_t lPos) {
-    if (frame.width != frameFormat_.biWidth || frame.height != frameFormat_.biHeight ||
+void cAVICreator::CheckTakes(int32_t width, int32_t height, const char* what) const {
+    if (width != frameFormat_.biWidth || height != frameFormat_.biHeight ||
         frameFormat_.biBitCount != 24 || !vfw::AVIStreamTakesCompressed(compressedStream_))
-        RaiseError(ErrorAddingImage,
-                   QStringLiteral("the stream takes no JPEG picture of %1 x %2 as it is")
-                       .arg(frame.width)
-                       .arg(frame.height));
+        RaiseError(ErrorAddingImage, QStringLiteral("the stream takes no %1 of %2 x %3 as it is")
+                                         .arg(QLatin1String(what))
+                                         .arg(width)
+                                         .arg(height));
+}
+
+void cAVICreator::WriteJpegFrame(const platform::picture::JpegFrame& frame, int32_t lPos) {
+    CheckTakes(frame.width, frame.height, "JPEG picture");
     if (vfw::AVIStreamWriteCompressed(compressedStream_, lPos, frame.bytes.data(),
                                       int32_t(frame.bytes.size())) < 0)
         RaiseError(ErrorAddingImage, vfw::AVILastErrorReason());

@@ -31,6 +31,7 @@ public:
     void SoundtrackRead(int32_t percent) override;
     void WritingStarted(int32_t frames) override;
     void ShowFrame(const std::shared_ptr<cBmp>&) override {}
+    bool ShowsFrames() const override { return false; }
     void FrameWritten(int32_t written) override;
     void CancelTaken() override {}
     // With `leaveOut`, a picture that cannot be loaded is left out, named on standard error;

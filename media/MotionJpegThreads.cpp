@@ -22,7 +22,7 @@ MotionJpegThreads::MotionJpegThreads(int32_t width, int32_t height, const uint8_
     : width_(width), height_(height) {
     std::copy(steps, steps + 64, steps_);
     if (threads > 1) {
-        for (int32_t i = 0; i < threads; ++i)
+        for (int32_t i = 0; i < threads + kMostWaiting + kDoneAhead; ++i)
             slots_.push_back(std::make_unique<Slot>());
         // Where the system gives fewer threads than asked, those that started take the frames;
         // where it gives none, the caller's thread does.
@@ -71,34 +71,40 @@ void MotionJpegThreads::Run() {
         next->owner.reset();
         lock.lock();
         next->state = Slot::State::Done;
+        ++made_;
+        --holding_;
         changed_.notify_all();
     }
 }
 
 bool MotionJpegThreads::Send(const YuvPlanes& frame, std::shared_ptr<const void> owner,
-                             int64_t position, const Sink& sink) {
+                             int64_t position, const Sink& sink, bool mayWait) {
     if (callerCoder_) {
         return callerCoder_->Compress(frame, &callerPicture_) &&
                sink(callerPicture_, position);
     }
-    if (!HandOn(sink, false))
-        return false;
-    const auto free = [this] {
-        const auto found = std::find_if(slots_.begin(), slots_.end(), [](const auto& slot) {
-            return slot->state == Slot::State::Free;
-        });
-        return found == slots_.end() ? nullptr : found->get();
-    };
-    Slot* slot;
+    const int32_t mostHeld = int32_t(threads_.size()) + (mayWait ? kMostWaiting : 0);
+    Slot* slot = nullptr;
+    uint64_t made;  // the pictures made before those handed on below were looked for
     {
         const std::lock_guard lock(mutex_);
-        slot = free();
+        made = made_;
     }
-    if (!slot) {
-        if (!HandOn(sink, true))
+    for (;;) {
+        if (!HandOn(sink, false))
             return false;
-        const std::lock_guard lock(mutex_);
-        slot = free();
+        std::unique_lock lock(mutex_);
+        const auto free = std::find_if(slots_.begin(), slots_.end(), [](const auto& s) {
+            return s->state == Slot::State::Free;
+        });
+        if (free != slots_.end() && holding_ < mostHeld) {
+            slot = free->get();
+            break;
+        }
+        // Until another picture is made: it lets a frame go, and it or those after it may be
+        // handed on.
+        changed_.wait(lock, [&] { return made_ != made; });
+        made = made_;
     }
     {
         const std::lock_guard lock(mutex_);
@@ -107,6 +113,7 @@ bool MotionJpegThreads::Send(const YuvPlanes& frame, std::shared_ptr<const void>
         slot->position = position;
         slot->sequence = sent_++;
         slot->state = Slot::State::Waiting;
+        ++holding_;
     }
     changed_.notify_all();
     return true;

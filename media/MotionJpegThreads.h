@@ -3,7 +3,12 @@
 
 // Motion JPEG frames compressed on threads of their own, a frame a thread, and handed on in the
 // order they came. The caller goes on with the next frame while the last ones are compressed;
-// it waits only when every thread has a frame.
+// it waits only when every thread has a frame (and, where the caller lets them, kMostWaiting
+// more wait for one, so that a thread that is done finds its next frame at once while the caller
+// fetches the one after). A picture
+// made before an older one is done waits for its turn without its frame (the frame is let go
+// as soon as its picture is made; up to kDoneAhead such pictures), so a slow frame holds up no
+// thread.
 
 #include "media/MotionJpegCoder.h"
 
@@ -32,14 +37,20 @@ public:
     MotionJpegThreads& operator=(const MotionJpegThreads&) = delete;
 
     // Takes `frame` (4:2:2 planes), keeping `owner` (what keeps the planes alive) until its
-    // picture is made, then hands `sink` every picture that is done, in order. False when the
-    // sink fails, or a frame could not be compressed for want of memory.
+    // picture is made, then hands `sink` every picture that is done, in order. With `mayWait`,
+    // the frame may wait for a thread while every thread has one (up to kMostWaiting frames):
+    // for frames that cost the caller little memory beside what they hold. False when the sink
+    // fails, or a frame could not be compressed for want of memory.
     bool Send(const YuvPlanes& frame, std::shared_ptr<const void> owner, int64_t position,
-              const Sink& sink);
+              const Sink& sink, bool mayWait = false);
     // Waits for every frame and hands their pictures to `sink`, in order.
     bool Flush(const Sink& sink);
     // Whether Send returns before the frame's picture is made.
     bool Queues() const { return !callerCoder_; }
+    // Frames that may wait for a thread besides those being compressed (Send's `mayWait`).
+    static constexpr int32_t kMostWaiting = 1;
+    // Pictures made that may wait for an older one, beside the frames held.
+    static constexpr int32_t kDoneAhead = 2;
 
 private:
     struct Slot;
@@ -57,6 +68,8 @@ private:
     std::condition_variable changed_;
     uint64_t sent_ = 0;      // frames given so far
     uint64_t handedOn_ = 0;  // pictures handed on so far
+    uint64_t made_ = 0;      // pictures made so far (in any order)
+    int32_t holding_ = 0;    // slots whose frame is held (waiting or being compressed)
     bool stopping_ = false;
     std::vector<std::thread> threads_;
 };

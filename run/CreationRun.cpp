@@ -50,6 +50,15 @@ CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString
     } else {
         frames_.SetJpegCopy(nullptr);
     }
+    // A view that shows each frame's picture needs it as a bitmap.
+    if (!view_.ShowsFrames()) {
+        frames_.SetJpegPlanes([fourCC = settings.compressorFourCC,
+                               bits = settings.bitsPerPixel](int32_t width, int32_t height) {
+            return cAVICreator::TakesPlanarFrames(fourCC, bits, width, height);
+        });
+    } else {
+        frames_.SetJpegPlanes(nullptr);
+    }
     cancelRequested_ = false;
     stopRequested_ = false;
     framesWritten_ = 0;
@@ -157,17 +166,31 @@ CreationRun::Outcome CreationRun::WriteFrames(cAVICreator& writer) {
 }
 
 void CreationRun::WriteFrame(cAVICreator& writer, const FrameReader::Frame& frame, bool first) {
-    if (frame.jpeg) {
+    // The size of a frame given as it is (JPEG data or planes); none for a picture loaded.
+    const QSize given = frame.jpeg     ? QSize(frame.jpeg->width, frame.jpeg->height)
+                        : frame.planes ? QSize(frame.planes->Width(), frame.planes->Height())
+                                       : QSize();
+    if (!first && given.isValid() && given != streamSize_) {
+        // Loaded beside the first frame, it found a frame size of its own that the first
+        // picture to load did not keep: the writer fits the picture as loaded, as ever.
+        writer.StreamAdd(*FrameReader::LoadAsStored({frame.path, true, false}));
+    } else if (frame.jpeg) {
         if (first)
             writer.StreamCreate(*frame.jpeg);
         else
             writer.StreamAdd(*frame.jpeg);
         ++framesCopied_;
+    } else if (frame.planes) {
+        if (first)
+            writer.StreamCreate(frame.planes);
+        else
+            writer.StreamAdd(frame.planes);
     } else if (first) {
         writer.StreamCreate(std::shared_ptr<const cBmp>(frame.picture));
     } else {
         writer.StreamAdd(std::shared_ptr<const cBmp>(frame.picture));
     }
+    if (first) streamSize_ = QSize(writer.FrameFormat().biWidth, writer.FrameFormat().biHeight);
 }
 
 bool CreationRun::ReadSoundtrack(cAVICreator& writer) {

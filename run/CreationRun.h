@@ -23,6 +23,7 @@
 #include "run/RunSettings.h"
 #include "run/RunView.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -116,6 +117,7 @@ private:
     int32_t leftOut_ = 0;
     int32_t framesCopied_ = 0;
     bool copyJpeg_ = false;  // the run under way copies .jpg pictures where it can
+    QSize streamSize_;  // of the frames, once the first one is written
     bool leaveOutUnreadable_ = false;  // the view answered SkipAll
     QString folder_;
     // The folder as the run under way listed it, once, while it prepared.

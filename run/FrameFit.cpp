@@ -27,6 +27,12 @@ bool FrameFit::KeepsAsItIs(QSize pictureSize, const QString& userFile) {
     return orientation == picture::Orientation::TopLeft && pictureSize == frameSize_;
 }
 
+bool FrameFit::WouldKeepAsItIs(QSize pictureSize, const QString& userFile) const {
+    const picture::Orientation orientation = OrientationOf(userFile);
+    const QSize frame = frameSize_.isEmpty() ? FrameSizeFor(pictureSize, orientation) : frameSize_;
+    return orientation == picture::Orientation::TopLeft && pictureSize == frame;
+}
+
 std::shared_ptr<cBmp> FrameFit::Fit(std::shared_ptr<cBmp> picture, const QString& userFile,
                                     const std::atomic<bool>* abandon) {
     const QSize pictureSize(picture->Width(), picture->Height());

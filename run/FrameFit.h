@@ -53,6 +53,9 @@ public:
     // from `userFile`, as it is: it is upright as stored and of the frame's size. The size of
     // the series' frames is taken from it when it is the first.
     bool KeepsAsItIs(QSize pictureSize, const QString& userFile);
+    // Whether KeepsAsItIs would hold for such a picture, without taking the series' frame size
+    // from it: one that may still fail to load decides nothing.
+    bool WouldKeepAsItIs(QSize pictureSize, const QString& userFile) const;
 
 private:
     // Takes the size of the series' frames from a first picture of `size`, to be stood upright

@@ -3,6 +3,7 @@
 
 #include "imaging/cBmp.h"
 #include "platform/core/ReelkinError.h"
+#include "platform/picture/JpegPlanes.h"
 #include "platform/picture/PictureFile.h"
 
 #include <sched.h>
@@ -37,11 +38,34 @@ std::shared_ptr<const platform::picture::JpegFrame> CopyPicture(
     return frame;
 }
 
+// The picture decoded into planes where it can go so; null where it is to be loaded.
+std::shared_ptr<const media::PlanarFrame> PlanarPicture(
+    const FrameReader::Picture& wanted, FrameFit& fit, const FrameReader::JpegTaker& taker,
+    const std::atomic<bool>& abandon, const std::shared_ptr<media::FrameMemory>& memory) {
+    if (!wanted.jpg || !taker) return nullptr;
+    auto planes = platform::picture::LoadJpegPlanes(
+        wanted.path,
+        [&](int32_t width, int32_t height) {
+            return taker(width, height) && fit.WouldKeepAsItIs(QSize(width, height), wanted.path);
+        },
+        &abandon, memory);
+    // Decoded, the picture takes its part in the series' frame size as a loaded one does; where
+    // another picture decided a size of its own meanwhile, it is loaded as ever.
+    if (planes && !fit.KeepsAsItIs(QSize(planes->Width(), planes->Height()), wanted.path))
+        return nullptr;
+    return planes;
+}
+
 FrameReader::Frame LoadFrame(const FrameReader::Picture& wanted, FrameFit& fit,
-                             const FrameReader::JpegTaker& taker,
-                             const std::atomic<bool>& abandon) {
-    if (auto jpeg = CopyPicture(wanted, fit, taker)) return {nullptr, std::move(jpeg)};
-    return {LoadPicture(wanted, fit, abandon), nullptr};
+                             const FrameReader::JpegTaker& copyTaker,
+                             const FrameReader::JpegTaker& planesTaker,
+                             const std::atomic<bool>& abandon,
+                             const std::shared_ptr<media::FrameMemory>& planesMemory) {
+    if (auto jpeg = CopyPicture(wanted, fit, copyTaker))
+        return {nullptr, std::move(jpeg), nullptr, wanted.path};
+    if (auto planes = PlanarPicture(wanted, fit, planesTaker, abandon, planesMemory))
+        return {nullptr, nullptr, std::move(planes), wanted.path};
+    return {LoadPicture(wanted, fit, abandon), nullptr, nullptr, {}};
 }
 
 // The processors this process may run on (as `taskset` or a container limits them).
@@ -163,7 +187,7 @@ void FrameReader::Run() {
         Frame frame;
         std::exception_ptr failure;
         try {
-            frame = LoadFrame(slot->wanted, fit_, jpegTaker_, abandon_);
+            frame = LoadFrame(slot->wanted, fit_, jpegTaker_, planesTaker_, abandon_, planesMemory_);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The frames of a creation run: a list of pictures, each loaded as a cBmp in turn. While the
+// The frames of a creation run: a list of pictures, each loaded as a cBmp in turn (or, where the
+// writer takes them so, a JPEG picture as its own data or in 4:2:2 planes). While the
 // caller works on one frame, the next ones are loaded on the reader's own threads, one picture
 // a thread and at most as many ahead as there are threads, so that decoding keeps pace with
 // encoders of several threads while only a few pictures are in memory at a time. Until the
@@ -9,6 +10,7 @@
 // picture is loaded at a time. The threads stay for the reader's life: the buffers they keep
 // for reading serve frame after frame.
 
+#include "media/PlanarFrame.h"
 #include "platform/picture/JpegFrameCopy.h"
 #include "run/FrameFit.h"
 #include "run/PolledWait.h"
@@ -38,13 +40,16 @@ public:
         // A .jpg picture, which may go into the file as its own JPEG data (SetJpegCopy).
         bool copyable = false;
     };
-    // A frame: a picture loaded, or a JPEG picture taken as it is.
+    // A frame: a picture loaded, a JPEG picture taken as it is, or a JPEG picture decoded into
+    // 4:2:2 planes.
     struct Frame {
         std::shared_ptr<cBmp> picture;
         std::shared_ptr<const platform::picture::JpegFrame> jpeg;
-        explicit operator bool() const { return picture || jpeg; }
+        std::shared_ptr<const media::PlanarFrame> planes;
+        QString path;  // of the picture of a frame given as it is (JPEG data or planes)
+        explicit operator bool() const { return picture || jpeg || planes; }
     };
-    // Whether the writer takes JPEG pictures of width x height as they are.
+    // Whether the writer takes JPEG pictures of width x height as they are (or in planes).
     using JpegTaker = std::function<bool(int32_t width, int32_t height)>;
 
     // `picture` loaded as it is stored, as a frame of a series is loaded before it is fitted.
@@ -62,6 +67,11 @@ public:
     // that `taker` takes at its size and that the fit leaves as it is comes as its JPEG data;
     // every other is loaded. None (the default): every picture is loaded.
     void SetJpegCopy(JpegTaker taker) { jpegTaker_ = std::move(taker); }
+    // From the next Start on, a picture that is not taken as it is, but is a JPEG picture
+    // stored as YCbCr that can be decoded into planes (JpegPlanes.h), that `taker` takes at its
+    // size and that the fit leaves as it is comes in 4:2:2 planes; any other, and any that fails
+    // so, is loaded. None (the default): every picture is loaded.
+    void SetJpegPlanes(JpegTaker taker) { planesTaker_ = std::move(taker); }
     // Pictures loaded at once from the next Start on: `count` (at most kMostLoaders), or with 0
     // (the default) one per processor this process may run on, at most kMostLoaders.
     void SetLoaders(int32_t count);
@@ -106,6 +116,10 @@ private:
     std::vector<Picture> pictures_;
     FrameFit fit_;  // used by the loading threads while pictures are asked for
     JpegTaker jpegTaker_;  // likewise
+    JpegTaker planesTaker_;  // likewise
+    // The memory of the frames in planes, kept for the next ones as they are let go: as many
+    // blocks as may be in hand at once where our coder has a frame a thread.
+    std::shared_ptr<media::FrameMemory> planesMemory_ = media::FrameMemory::Make(16);
     size_t position_ = 0;
     int32_t loaders_ = 1;   // pictures loaded at once once the frame size is known
     int32_t asked_ = 0;     // SetLoaders' count

@@ -50,6 +50,9 @@ public:
     virtual void WritingStarted(int32_t frames) = 0;
     // The picture of the frame in hand, to be shown.
     virtual void ShowFrame(const std::shared_ptr<cBmp>& picture) = 0;
+    // Whether ShowFrame shows the pictures: a view that does not is handed no picture of a
+    // frame that the run can make without one.
+    virtual bool ShowsFrames() const { return true; }
     // `written` frames are in the file. From the first one on the run can be cancelled.
     virtual void FrameWritten(int32_t written) = 0;
     // A cancel was taken: the run ends after the frame in hand.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/picture/JpegDecoder.h"
 
+#include "media/Chroma422.h"
 #include "platform/picture/FourthBytes.h"
 #include "platform/picture/PictureFailures.h"
 #include "platform/picture/PictureLibraries.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
+#include <new>
 #include <cstdio>
 #include <vector>
 
@@ -151,6 +153,93 @@ boolean ReadApp1(j_decompress_ptr cinfo) {
 
 // libjpeg, once ReadHeader has opened it.
 const JpegLibrary& Jpeg() { return *OpenJpegLibrary(nullptr); }
+
+// Rows to be written a whole number of blocks wide, on 32-byte bounds.
+ptrdiff_t RowBytes(int64_t samples) { return ptrdiff_t((samples + 31) / 32 * 32); }
+
+// How a picture that DecodePlanes takes lands in its planes. libjpeg writes whole blocks: each
+// plane is a whole number of blocks wide and of rows of blocks (MCU rows) high.
+struct PlaneLayout {
+    enum class Chroma { k444, k422, k420 };
+    Chroma chroma = Chroma::k422;
+    int32_t rowsPerCall = 0;    // luma rows of one MCU row
+    int32_t chromaPerCall = 0;  // stored chroma rows of one MCU row
+    int32_t rows = 0;           // luma (and 4:2:2 chroma) rows of the frame's planes
+    ptrdiff_t lumaStride = 0, chromaStride = 0;
+    // Stored chroma that is not 4:2:2 goes through rows of its own first: those of one MCU row
+    // for 4:4:4, of two for 4:2:0 (the MCU row before stays while the next is decoded, since
+    // the 4:2:2 rows of its last stored row need the stored row after it).
+    ptrdiff_t storedStride = 0;
+    int32_t storedRows = 0;
+
+    // Stored row `i` of a chroma plane of `storedRows` rows kept in turns of two MCU rows.
+    int32_t StoredRow(int32_t i) const {
+        return chroma == Chroma::k420 ? (i / chromaPerCall) % 2 * chromaPerCall + i % chromaPerCall : i;
+    }
+
+    int64_t StoredBytes() const { return 2 * int64_t(storedStride) * storedRows; }
+};
+
+// The layout of the picture whose header `cinfo` holds, or false when it is no picture of three
+// YCbCr components sampled 4:4:4, 4:2:2 or 4:2:0.
+bool LayoutOf(const jpeg_decompress_struct& cinfo, PlaneLayout* layout) {
+    if (cinfo.num_components != 3 || cinfo.jpeg_color_space != JCS_YCbCr ||
+        cinfo.data_precision != 8)
+        return false;
+    const jpeg_component_info& luma = cinfo.comp_info[0];
+    const jpeg_component_info& blue = cinfo.comp_info[1];
+    const jpeg_component_info& red = cinfo.comp_info[2];
+    if (blue.h_samp_factor != red.h_samp_factor || blue.v_samp_factor != red.v_samp_factor ||
+        luma.h_samp_factor % blue.h_samp_factor != 0 ||
+        luma.v_samp_factor % blue.v_samp_factor != 0)
+        return false;
+    const int across = luma.h_samp_factor / blue.h_samp_factor;
+    const int down = luma.v_samp_factor / blue.v_samp_factor;
+    using Chroma = PlaneLayout::Chroma;
+    if (across == 1 && down == 1)
+        layout->chroma = Chroma::k444;
+    else if (across == 2 && down == 1)
+        layout->chroma = Chroma::k422;
+    else if (across == 2 && down == 2)
+        layout->chroma = Chroma::k420;
+    else
+        return false;
+    layout->rowsPerCall = luma.v_samp_factor * DCTSIZE;
+    layout->chromaPerCall = blue.v_samp_factor * DCTSIZE;
+    // The frame's planes depend on its size alone where they can, so that frames of every
+    // sampling take blocks of one size: whole MCU rows, most often 8 or 16 rows high.
+    const int64_t width = (int64_t(cinfo.image_width) + 31) / 32 * 32;
+    layout->rows = std::max(int32_t((cinfo.image_height + 31) / 32 * 32),
+                            int32_t(cinfo.total_iMCU_rows) * layout->rowsPerCall);
+    layout->lumaStride = RowBytes(width);
+    layout->chromaStride = RowBytes(width / 2);
+    layout->storedStride = RowBytes(int64_t(blue.width_in_blocks) * DCTSIZE);
+    switch (layout->chroma) {
+    case Chroma::k444: layout->storedRows = layout->chromaPerCall; break;
+    case Chroma::k420: layout->storedRows = 2 * layout->chromaPerCall; break;
+    case Chroma::k422: layout->storedRows = 0; layout->storedStride = 0; break;
+    }
+    return true;
+}
+
+// The 4:2:2 chroma rows of stored 4:2:0 rows `from` to `to` - 1 of `stored` (rows as `layout`
+// keeps them), a plane `height` rows high whose first and last rows are repeated beyond it, into
+// `out`, a plane of a frame `frameHeight` rows high.
+void UpsampleDown(const PlaneLayout& layout, const uint8_t* stored, int32_t height, int32_t from,
+                  int32_t to, int32_t width, int32_t frameHeight, uint8_t* out,
+                  ptrdiff_t outStride) {
+    const auto row = [&](int32_t i) {
+        return stored + layout.StoredRow(std::clamp(i, 0, height - 1)) * layout.storedStride;
+    };
+    for (int32_t i = from; i < to; ++i) {
+        const uint8_t* here = row(i);
+        const uint8_t* above = row(i - 1);
+        const uint8_t* below = row(i + 1);
+        media::Chroma422Between(here, above, width, 1, out + 2 * i * outStride);
+        if (2 * i + 1 < frameHeight)
+            media::Chroma422Between(here, below, width, 2, out + (2 * i + 1) * outStride);
+    }
+}
 
 }  // namespace
 
@@ -305,6 +394,89 @@ bool JpegDecoder::Decode(const RowAddress& row, QString* reason) {
         }
         // The fourth byte, while the row is still in the cache.
         ClearFourthBytes(out, width_);
+    }
+    Jpeg().jpeg_abort_decompress(&s.cinfo);
+    return true;
+}
+
+}  // namespace platform::picture
+
+namespace platform::picture {
+
+bool JpegDecoder::TakesPlanes() const {
+    PlaneLayout layout;
+    return LayoutOf(state_->cinfo, &layout);
+}
+
+int64_t JpegDecoder::PlanesBytes() const {
+    PlaneLayout layout;
+    if (!LayoutOf(state_->cinfo, &layout)) return 0;
+    return media::PlanarFrame::BytesFor(layout.lumaStride, layout.chromaStride, layout.rows) +
+           layout.StoredBytes() + WorkingBytes();
+}
+
+bool JpegDecoder::DecodePlanes(media::PlanarFrame* frame, QString* reason) {
+    State& s = *state_;
+    PlaneLayout layout;
+    if (!LayoutOf(s.cinfo, &layout)) {
+        *reason = QStringLiteral("its colours are not stored as YCbCr at a sampling taken here");
+        return false;
+    }
+    // Every allocation before the jump point: nothing may be made between it and a jump.
+    std::vector<uint8_t> stored(size_t(layout.StoredBytes()));
+    if (!frame->Allocate(width_, height_, layout.lumaStride, layout.chromaStride, layout.rows)) {
+        *reason = NoMemoryFor(width_, height_);
+        return false;
+    }
+    const media::WritableYuvPlanes& planes = frame->Planes();
+    uint8_t* const storedPlane[2] = {stored.data(),
+                                     stored.data() + layout.storedStride * layout.storedRows};
+    const int32_t chromaWidth = (width_ + 1) / 2;
+    const int32_t storedHeight = int32_t(s.cinfo.comp_info[1].downsampled_height);
+    if (setjmp(s.errors.jump)) {
+        *reason = s.Reason();
+        return false;
+    }
+    s.cinfo.raw_data_out = TRUE;
+    OnProgress(reinterpret_cast<j_common_ptr>(&s.cinfo));
+    Jpeg().jpeg_start_decompress(&s.cinfo);
+    // A component has at most 4 rows of blocks in an MCU row.
+    JSAMPROW rows[3][4 * DCTSIZE];
+    JSAMPARRAY components[3] = {rows[0], rows[1], rows[2]};
+    using Chroma = PlaneLayout::Chroma;
+    int32_t upsampled = 0;  // stored 4:2:0 rows made into 4:2:2 rows so far
+    for (int32_t top = 0; s.cinfo.output_scanline < s.cinfo.output_height;
+         top += layout.rowsPerCall) {
+        for (int32_t y = 0; y < layout.rowsPerCall; ++y)
+            rows[0][y] = planes.plane[0] + (top + y) * planes.stride[0];
+        const int32_t storedTop = layout.chroma == Chroma::k420 ? top / 2 : 0;
+        for (int c = 1; c <= 2; ++c)
+            for (int32_t y = 0; y < layout.chromaPerCall; ++y)
+                rows[c][y] = layout.chroma == Chroma::k422
+                                 ? planes.plane[c] + (top + y) * planes.stride[c]
+                                 : storedPlane[c - 1] +
+                                       layout.StoredRow(storedTop + y) * layout.storedStride;
+        Jpeg().jpeg_read_raw_data(&s.cinfo, components, JDIMENSION(layout.rowsPerCall));
+        const bool last = s.cinfo.output_scanline >= s.cinfo.output_height;
+        for (int c = 1; c <= 2; ++c) {
+            if (layout.chroma == Chroma::k444) {
+                const int32_t end = std::min(top + layout.rowsPerCall, height_);
+                for (int32_t y = top; y < end; ++y)
+                    media::Chroma422Halved(storedPlane[c - 1] + (y - top) * layout.storedStride,
+                                           width_, y % 2, planes.plane[c] + y * planes.stride[c]);
+            } else if (layout.chroma == Chroma::k420) {
+                // Each row needs the stored row below it: the last of this MCU row waits for
+                // the next one, unless there is none.
+                const int32_t ready =
+                    last ? storedHeight
+                         : std::min(storedHeight, storedTop + layout.chromaPerCall - 1);
+                UpsampleDown(layout, storedPlane[c - 1], storedHeight, upsampled, ready,
+                             chromaWidth, height_, planes.plane[c], planes.stride[c]);
+            }
+        }
+        if (layout.chroma == Chroma::k420)
+            upsampled = last ? storedHeight
+                             : std::min(storedHeight, storedTop + layout.chromaPerCall - 1);
     }
     Jpeg().jpeg_abort_decompress(&s.cinfo);
     return true;

@@ -4,12 +4,14 @@
 // JPEG pictures through libjpeg-turbo, read from a PictureSource only as far as the decoder
 // asks: bytes after the end of the picture are never read, and a file that holds far more than
 // a picture of its size needs is given up once the decoder has read that much. Every colour
-// space comes out as RGB (CMYK as Adobe's applications write it, inverted).
+// space comes out as RGB (CMYK as Adobe's applications write it, inverted). A picture stored as
+// YCbCr sampled 4:4:4, 4:2:2 or 4:2:0 can also come out as it is stored, in 4:2:2 planes.
 //
 // A picture fails, with the reason, when it is over the picture limit, when its file is too
 // short to hold its declared size at all (checked before any pixel memory is taken), when its
 // data ends before its last row, or when it has an absurd number of progressive scans.
 
+#include "media/PlanarFrame.h"
 #include "platform/picture/PictureSource.h"
 
 #include <QString>
@@ -56,6 +58,18 @@ public:
     // Decodes every row into the addresses `row` gives, as device pixels: blue, green, red and
     // a zero byte; false, with `reason`, on failure.
     bool Decode(const RowAddress& row, QString* reason);
+
+    // After ReadHeader: whether DecodePlanes takes the picture, one of three components stored
+    // as YCbCr whose chroma is sampled 4:4:4, 4:2:2 or 4:2:0 (judged by the ratio of the luma's
+    // sampling to the chroma's).
+    bool TakesPlanes() const;
+    // The bytes that DecodePlanes takes for its frame and for its own rows beyond the decoder's.
+    int64_t PlanesBytes() const;
+    // Decodes the picture into `*frame`, 4:2:2 planes of its size, without converting its
+    // colours: 4:2:2 chroma as it is stored, 4:2:0 chroma upsampled down the frame by the
+    // triangle filter, 4:4:4 chroma halved across. Needs TakesPlanes(); false, with `reason`,
+    // on failure (the same reasons as Decode's, or no memory for the frame).
+    bool DecodePlanes(media::PlanarFrame* frame, QString* reason);
 
 private:
     struct State;

@@ -22,7 +22,8 @@
 
 #define REELKIN_LIBJPEG_FUNCTIONS(F)                                                          \
     F(jpeg_std_error) F(jpeg_CreateDecompress) F(jpeg_destroy_decompress) F(jpeg_read_header) \
-    F(jpeg_start_decompress) F(jpeg_read_scanlines) F(jpeg_abort_decompress)                  \
+    F(jpeg_start_decompress) F(jpeg_read_scanlines) F(jpeg_read_raw_data)                     \
+    F(jpeg_abort_decompress)                                                                  \
     F(jpeg_resync_to_restart) F(jpeg_set_marker_processor)
 
 #define REELKIN_LIBTIFF_FUNCTIONS(F)                                                          \

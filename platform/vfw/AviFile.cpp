@@ -256,6 +256,12 @@ public:
     bool EncodeCompressed(const uint8_t* bytes, size_t size, int64_t position) {
         return encoder->EncodeCompressed(bytes, size, position, [this](AVPacket* packet) { return Send(packet); });
     }
+    // The same for a frame in planes.
+    bool EncodePlanes(std::shared_ptr<const media::PlanarFrame> frame, int64_t position) {
+        const media::YuvPlanes planes = frame->ToRead();
+        return encoder->EncodePlanes(planes, std::move(frame), position,
+                                     [this](AVPacket* packet) { return Send(packet); });
+    }
     // Writes the frames the encoder still holds.
     bool Flush() {
         return encoder->Flush([this](AVPacket* packet) { return Send(packet); });
@@ -643,6 +649,19 @@ HRESULT AVIStreamWriteCompressed(PAVISTREAM stream, int32_t start, const void* d
     // After the frames handed over before it, on the caller's thread.
     return Handed(stream, start, stream->worker->RunHere([&] {
         return stream->EncodeCompressed(static_cast<const uint8_t*>(data), size_t(size), start);
+    }));
+}
+
+HRESULT AVIStreamWritePlanes(PAVISTREAM stream, int32_t start,
+                             std::shared_ptr<const media::PlanarFrame> frame) {
+    if (!AVIStreamTakesCompressed(stream))
+        return Fail(AVIERR_UNSUPPORTED, QStringLiteral("the stream takes no frames in planes"));
+    const HRESULT result = CheckFrame(stream, start, 1, frame != nullptr,
+                                      stream->encoder->FrameBytes());
+    if (result != AVIERR_OK)
+        return result;
+    return Handed(stream, start, stream->worker->RunHere([&] {
+        return stream->EncodePlanes(std::move(frame), start);
     }));
 }
 

@@ -17,6 +17,7 @@
 // last reference is released; until then an existing file of that name is left as it was, and
 // a file that cannot be completed never replaces it.
 
+#include "media/PlanarFrame.h"
 #include "platform/gdi/Gdi.h"
 
 #include "platform/vfw/SoundFeed.h"
@@ -202,6 +203,11 @@ bool AVIStreamTakesCompressed(PAVISTREAM stream);
 // that the data fits the stream; it is written as given.
 HRESULT AVIStreamWriteCompressed(PAVISTREAM stream, int32_t start, const void* data,
                                  int32_t size);
+// Writes one frame at `start` given as 4:2:2 planes of the frame's size (full range), to the
+// same streams (AVIStreamTakesCompressed): our own coder compresses it as it compresses the
+// frames converted from rows, keeping `frame` until then, so the caller goes on meanwhile.
+HRESULT AVIStreamWritePlanes(PAVISTREAM stream, int32_t start,
+                             std::shared_ptr<const media::PlanarFrame> frame);
 
 // Drops one reference. A compressed stream's last release sends its held-back frames to the
 // file; the file is completed and put in place when its last reference goes (each stream holds

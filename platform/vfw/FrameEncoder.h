@@ -124,6 +124,11 @@ public:
     // `position` on, after the frames given before it. Needs TakesCompressed().
     bool EncodeCompressed(const uint8_t* bytes, size_t size, int64_t position,
                           const PacketSink& sink);
+    // Hands a frame in 4:2:2 planes (full range, of the input's size) to our own coder as the
+    // frame shown from `position` on, keeping `owner` (what holds the planes) until it is
+    // compressed. Needs TakesCompressed().
+    bool EncodePlanes(const media::YuvPlanes& planes, std::shared_ptr<const void> owner,
+                      int64_t position, const PacketSink& sink);
     // Sends the frames the encoder still holds.
     bool Flush(const PacketSink& sink);
     // Why the encoder failed a frame, in its own words where it said any (an error on its log

@@ -45,6 +45,13 @@ bool FrameEncoder::EncodeCompressed(const uint8_t* bytes, size_t size, int64_t p
     return ownJpeg_->Flush(PictureSink(sink)) && SendPacket(bytes, size, position, sink);
 }
 
+bool FrameEncoder::EncodePlanes(const media::YuvPlanes& planes, std::shared_ptr<const void> owner,
+                                int64_t position, const PacketSink& sink) {
+    sentFrame_ = true;
+    // A frame in planes costs the caller no bitmap of its own: one may wait for a thread.
+    return ownJpeg_->Send(planes, std::move(owner), position, PictureSink(sink), true);
+}
+
 media::mjpeg::MotionJpegThreads::Sink FrameEncoder::PictureSink(const PacketSink& sink) {
     return [this, &sink](const media::mjpeg::ByteBuffer& picture, int64_t position) {
         return SendPacket(picture.Data(), picture.Size(), position, sink);

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QProcess>
 
+#include <cstdlib>
 #include <memory>
 
 namespace runfixtures {
@@ -154,6 +155,17 @@ QList<QImage> DecodedFrames(const QString& file) {
                       .copy();
     }
     return frames;
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 QList<int> DecodedPictureNumbers(const QString& file) {

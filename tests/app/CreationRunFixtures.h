@@ -55,5 +55,7 @@ struct UnreadableFolder {
 UnreadableFolder WriteFolderWithUnreadablePictures(const QString& folder);
 // Each frame that ffmpeg decodes from `file`, in order.
 QList<QImage> DecodedFrames(const QString& file);
+// The mean difference of the red, green and blue samples of two pictures of one size.
+double MeanDifference(const QImage& a, const QImage& b);
 
 }  // namespace runfixtures
