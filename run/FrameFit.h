@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class cBmp;
 
@@ -27,6 +28,8 @@ public:
     FrameFit() = default;
     // `size` empty: the first picture's.
     FrameFit(Mode mode, QSize size) : mode_(mode), size_(size), frameSize_(size) {}
+    FrameFit(const FrameFit& other);
+    FrameFit& operator=(const FrameFit& other);
 
     Mode mode() const { return mode_; }
     QSize size() const { return size_; }
@@ -39,10 +42,10 @@ public:
     QSize FrameSizeFor(QSize stored, platform::picture::Orientation orientation) const;
 
     // Forgets the first picture's size, for a new series of pictures.
-    void Restart() { frameSize_ = size_; }
+    void Restart();
     // Whether the frames' size is known, so that Fit changes nothing here any more and may be
     // called for several pictures at once.
-    bool Settled() const { return (mode_ == Mode::None && size_.isEmpty()) || !frameSize_.isEmpty(); }
+    bool Settled() const;
     // The frame of `picture`, the next one of the series, loaded from `userFile`, whose
     // orientation counts. The picture itself when it needs no change. Raises when the frame
     // cannot be made, or when `*abandon` (when given) turns true while it is made.
@@ -59,10 +62,14 @@ public:
 
 private:
     // Takes the size of the series' frames from a first picture of `size`, to be stood upright
-    // by `orientation`.
-    void Measure(QSize size, platform::picture::Orientation orientation);
+    // by `orientation`; returns the size of the series' frames.
+    QSize Measure(QSize size, platform::picture::Orientation orientation);
+    QSize FrameSize() const;
 
     Mode mode_ = Mode::None;
     QSize size_;
-    QSize frameSize_;  // the size of the series' frames, once known
+    // The size of the series' frames, once known: several loading threads ask and measure it
+    // at once.
+    mutable std::mutex frameSizeMutex_;
+    QSize frameSize_;
 };
