@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A stream's encoder opens with the same answer, and the same reason for a refusal, as the trial
 // of a black frame through an encoder of its own gives, also where the compressor's opening alone
-// tells (FFV1, which then compresses no trial frame).
+// tells (FFV1, HuffYUV and FFVHuff, which then compress no trial frame).
 #include "platform/vfw/CompressorTable.h"
 #include "platform/vfw/FourCC.h"
 #include "platform/vfw/FrameEncoder.h"
