@@ -526,9 +526,7 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, int32_t, const void* format, int32
     }
 
     QString reason;
-    if (!FrameEncoder::Accepts(*stream->compressor, input, &reason))
-        return Fail(AVIERR_BADFORMAT, reason);
-    stream->encoder = FrameEncoder::Open(*stream->compressor, input, &reason);
+    stream->encoder = FrameEncoder::OpenForStream(*stream->compressor, input, &reason);
     if (!stream->encoder)
         return Fail(AVIERR_BADFORMAT, reason);
     stream->encoder->FillParameters(file->stream->codecpar);

@@ -34,6 +34,8 @@ struct EncoderSetting {
     int32_t frameBitsPerPixel = 0;
     // Whether our own Motion JPEG coder compresses the frames (CompressorEntry::ownCoder).
     bool ownCoder = false;
+    // Whether the encoder takes every size it opens at (CompressorEntry::opensForEverySize).
+    bool opensForEverySize = false;
 };
 
 const EncoderSetting kSettings[] = {
@@ -81,9 +83,18 @@ const EncoderSetting kSettings[] = {
      0, "qp=60:speed=10", 1},
     {"libtheora", "Theora", "Theora, quality 8 of 10", AV_PIX_FMT_NONE,
      8, "", 1},
-    {"ffv1", "FFV1", "FFV1, lossless", AV_PIX_FMT_NONE, 0, "", 1},
-    {"huffyuv", "HuffYUV", "HuffYUV, lossless", AV_PIX_FMT_NONE, 0, "", 1},
-    {"ffvhuff", "FFVHuff", "HuffYUV (FFmpeg variant), lossless", AV_PIX_FMT_NONE, 0, "", 1},
+    // Their streams leave the frame size to the container. Where the largest packet that an
+    // FFV1 frame could take cannot be had, its encoder takes a smaller one, which a black frame
+    // fits; HuffYUV's largest packet, at 12 bytes a pixel, is had at every size we take.
+    {.encoder = "ffv1", .name = "FFV1", .description = "FFV1, lossless",
+     .pixelFormat = AV_PIX_FMT_NONE, .quantiser = 0, .options = "", .rank = 1,
+     .opensForEverySize = true},
+    {.encoder = "huffyuv", .name = "HuffYUV", .description = "HuffYUV, lossless",
+     .pixelFormat = AV_PIX_FMT_NONE, .quantiser = 0, .options = "", .rank = 1,
+     .opensForEverySize = true},
+    {.encoder = "ffvhuff", .name = "FFVHuff", .description = "HuffYUV (FFmpeg variant), lossless",
+     .pixelFormat = AV_PIX_FMT_NONE, .quantiser = 0, .options = "", .rank = 1,
+     .opensForEverySize = true},
     {"utvideo", "Ut Video", "Ut Video, lossless", AV_PIX_FMT_NONE, 0, "", 1},
     {"magicyuv", "MagicYUV", "MagicYUV, lossless", AV_PIX_FMT_NONE, 0, "", 1},
     {"zlib", "LCL ZLIB", "LossLess Codec Library (zlib), lossless", AV_PIX_FMT_NONE, 0, "", 1},
@@ -232,6 +243,7 @@ CompressorEntry EntryFor(const char* encoder, int32_t fourCC) {
         entry.leastSide = setting->leastSide;
         entry.frameBitsPerPixel = setting->frameBitsPerPixel;
         entry.ownCoder = setting->ownCoder;
+        entry.opensForEverySize = setting->opensForEverySize;
     } else {
         entry.quantiser = kUnnamedEncoderQuantiser;
         entry.options = kUnnamedEncoderOptions;

@@ -42,6 +42,9 @@ struct CompressorEntry {
     // Whether our own Motion JPEG coder compresses the frames at the quantiser, in place of the
     // encoder (whose context still gives the stream's parameters), where they come in 4:2:2.
     bool ownCoder = false;
+    // Whether the encoder compresses frames of every size that it opens at, so that a stream
+    // needs no trial frame before its first (FrameEncoder::OpenForStream).
+    bool opensForEverySize = false;
 };
 
 constexpr int32_t kUncompressedFourCC = int32_t(0x20424944);  // "DIB "

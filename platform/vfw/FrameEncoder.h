@@ -74,6 +74,11 @@ public:
     // some encoders name their pixel format in it.
     static bool Accepts(const CompressorEntry& compressor, const Input& input, QString* reason,
                         int32_t* ownCode = nullptr);
+    // The encoder of a stream of that input: Open, where Accepts holds. Where the compressor
+    // takes every size it opens at (CompressorEntry::opensForEverySize), opening alone tells,
+    // and no second encoder compresses a trial frame.
+    static std::unique_ptr<FrameEncoder> OpenForStream(const CompressorEntry& compressor,
+                                                       const Input& input, QString* reason);
     ~FrameEncoder();
 
     // Whether our own Motion JPEG coder takes the compressor's frames of width x height (24-bit

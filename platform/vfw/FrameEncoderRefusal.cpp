@@ -96,6 +96,13 @@ bool FrameEncoder::Accepts(const CompressorEntry& compressor, const Input& input
     return false;
 }
 
+std::unique_ptr<FrameEncoder> FrameEncoder::OpenForStream(const CompressorEntry& compressor,
+                                                          const Input& input, QString* reason) {
+    if (!compressor.opensForEverySize && !Accepts(compressor, input, reason))
+        return nullptr;
+    return Open(compressor, input, reason);
+}
+
 QString FrameEncoder::Refusal(const CompressorEntry& compressor, const Input& input,
                               QStringList said) {
     const QString cannot = CannotCompress(compressor, input);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -32,6 +33,33 @@ TEST(RgbFromPixels, PackedRowsInEitherOrderLeaveTheRestOfEachRowAlone) {
                     std::swap(expected[row * kOutStride + 3 * x],
                               expected[row * kOutStride + 3 * x + 2]);
         EXPECT_EQ(out, expected) << "red first: " << redFirst;
+    }
+}
+
+// Rows of every width from 1 to 13 pixels, each pixel's bytes at random (the fourth too): each
+// row's bytes are its pixels' colours in turn, whatever the width leaves after groups of pixels.
+TEST(RgbFromPixels, PackedRowsOfEveryWidthAreThePixelsInTurn) {
+    std::mt19937 random(7);
+    for (int32_t width = 1; width <= 13; ++width) {
+        const int32_t stride = width + 2, height = 3, outStride = 3 * width + 1;
+        std::vector<uint32_t> pixels(size_t(stride) * height);
+        for (uint32_t& pixel : pixels)
+            pixel = uint32_t(random());
+        for (const bool redFirst : {true, false}) {
+            std::vector<uint8_t> out(size_t(outStride) * height, 0xEE);
+            media::PackedRgbFromPixels(pixels.data(), stride, width, height, redFirst, out.data(),
+                                       outStride);
+            std::vector<uint8_t> expected(out.size(), 0xEE);
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint32_t pixel = pixels[size_t(y * stride + x)];
+                    uint8_t* at = &expected[size_t(y * outStride + 3 * x)];
+                    at[0] = uint8_t(pixel >> (redFirst ? 16 : 0));
+                    at[1] = uint8_t(pixel >> 8);
+                    at[2] = uint8_t(pixel >> (redFirst ? 0 : 16));
+                }
+            EXPECT_EQ(out, expected) << width << " pixels, red first: " << redFirst;
+        }
     }
 }
 
