@@ -100,7 +100,7 @@ void FrameReader::Start(std::vector<Picture> pictures) {
     pictures_ = std::move(pictures);
     fit_.Restart();
     position_ = 0;
-    loaders_ = asked_ > 0 ? asked_ : std::min(ProcessorsHere(), kMostLoaders);
+    loaders_ = asked_ > 0 ? asked_ : std::min(ProcessorsHere() + 1, kMostLoaders);
     {
         const std::lock_guard lock(mutex_);
         settled_ = fit_.Settled();

@@ -73,7 +73,9 @@ public:
     // so, is loaded. None (the default): every picture is loaded.
     void SetJpegPlanes(JpegTaker taker) { planesTaker_ = std::move(taker); }
     // Pictures loaded at once from the next Start on: `count` (at most kMostLoaders), or with 0
-    // (the default) one per processor this process may run on, at most kMostLoaders.
+    // (the default) one more than the processors this process may run on, at most kMostLoaders:
+    // while the caller waits for the encoder with a picture in hand, the others keep every
+    // processor decoding.
     void SetLoaders(int32_t count);
     // Each picture loaded ahead holds its decoded pixels: a few are enough to keep the encoders
     // fed, and memory stays at a few frames on any machine.
