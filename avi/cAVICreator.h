@@ -155,6 +155,10 @@ public:
     // at `bitsPerPixel` takes them at width x height: where it takes JPEG frames as they are.
     static bool TakesPlanarFrames(int32_t fourCC, int32_t bitsPerPixel, int32_t width,
                                   int32_t height);
+    // Ours: whether a stream of `fourCC` at `bitsPerPixel` is compressed by our own Motion JPEG
+    // coder (at the sizes it takes), whose frames are compressed about as fast as pictures are
+    // decoded.
+    static bool CompressesWithOwnCoder(int32_t fourCC, int32_t bitsPerPixel);
     // StreamCreate and StreamAdd of such a frame, kept until it is compressed
     // (ErrorAddingImage when the stream does not take it at its size).
     void StreamCreate(std::shared_ptr<const media::PlanarFrame> frame);

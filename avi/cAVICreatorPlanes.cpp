@@ -9,6 +9,10 @@ bool cAVICreator::TakesPlanarFrames(int32_t fourCC, int32_t bitsPerPixel, int32_
     return TakesJpegFrames(fourCC, bitsPerPixel, width, height);
 }
 
+bool cAVICreator::CompressesWithOwnCoder(int32_t fourCC, int32_t bitsPerPixel) {
+    return bitsPerPixel == 24 && vfw::AVICompressorHasOwnCoder(fourCC);
+}
+
 void cAVICreator::StreamCreate(std::shared_ptr<const media::PlanarFrame> frame) {
     if (!frame)
         RaiseRuntimeError(RuntimeError::ObjectNotSet);

@@ -41,6 +41,8 @@ CreationRun::Outcome CreationRun::Run(const RunSettings& settings, const QString
     cAVICreator writer;
     Configure(writer, settings);
     frames_.SetFit(FrameFit(settings.fit, settings.frameSize));
+    frames_.SetSpareLoader(
+        cAVICreator::CompressesWithOwnCoder(settings.compressorFourCC, settings.bitsPerPixel));
     copyJpeg_ = settings.copyJpeg;
     if (copyJpeg_) {
         frames_.SetJpegCopy([fourCC = settings.compressorFourCC,

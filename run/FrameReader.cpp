@@ -100,7 +100,9 @@ void FrameReader::Start(std::vector<Picture> pictures) {
     pictures_ = std::move(pictures);
     fit_.Restart();
     position_ = 0;
-    loaders_ = asked_ > 0 ? asked_ : std::min(ProcessorsHere() + 1, kMostLoaders);
+    const int32_t processors = ProcessorsHere();
+    const int32_t spare = spareLoader_ && processors > 1 ? 1 : 0;
+    loaders_ = asked_ > 0 ? asked_ : std::min(processors + spare, kMostLoaders);
     {
         const std::lock_guard lock(mutex_);
         settled_ = fit_.Settled();

@@ -73,10 +73,13 @@ public:
     // so, is loaded. None (the default): every picture is loaded.
     void SetJpegPlanes(JpegTaker taker) { planesTaker_ = std::move(taker); }
     // Pictures loaded at once from the next Start on: `count` (at most kMostLoaders), or with 0
-    // (the default) one more than the processors this process may run on, at most kMostLoaders:
-    // while the caller waits for the encoder with a picture in hand, the others keep every
-    // processor decoding.
+    // (the default) one per processor this process may run on, at most kMostLoaders.
     void SetLoaders(int32_t count);
+    // With `spare`, the default count is one more than the processors where there are two or
+    // more (at most kMostLoaders), for an encoder about as fast as the loaders: while the caller
+    // waits for it with a picture in hand, the others keep every processor decoding. On one
+    // processor nothing runs beside the loading anyway.
+    void SetSpareLoader(bool spare) { spareLoader_ = spare; }
     // Each picture loaded ahead holds its decoded pixels: a few are enough to keep the encoders
     // fed, and memory stays at a few frames on any machine.
     static constexpr int32_t kMostLoaders = 4;
@@ -125,6 +128,7 @@ private:
     size_t position_ = 0;
     int32_t loaders_ = 1;   // pictures loaded at once once the frame size is known
     int32_t asked_ = 0;     // SetLoaders' count
+    bool spareLoader_ = false;
 
     // Between the caller and the loading threads, under `mutex_`.
     std::mutex mutex_;

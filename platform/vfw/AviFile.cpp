@@ -631,6 +631,11 @@ bool AVICompressorTakesCompressed(int32_t fourCC, int32_t width, int32_t height)
            FrameEncoder::OwnCoderTakes(*compressor, width, height);
 }
 
+bool AVICompressorHasOwnCoder(int32_t fourCC) {
+    const CompressorEntry* compressor = FindCompressor(fourCC);
+    return compressor && compressor->ownCoder;
+}
+
 bool AVIStreamTakesCompressed(PAVISTREAM stream) {
     return stream && stream->encoder && stream->encoder->TakesCompressed();
 }

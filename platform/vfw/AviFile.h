@@ -194,6 +194,9 @@ HRESULT AVIStreamWriteRows(PAVISTREAM stream, int32_t start, const FrameRows& ro
 // Whether a stream compressed by the compressor of `fourCC` will take frames of width x height
 // compressed already (AVIStreamTakesCompressed), before any stream is made.
 bool AVICompressorTakesCompressed(int32_t fourCC, int32_t width, int32_t height);
+// Whether the compressor of `fourCC` is one whose frames our own Motion JPEG coder compresses
+// (at the sizes it takes): frames that are compressed about as fast as they are decoded.
+bool AVICompressorHasOwnCoder(int32_t fourCC);
 // Whether AVIStreamWriteCompressed takes frames of this stream: a Motion JPEG stream whose
 // frames our own coder compresses.
 bool AVIStreamTakesCompressed(PAVISTREAM stream);
