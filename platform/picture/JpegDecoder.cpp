@@ -399,10 +399,6 @@ bool JpegDecoder::Decode(const RowAddress& row, QString* reason) {
     return true;
 }
 
-}  // namespace platform::picture
-
-namespace platform::picture {
-
 bool JpegDecoder::TakesPlanes() const {
     PlaneLayout layout;
     return LayoutOf(state_->cinfo, &layout);
@@ -458,6 +454,10 @@ bool JpegDecoder::DecodePlanes(media::PlanarFrame* frame, QString* reason) {
                                        layout.StoredRow(storedTop + y) * layout.storedStride;
         Jpeg().jpeg_read_raw_data(&s.cinfo, components, JDIMENSION(layout.rowsPerCall));
         const bool last = s.cinfo.output_scanline >= s.cinfo.output_height;
+        // Each 4:2:0 row needs the stored row below it: the last of this MCU row waits for the
+        // next one, unless there is none.
+        const int32_t ready =
+            last ? storedHeight : std::min(storedHeight, storedTop + layout.chromaPerCall - 1);
         for (int c = 1; c <= 2; ++c) {
             if (layout.chroma == Chroma::k444) {
                 const int32_t end = std::min(top + layout.rowsPerCall, height_);
@@ -465,18 +465,11 @@ bool JpegDecoder::DecodePlanes(media::PlanarFrame* frame, QString* reason) {
                     media::Chroma422Halved(storedPlane[c - 1] + (y - top) * layout.storedStride,
                                            width_, y % 2, planes.plane[c] + y * planes.stride[c]);
             } else if (layout.chroma == Chroma::k420) {
-                // Each row needs the stored row below it: the last of this MCU row waits for
-                // the next one, unless there is none.
-                const int32_t ready =
-                    last ? storedHeight
-                         : std::min(storedHeight, storedTop + layout.chromaPerCall - 1);
                 UpsampleDown(layout, storedPlane[c - 1], storedHeight, upsampled, ready,
                              chromaWidth, height_, planes.plane[c], planes.stride[c]);
             }
         }
-        if (layout.chroma == Chroma::k420)
-            upsampled = last ? storedHeight
-                             : std::min(storedHeight, storedTop + layout.chromaPerCall - 1);
+        if (layout.chroma == Chroma::k420) upsampled = ready;
     }
     Jpeg().jpeg_abort_decompress(&s.cinfo);
     return true;
